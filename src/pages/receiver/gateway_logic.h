@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/page_step.h"
+#include "pages/receiver/reply_wait.h"
 
 namespace nms {
 
@@ -28,6 +30,40 @@ std::string DottedText(const IpBytes& address);
 // "%d.%03d" of kbit/s.
 std::string KbpsText(uint32_t kbps);
 
+// What both gateway pages share: the block read with 0x58 and written with 0x59 (byte offset of the
+// block in the read reply, the wait of both requests), whether it was read, and the request under way.
+class GatewayBlockLogic : public RequestLogic {
+public:
+    GatewayBlockLogic(size_t blockSize, size_t replyOffset, PageStep::Wait wait)
+        : m_block(blockSize, 0), m_replyOffset(replyOffset), m_waitKind(wait) {}
+    virtual ~GatewayBlockLogic() = default;
+
+    bool HasRead() const { return m_read; }
+    const std::vector<uint8_t>& Block() const { return m_block; }
+    // A 0x58 reply: false (nothing changes) when shorter than the block.
+    bool ReadReply(const ReplyView& reply);
+
+    // The read, and the write of the block as the form was last stored into it.
+    PageStep Get() override { return m_wait.Request(kCmdGatewayRead, {}, m_waitKind); }
+    PageStep Write() { return m_wait.Request(kCmdGatewayWrite, WritePayload(), m_waitKind); }
+    // The read's reply takes the block and shows it (kRefreshAll) and asks for the version; the write's
+    // ends the wait. A late one is shown and starts nothing. Empty for a reply the page does not take.
+    PageStep HandleReply(const ReplyView& reply) override;
+
+    static constexpr uint8_t kCmdGatewayRead = 0x58;
+    static constexpr uint8_t kCmdGatewayWrite = 0x59;
+
+protected:
+    virtual std::vector<uint8_t> WritePayload() const { return m_block; }
+
+    std::vector<uint8_t> m_block;
+
+private:
+    size_t m_replyOffset;
+    PageStep::Wait m_waitKind;
+    bool m_read = false;
+};
+
 // ---- IP-ASI gateway ----
 
 struct IpAsiGatewayForm {
@@ -35,23 +71,6 @@ struct IpAsiGatewayForm {
     std::string destinationPort, inputPort, input2Port, sourcePort, mac;
     bool outputEnable = true, inputEnable = true;
     int mode = -1, protocol = -1;  // list selections, -1: none
-};
-
-class IpAsiGatewayLogic {
-public:
-    bool HasRead() const { return m_read; }
-    // A 0x58 reply: false (nothing changes) when shorter than the block.
-    bool ReadReply(const ReplyView& reply);
-    IpAsiGatewayForm Form() const;
-    // The form into the block: the message of the first value that does not fit (nothing stored), or empty.
-    std::string Store(const IpAsiGatewayForm& form);
-    const std::vector<uint8_t>& Block() const { return m_block; }
-    bool InputOnly() const { return m_block[94] == 1; }
-    bool SecondInput() const { return m_block[97] == 1; }
-
-private:
-    std::vector<uint8_t> m_block = std::vector<uint8_t>(kIpAsiGatewayBlockSize, 0);
-    bool m_read = false;
 };
 
 // The status of both directions with the highest and lowest rate seen since the last Get.
@@ -62,6 +81,26 @@ struct IpAsiGatewayStatus {
     bool asiToIpLock = false, ipToAsiLock = false;
     uint32_t asiToIp = 0, ipToAsi = 0;
 };
+
+class IpAsiGatewayLogic : public GatewayBlockLogic {
+public:
+    IpAsiGatewayLogic() : GatewayBlockLogic(kIpAsiGatewayBlockSize, 0, PageStep::Wait::kBeginShort) {}
+    // Every Get starts the MAX and MIN of both directions over with the next status.
+    void RestartRates();
+    IpAsiGatewayForm Form() const;
+    // The form into the block: the message of the first value that does not fit (nothing stored), or empty.
+    std::string Store(const IpAsiGatewayForm& form);
+    bool InputOnly() const { return m_block[94] == 1; }
+    bool SecondInput() const { return m_block[97] == 1; }
+    // A status: the current rates, and MAX and MIN as far as seen since the last Get.
+    void TakeStatus(const IpAsiGatewayStatus& status);
+    const GatewayRates& Rates(int direction) const { return m_rates[size_t(direction)]; }
+
+private:
+    std::array<GatewayRates, 2> m_rates{};
+    bool m_rateSeen = false;
+};
+
 bool ReadIpAsiGatewayStatus(const ReplyView& reply, IpAsiGatewayStatus* status);
 // Updates the texts with a rate; seen: a rate arrived since the last Get (else MAX and MIN restart).
 void TrackRate(uint32_t kbps, bool seen, GatewayRates* rates);
@@ -79,20 +118,17 @@ struct Asi2IpForm {
     std::string sourcePort, mac;
 };
 
-class Asi2IpLogic {
+// The read reply: a byte, then the eight records; the write: 0, then the records. 20 s waits.
+class Asi2IpLogic : public GatewayBlockLogic {
 public:
-    bool HasRead() const { return m_read; }
-    // A 0x58 reply (a byte, then the eight records): false when shorter.
-    bool ReadReply(const ReplyView& reply);
+    Asi2IpLogic() : GatewayBlockLogic(kAsi2IpBlockSize, 1, PageStep::Wait::kBegin) {}
     Asi2IpForm Form() const;
     std::string Store(const Asi2IpForm& form);
     // The 0x59 payload: 0, then the records.
-    std::vector<uint8_t> BuildSet() const;
-    const std::vector<uint8_t>& Block() const { return m_block; }
+    std::vector<uint8_t> BuildSet() const { return WritePayload(); }
 
-private:
-    std::vector<uint8_t> m_block = std::vector<uint8_t>(kAsi2IpBlockSize, 0);
-    bool m_read = false;
+protected:
+    std::vector<uint8_t> WritePayload() const override;
 };
 
 struct Asi2IpStatus {
