@@ -33,10 +33,13 @@ public:
     // The status request of the page's poll timer; empty where the page polls nothing.
     virtual PageStep Poll() const { return {}; }
     // A reply that came after the wait for it ended (see late_reply.h): true when it answers the request
-    // that wait was for; HandleReply then takes it as awaited, the page carries only LateStep of the step
-    // and calls LateHandled.
+    // that wait was for and no request went out since; HandleReply then takes it as awaited and its chain
+    // goes on as it would have in time. LateHandled: the chain is over, nothing awaited or late.
     virtual bool TakeLate(const ReplyView& reply) { return false; }
     virtual void LateHandled() {}
+    // Whether the reply answers the request under way (busy: its wait runs) or, once its wait ran out, the
+    // request whose reply is still taken late.
+    virtual bool Answers(const ReplyView& reply, bool busy) const { return false; }
 };
 
 // The command a reply has to answer, and the field a refused Set stopped at.
@@ -52,6 +55,11 @@ public:
     bool TakeLate(const ReplyView& reply) override;
     void LateHandled() override { m_awaited = m_late = -1; }
     bool Waiting() const { return m_awaited >= 0; }
+    bool Answers(const ReplyView& reply, bool busy) const override {
+        if (busy)
+            return Awaits(reply);
+        return m_awaited < 0 && m_late >= 0 && reply.Command() == m_late;
+    }
 
 protected:
     // The request, remembered as the one whose reply counts.

@@ -17,10 +17,19 @@ std::optional<int> CBlockPageView::Selection() const {
     return m_channel->currentIndex();
 }
 
+void CBlockPageView::SetDevice(DeviceRecord* device) {
+    m_read.Reset();
+    CFormTemplateView::SetDevice(device);
+}
+
 void CBlockPageView::OnGet() {
     IBlockLogic* logic = PageLogic();
-    if (logic && MayGet())
-        Carry(logic->Get(Selection()));
+    if (!logic || !MayGet())
+        return;
+    const PageStep step = logic->Get(Selection());
+    if (step.HasRequest() && !step.poll)
+        m_read.Begin();
+    Carry(step);
 }
 
 void CBlockPageView::OnSet() {
@@ -28,6 +37,12 @@ void CBlockPageView::OnSet() {
     FormBinder* form = PageForm();
     if (!logic || !form || !MaySet())
         return;
+    // What the form shows of a read that stopped part-way was never read: writing it would put old or
+    // empty values over the device's settings.
+    if (!m_read.MayWrite()) {
+        Carry(PageStep::Message(ReadFirstMessage(m_get ? m_get->text().toStdString() : "Get")));
+        return;
+    }
     const PageStep step = logic->Set(form->Inputs(), Selection());
     form->Focus(logic->FailedField());
     Carry(step);
@@ -60,8 +75,12 @@ void CBlockPageView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply)
     IBlockLogic* logic = PageLogic();
     if (!logic || !device || device != m_device || !reply.IsValid())
         return;
-    // A reply after its wait ran out is still shown, block and all, but starts nothing (late_reply.h).
-    Carry(ReplyStep(*logic, reply, IsBusy(), PageStep::kRefreshAll));
+    // A reply after its wait ran out is handled as in time (late_reply.h): its chain goes on.
+    const bool answers = logic->Answers(reply, IsBusy());
+    const PageStep step = ReplyStep(*logic, reply, IsBusy());
+    if (answers && m_read.Reading() && !step.IsEmpty() && (!step.HasRequest() || step.poll))
+        m_read.Complete();
+    Carry(step);
 }
 
 void CBlockPageView::OnRefresh(unsigned what, bool) {
@@ -73,6 +92,7 @@ void CBlockPageView::OnStepRefused(const PageStep&) {
     // Nothing went out, so nothing can come late.
     if (IBlockLogic* logic = PageLogic())
         NothingLate(*logic);
+    m_read.Refused();
 }
 
 void CBlockPageView::RefuseSwitch(const PageStep& refused) {

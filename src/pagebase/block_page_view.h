@@ -10,6 +10,7 @@
 
 #include "pagebase/block_logic.h"
 #include "pagebase/form_template_view.h"
+#include "pagebase/late_reply.h"
 
 class QBoxLayout;
 class QComboBox;
@@ -55,6 +56,7 @@ protected:
     // never takes its send slot.
     virtual bool MayPoll() const { return DeviceOnline() && !IsBusy(); }
 
+    void SetDevice(DeviceRecord* device) override;
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     void OnStepRefused(const PageStep& step) override;
@@ -73,6 +75,10 @@ protected:
     // The status poll: timer timerId asks for the logic's Poll every periodMs while the page is shown.
     // whileShown false: the page starts and stops the timer itself.
     void SetStatusPoll(int timerId, int periodMs, bool whileShown = true);
+
+    // Whether the form holds a complete read of the device (a read that stopped part-way keeps Set from
+    // writing); pages that read with more than the Get button begin their reads here too.
+    ReadState m_read;
 
 private:
     int m_pollTimerId = 0;

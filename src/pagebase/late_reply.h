@@ -1,38 +1,36 @@
-// Replies that come after their wait ran out. A page's reply wait ends with "Operation timeout", but the
-// device may still answer: that reply is still the page's, and the page shows what it carries, as it would
-// have in time. It starts nothing, though: no new request goes out and no wait begins, so a chain that
-// timed out stays stopped (pages whose chain is meant to go on after a time-out say so and do it
-// themselves). The version request a reply asks for still goes out: it waits for nothing.
+// How a page takes its device's replies, the same on every page:
+// - A reply that arrives after its wait ran out ("Operation timeout") is still the page's, and the page
+//   handles it as it would have in time: it stores and shows what the reply carries and, where its chain
+//   sends the next request, that request goes out with its wait. The late reply counts only until the page
+//   sends a newer request (a reply to an older request with the same command as the newer one cannot be
+//   told apart on the wire: it counts as the newer one's).
+// - A copy of a reply is known by what the reply names (program, channel, table and half, segment, step),
+//   never by its bytes: two replies in a row may be byte for byte the same and both be right.
+// - A page never writes back what it did not read: after a read that stopped part-way, Set asks for a read
+//   and sends nothing (ReadState).
 //
-// AwaitedCommand is the bookkeeping a page's logic keeps for this: the command its request waits for and,
-// once the wait ended without it, the one late reply it still takes (only until the next request).
-// ReplyStep is the one way a page that is not on the block page base takes a reply, in time or late; the
-// block page base does the same for its pages.
+// AwaitedCommand is what a page's logic keeps for this: the request its wait is for (the command and,
+// where the reply names it, the item asked for) and, once that wait ended without it, the request whose
+// reply is still taken late. ReplyStep is the one way a page takes a reply, in time or late.
 #pragma once
+
+#include <string>
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
 
 namespace nms {
 
-// What a page carries out for a late reply: the step its logic made for the reply, without a request and
-// without a new wait. A wait the step ends or restarts is only ended (no wait runs then: the end changes
-// nothing but the refresh).
-inline PageStep LateStep(PageStep step) {
-    using Wait = PageStep::Wait;
-    step.command = -1;
-    step.payload.clear();
-    step.poll = false;
-    if (step.wait != Wait::kNone)
-        step.wait = Wait::kEnd;
-    return step;
-}
-
 class AwaitedCommand {
 public:
-    // A request went out: its reply counts, a late reply of an earlier request no longer does.
-    void Expect(int command) {
+    // What a reply names when the request does not name an item.
+    static constexpr int kNoName = -1;
+
+    // A request went out: its reply counts, a late reply of an earlier request no longer does. name: the
+    // item the request asks for, where its reply names it (program number, channel, table, segment).
+    void Expect(int command, int name = kNoName) {
         m_awaited = command;
+        m_name = name;
         m_late = -1;
     }
     // The wait ended without the reply (time-out, a refused send): the reply, should it still come, is late.
@@ -42,19 +40,24 @@ public:
         m_awaited = -1;
     }
     // Nothing awaited, nothing late (the reply was handled, the page starts over).
-    void Clear() { m_awaited = m_late = -1; }
+    void Clear() {
+        m_awaited = m_late = -1;
+        m_name = kNoName;
+    }
     void LateHandled() { Clear(); }
 
     bool Waiting() const { return m_awaited >= 0; }
     int Awaited() const { return m_awaited; }
+    // The item the awaited request asks for (kNoName when it names none).
+    int AwaitedName() const { return m_name; }
     // The reply answers the request under way.
     bool InTime(const ReplyView& reply) const { return m_awaited >= 0 && reply.Command() == m_awaited; }
-    // The reply answers the request whose wait ran out, and no request is under way.
+    // The reply answers the request whose wait ran out, and no request went out since.
     bool Late(const ReplyView& reply) const {
         return m_awaited < 0 && m_late >= 0 && reply.Command() == m_late;
     }
-    // Takes a late reply once: its command is awaited again so the page's handler takes it as in time;
-    // the page then carries LateStep of what the handler returned and calls Clear.
+    // Takes a late reply: its request is awaited again, so the page's handler takes it as in time (and its
+    // chain goes on as it would have).
     bool TakeLate(const ReplyView& reply) {
         if (!Late(reply))
             return false;
@@ -65,37 +68,38 @@ public:
 
 private:
     int m_awaited = -1;
+    int m_name = kNoName;
     int m_late = -1;
 };
 
+// The step a late reply's handler made, as the page carries it: everything the handler asked for, and a
+// request that would have gone out inside the running wait gets a wait of its own (none runs any more).
+inline PageStep LateReplyStep(PageStep step) {
+    if (step.HasRequest() && !step.poll && step.wait == PageStep::Wait::kNone)
+        step.wait = PageStep::Wait::kBegin;
+    return step;
+}
+
 // The step a page carries for a reply. late: what offers the late reply, anything with
-//   bool TakeLate(const ReplyView&)  the reply answers the request whose wait ran out; taken once, after
-//                                    which the handler takes it as awaited
+//   bool TakeLate(const ReplyView&)  the reply answers the request whose wait ran out and no newer request
+//                                    went out; once taken the handler takes it as awaited
 //   void LateHandled()               nothing awaited and nothing late any more (the chain is over)
 // (an AwaitedCommand, or a page logic that keeps one). busy: the page waits for a reply of a newer request,
-// so nothing is late. handle: the page's handler, which makes the step for the reply. lateShows: refresh
-// bits a late reply that the handler took adds to its step; a chain that would have shown what it read
-// only at its end stops at the late reply, so the page shows it there (and the form does not keep older
-// values that a later Set would write over what came in).
+// so nothing is late. handle: the page's handler, which makes the step for the reply.
 template <class Late, class Handle>
-PageStep ReplyStep(Late& late, const ReplyView& reply, bool busy, Handle handle,
-                   unsigned lateShows = PageStep::kRefreshNone) {
+PageStep ReplyStep(Late& late, const ReplyView& reply, bool busy, Handle handle) {
     if (!busy && late.TakeLate(reply)) {
-        const PageStep made = handle();
-        PageStep step = LateStep(made);
-        if (!made.IsEmpty())
-            step.refresh |= lateShows;
-        late.LateHandled();
+        PageStep step = LateReplyStep(handle());
+        if (!step.HasRequest() || step.poll)
+            late.LateHandled();
         return step;
     }
     return handle();
 }
 
 template <class Logic>
-PageStep ReplyStep(Logic& logic, const ReplyView& reply, bool busy,
-                   unsigned lateShows = PageStep::kRefreshNone) {
-    return ReplyStep(
-        logic, reply, busy, [&] { return logic.HandleReply(reply); }, lateShows);
+PageStep ReplyStep(Logic& logic, const ReplyView& reply, bool busy) {
+    return ReplyStep(logic, reply, busy, [&] { return logic.HandleReply(reply); });
 }
 
 // A send that was refused put nothing on the wire: nothing can come late for it. logic: anything with
@@ -104,6 +108,46 @@ template <class Logic>
 void NothingLate(Logic& logic) {
     logic.WaitEnded();
     logic.LateHandled();
+}
+
+// Whether what a page shows of its device came from a complete read, so that Set may write it back. A
+// page never read may write (its lists show their "not chosen" values); a read that went out and did not
+// reach its end (a time-out and no late reply, a reply that could not be used) keeps Set from writing
+// until a read completes.
+class ReadState {
+public:
+    // A read went out.
+    void Begin() {
+        if (m_state != State::kReading)
+            m_before = m_state;
+        m_state = State::kReading;
+    }
+    // The read's request could not be sent: nothing changed on the page.
+    void Refused() {
+        if (m_state == State::kReading)
+            m_state = m_before;
+    }
+    // The read reached its end.
+    void Complete() { m_state = State::kComplete; }
+    // The page starts over with another device: nothing of it was read.
+    void Reset() { m_state = m_before = State::kNeverRead; }
+
+    bool Reading() const { return m_state == State::kReading; }
+    bool NeverRead() const { return m_state == State::kNeverRead; }
+    // A read went out and did not complete (its wait may still run: a late reply can complete it).
+    bool Incomplete() const { return m_state == State::kReading; }
+    bool MayWrite() const { return m_state != State::kReading; }
+
+private:
+    enum class State { kNeverRead, kReading, kComplete };
+    State m_state = State::kNeverRead;
+    State m_before = State::kNeverRead;
+};
+
+// What Set shows instead of writing after a read that stopped part-way; button: the caption of the page's
+// read button ("Get", "Refresh", "Read").
+inline std::string ReadFirstMessage(const std::string& button = "Get") {
+    return "Please press '" + button + "' to read the device's settings before Set.";
 }
 
 }  // namespace nms

@@ -77,9 +77,12 @@ std::optional<PageStep> MagnumCmdLogic::HandleLate(const ReplyView& reply) {
     // count with only part of the new lines. Its further acknowledgements are taken as awaited.
     if (reply.Command() == kCmdScriptWrite && m_await.Waiting())
         return step;
+    // Any other chain goes on as it would have in time.
+    if (step.HasRequest() && !step.poll)
+        return LateReplyStep(std::move(step));
     m_await.Clear();
     m_script.Stop();
-    return LateStep(std::move(step));
+    return step;
 }
 
 PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {

@@ -265,10 +265,10 @@ void MagnumLogic::Refused() {
 std::optional<PageStep> MagnumLogic::HandleLate(const ReplyView& reply) {
     if (!m_await.TakeLate(reply))
         return std::nullopt;
-    PageStep step = LateStep(HandleReply(reply));
-    // A chain that stopped here still shows what it read: the form would otherwise write old values over it.
-    if (reply.Command() == kCmdMagnumGet)
-        step.refresh |= PageStep::kRefreshAll;
+    PageStep step = HandleReply(reply);
+    // The chain goes on as it would have in time.
+    if (step.HasRequest() && !step.poll)
+        return LateReplyStep(std::move(step));
     m_await.Clear();
     m_script.Stop();
     return step;

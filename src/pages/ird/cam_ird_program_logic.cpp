@@ -241,7 +241,9 @@ PageStep CamIrdProgramLogic::HandleReply(const ReplyView& reply) {
             // The reading chain goes on after its time-out: its next requests wait for nothing.
             return Handle(reply);
         default: {
-            const PageStep step = LateStep(Handle(reply));
+            PageStep step = Handle(reply);
+            if (step.HasRequest() && !step.poll)
+                return LateReplyStep(std::move(step));
             m_await.Clear();
             return step;
         }

@@ -37,11 +37,11 @@ public:
         if (late)
             m_command.Ended();
     }
-    // A taken reply that the page used: what it carries out. A late one shows what it brought but starts
-    // nothing (LateStep); the version request still goes out.
+    // A taken reply that the page used: what it carries out, a late one as in time (late_reply.h).
     PageStep Done(PageStep step, bool late) {
-        m_command.Clear();
-        return late ? LateStep(std::move(step)) : step;
+        if (!step.HasRequest() || step.poll)
+            m_command.Clear();
+        return late ? LateReplyStep(std::move(step)) : step;
     }
 
     // The pages that read a block with one command and write it with another: the read's reply is taken by

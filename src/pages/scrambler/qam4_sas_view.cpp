@@ -518,7 +518,7 @@ void Cqam4_sas::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
         return;
     // A reply after its wait ran out is still shown, but starts nothing (late_reply.h); the chain does not
     // reach the end where the page shows what it read, so the page shows it now.
-    Carry(ReplyStep(m_logic, reply, IsBusy(), PageStep::kRefreshAll | Qam4SasLogic::kRefreshTree));
+    Carry(ReplyStep(m_logic, reply, IsBusy()));
 }
 
 }  // namespace nms

@@ -158,11 +158,8 @@ void CScramblerPageBase::CarryStep(const PageStep& step) {
 void CScramblerPageBase::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
     if (!device || device != m_device || !reply.IsValid())
         return;
-    // A reply after its wait ran out is still shown, but starts nothing (late_reply.h); the chain does not
-    // reach the end where the page shows what it read, so the page shows it now.
-    CarryStep(ReplyStep(m_logic, reply, IsBusy(),
-                        PageStep::kRefreshAll | ScramblerLogic::kRefreshTree |
-                            ScramblerLogic::kRefreshAcList | ScramblerLogic::kRefreshTs));
+    // A reply after its wait ran out is handled as in time (late_reply.h): its chain goes on.
+    CarryStep(ReplyStep(m_logic, reply, IsBusy()));
 }
 
 void CScramblerPageBase::ResetPage() {

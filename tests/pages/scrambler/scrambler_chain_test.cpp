@@ -370,7 +370,7 @@ TEST(ScramblerChainTest, EveryReadReplyTwiceChangesNothing) {
     }
 }
 
-TEST(ScramblerQamChainTest, ALateReplyLandsButTheChainStaysStopped) {
+TEST(ScramblerQamChainTest, ALateReplyLandsAndTheChainGoesOn) {
     ScramblerQamLogic logic;
     logic.Refresh();
     logic.HandleReply(Reply(0x21, QamProgram(1, 3)).View());
@@ -378,15 +378,14 @@ TEST(ScramblerQamChainTest, ALateReplyLandsButTheChainStaysStopped) {
     EXPECT_FALSE(logic.Running());
     // Without TakeLate the reply is not the chain's any more.
     EXPECT_TRUE(logic.HandleReply(Reply(0x21, QamProgram(2, 3)).View()).IsEmpty());
-    ASSERT_TRUE(logic.TakeLate(Reply(0x21, QamProgram(2, 3)).View()));
-    const PageStep late = LateStep(logic.HandleReply(Reply(0x21, QamProgram(2, 3)).View()));
-    logic.LateHandled();
-    EXPECT_FALSE(late.HasRequest());
-    EXPECT_EQ(late.wait, PageStep::Wait::kNone);
+    // Taken late, it is handled as in time: stored, and the next program is asked for under a wait.
+    const PageStep late = ReplyStep(logic, Reply(0x21, QamProgram(2, 3)).View(), false);
+    ASSERT_TRUE(late.HasRequest());
+    EXPECT_EQ(late.command, 0x21);
+    EXPECT_NE(late.wait, PageStep::Wait::kNone);
     EXPECT_EQ(logic.Describe(2).name, "P2");
-    EXPECT_FALSE(logic.Running());
-    // Only once, and a reply of another command is never late.
-    EXPECT_FALSE(logic.TakeLate(Reply(0x21, QamProgram(3, 3)).View()));
+    // Once taken, the same reply is no longer late: the chain waits for program 3.
+    EXPECT_FALSE(logic.TakeLate(Reply(0x21, QamProgram(2, 3)).View()));
     // A refused send leaves nothing late.
     logic.Refresh();
     NothingLate(logic);
