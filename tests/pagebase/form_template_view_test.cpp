@@ -304,9 +304,7 @@ public:
             m_block.Load(reply.Reader());
         if (reply.Command() == 0x33 && chainAfterGet) {
             // The chain goes on under the running wait and shows the block only at its end.
-            PageStep next = Request(0x35, {}, PageStep::Wait::kNone);
-            next.sendVersion = true;
-            return next;
+            return Request(0x35, {}, PageStep::Wait::kNone);
         }
         return PageStep::End();
     }
@@ -391,7 +389,7 @@ TEST(BlockPageView, ARefusedSetFocusesItsFieldAndSendsNothing) {
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 3}));
 }
 
-TEST(BlockPageView, AReplyAfterItsTimeOutIsShownOnceAndStartsNothing) {
+TEST(BlockPageView, AReplyAfterItsTimeOutIsHandledAsInTimeAndItsChainGoesOn) {
     test::PageFixture fx;
     LevelPage page;
     page.logic.chainAfterGet = true;
@@ -400,21 +398,60 @@ TEST(BlockPageView, AReplyAfterItsTimeOutIsShownOnceAndStartsNothing) {
     EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
     EXPECT_FALSE(page.IsBusy());
 
-    // The late reply is shown; the request its step asks for and the wait stay out, the version request
-    // (which waits for nothing) goes.
+    // The late reply is stored and its chain goes on: the next request goes out under a wait of its own.
     fx.FeedReply(0x33, {5, 5});
     EXPECT_EQ(page.logic.m_block.Bytes(), (std::vector<uint8_t>{5, 5}));
-    EXPECT_EQ(page.Edit("gain")->text(), "5");
-    EXPECT_FALSE(page.IsBusy());
-    EXPECT_FALSE(page.logic.Waiting());
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_TRUE(page.logic.Waiting());
     std::vector<int> sent;
     while (auto packet = fx.TakeSentPacket())
         sent.push_back(packet->command);
-    EXPECT_EQ(sent, (std::vector<int>{kVersionCommand}));
+    EXPECT_EQ(sent, (std::vector<int>{0x35}));
 
-    // Only once: a second copy finds nothing late.
+    // A copy of the 0x33 reply is not what the chain waits for: it changes nothing.
     fx.FeedReply(0x33, {6, 6});
     EXPECT_EQ(page.logic.m_block.Bytes(), (std::vector<uint8_t>{5, 5}));
+    EXPECT_TRUE(page.IsBusy());
+
+    // The chain's end shows the block; an untouched Set writes back exactly what was read.
+    fx.FeedReply(0x35, {});
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.Edit("gain")->text(), "5");
+    page.m_set->click();
+    auto set = fx.TakeSentPacket();
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(set->command, 0x34);
+    EXPECT_EQ(set->payload, (std::vector<uint8_t>{5, 5}));
+    EXPECT_TRUE(fx.Prompt().shown.empty());
+}
+
+TEST(BlockPageView, SetWritesNothingAfterAReadThatStoppedPartWay) {
+    test::PageFixture fx;
+    LevelPage page;
+    page.logic.chainAfterGet = true;
+    fx.Bind(&page);
+    fx.TakeSentPacket();
+    fx.FeedReply(0x33, {1, 2});  // the chain's first reply; its second never comes
+    while (fx.TakeSentPacket()) {
+    }
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+
+    page.Edit("gain")->setText("3");
+    page.m_set->click();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(fx.Prompt().shown[0].text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(page.Edit("gain")->text(), "3");  // what the operator typed stays
+
+    // A complete read clears the state.
+    page.logic.chainAfterGet = false;
+    page.m_get->click();
+    ASSERT_EQ(fx.TakeSentPacket()->command, 0x33);
+    fx.FeedReply(0x33, {4, 4});
+    page.m_set->click();
+    auto set = fx.TakeSentPacket();
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(set->payload, (std::vector<uint8_t>{4, 4}));
 }
 
 TEST(BlockPageView, ALateReplyCountsOnlyUntilTheNextRequestAndNotAfterARefusedSend) {
@@ -422,23 +459,32 @@ TEST(BlockPageView, ALateReplyCountsOnlyUntilTheNextRequestAndNotAfterARefusedSe
     LevelPage page;
     fx.Bind(&page);
     fx.FeedReply(0x33, {1, 2});
-    page.m_get->click();
-    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
     page.Edit("gain")->setText("3");
-    page.m_set->click();  // a new request: the Get's late reply is no longer taken
+    page.m_set->click();  // a new request: a Get's reply is no longer taken
     ASSERT_TRUE(fx.Prompt().shown.empty());
     fx.FeedReply(0x33, {5, 5});
     EXPECT_EQ(page.logic.m_block.Bytes(), (std::vector<uint8_t>{1, 3}));
     EXPECT_TRUE(page.IsBusy());
-    fx.FeedReply(0x34, {});
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.FeedReply(0x34, {});  // the Set's own reply, late: taken, nothing more to do
     EXPECT_FALSE(page.IsBusy());
+    EXPECT_FALSE(page.logic.Waiting());
+    fx.FeedReply(0x34, {});  // and only once
 
-    fx.Device()->status = 0;  // offline: the link refuses the request, nothing went out to be late
+    // Offline: the link refuses the Get, nothing went out to be late, and the form still holds a whole
+    // read, so Set may write it once the device is back.
+    fx.Device()->status = 0;
     page.m_get->click();
     fx.Device()->status = 3;
     EXPECT_FALSE(page.logic.Waiting());
     fx.FeedReply(0x33, {5, 5});
     EXPECT_EQ(page.logic.m_block.Bytes(), (std::vector<uint8_t>{1, 3}));
+    while (fx.TakeSentPacket()) {
+    }
+    page.m_set->click();
+    auto set = fx.TakeSentPacket();
+    ASSERT_TRUE(set.has_value());
+    EXPECT_EQ(set->payload, (std::vector<uint8_t>{1, 3}));
 }
 
 TEST(BlockPageView, ThePollRunsWhileShownAndNeverTakesARequestsSlot) {

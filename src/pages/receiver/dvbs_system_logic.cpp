@@ -184,6 +184,8 @@ bool DvbsSystemLogic::TakeIpArea(const DvbsSystemForm& form, std::string* refusa
 
 PageStep DvbsSystemLogic::Set(const DvbsSystemForm& form) {
     m_failedField = -1;
+    if (!m_wait.MayWrite())
+        return ReplyWait::ReadFirst();
     PageStep step;
     std::string refusal;
     if (!TakeRows(form, &step.messages, &refusal) || !TakeIpArea(form, &refusal)) {

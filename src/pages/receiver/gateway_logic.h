@@ -45,7 +45,11 @@ public:
 
     // The read, and the write of the block as the form was last stored into it.
     PageStep Get() override { return m_wait.Request(kCmdGatewayRead, {}, m_waitKind); }
-    PageStep Write() { return m_wait.Request(kCmdGatewayWrite, WritePayload(), m_waitKind); }
+    PageStep Write() {
+        if (!m_wait.MayWrite())
+            return ReplyWait::ReadFirst();
+        return m_wait.Request(kCmdGatewayWrite, WritePayload(), m_waitKind);
+    }
     // The read's reply takes the block and shows it (kRefreshAll) and asks for the version; the write's
     // ends the wait. A late one is shown and starts nothing. Empty for a reply the page does not take.
     PageStep HandleReply(const ReplyView& reply) override;

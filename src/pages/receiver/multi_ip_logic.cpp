@@ -89,6 +89,8 @@ PageStep MultiIpLogic::Get() {
 }
 
 PageStep MultiIpLogic::Set(const MultiIpForm& form) {
+    if (!m_wait.MayWrite())
+        return ReplyWait::ReadFirst();
     const std::string message = Store(form, m_tab);
     if (!message.empty())
         return PageStep::Message(message);

@@ -39,8 +39,7 @@ public:
     }
     // A taken reply that the page used: what it carries out, a late one as in time (late_reply.h).
     PageStep Done(PageStep step, bool late) {
-        if (!step.HasRequest() || step.poll)
-            m_command.Clear();
+        m_command.Clear();
         return late ? LateReplyStep(std::move(step)) : step;
     }
 
@@ -65,6 +64,7 @@ public:
             Untaken(late);
             return {};
         }
+        m_read.Complete();
         PageStep step = PageStep::End(refresh);
         step.sendVersion = askVersion;
         return Done(std::move(step), late);
@@ -72,12 +72,23 @@ public:
 
     // The wait ran out: the reply, should it still come, is late.
     void Ended() { m_command.Ended(); }
-    // The request was refused: nothing went out, nothing can come late.
-    void Refused() { m_command.Clear(); }
+    // The request was refused: nothing went out, nothing can come late (and a read that could not go out
+    // changed nothing).
+    void Refused() {
+        m_command.Clear();
+        m_read.Refused();
+    }
     bool Waiting() const { return m_command.Waiting(); }
+
+    // The read the page's Get sent went out; a write is refused (its message, nothing sent) until a read
+    // completes, once one went out.
+    void BeginRead() { m_read.Begin(); }
+    bool MayWrite() const { return m_read.MayWrite(); }
+    static PageStep ReadFirst() { return PageStep::Message(ReadFirstMessage()); }
 
 private:
     AwaitedCommand m_command;
+    ReadState m_read;
 };
 
 // The logic of a page that reads (and writes) its device with one request under way at a time: the read
@@ -90,6 +101,7 @@ public:
     virtual PageStep HandleReply(const ReplyView& reply) = 0;
     void WaitEnded() { m_wait.Ended(); }
     void Refused() { m_wait.Refused(); }
+    void BeginRead() { m_wait.BeginRead(); }
     bool Waiting() const { return m_wait.Waiting(); }
 
 protected:

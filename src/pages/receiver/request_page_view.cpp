@@ -10,8 +10,13 @@ void CRequestPageView::OnShowWindow(bool shown) {
 }
 
 void CRequestPageView::OnGet() {
-    if (RequestLogic* logic = Requests(); logic && DeviceOnline())
-        Carry(logic->Get());
+    RequestLogic* logic = Requests();
+    if (!logic || !DeviceOnline())
+        return;
+    const PageStep step = logic->Get();
+    if (step.HasRequest())
+        logic->BeginRead();
+    Carry(step);
 }
 
 void CRequestPageView::OnTimer(int id) {

@@ -91,6 +91,8 @@ bool Tuner8xLogic::TakeRows(const std::array<TunerRowInputs, 8>& rows, std::stri
 }
 
 PageStep Tuner8xLogic::Set(const std::array<TunerRowInputs, 8>& rows) {
+    if (!m_wait.MayWrite())
+        return ReplyWait::ReadFirst();
     std::string message;
     std::vector<uint8_t> payload;
     if (!TakeRows(rows, &message) || !(message = BuildWrite(&payload)).empty())

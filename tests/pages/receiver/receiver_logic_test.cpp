@@ -34,12 +34,12 @@ TEST(ReplyWaitTest, ALateReplyIsTakenOnceAndOnlyUntilTheNextRequest) {
     wait.Untaken(late);
     ASSERT_TRUE(wait.Take(Reply(0x70, {1}).View(), &late));
     EXPECT_TRUE(late);
-    // What a late reply starts: nothing but the version request.
+    // A late reply is handled as in time: what its step asks for goes out, wait and version request too.
     PageStep step = PageStep::Request(0x71, {1, 2}, PageStep::Wait::kRestart);
     step.sendVersion = true;
     step = wait.Done(step, late);
-    EXPECT_FALSE(step.HasRequest());
-    EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+    EXPECT_TRUE(step.HasRequest());
+    EXPECT_EQ(step.wait, PageStep::Wait::kRestart);
     EXPECT_TRUE(step.sendVersion);
     EXPECT_FALSE(wait.Take(Reply(0x70, {1}).View(), &late));  // once only
 
@@ -51,6 +51,33 @@ TEST(ReplyWaitTest, ALateReplyIsTakenOnceAndOnlyUntilTheNextRequest) {
     wait.Refused();
     EXPECT_FALSE(wait.Take(Reply(0x71, {}).View(), &late));
     EXPECT_FALSE(wait.Waiting());
+}
+
+TEST(ReplyWaitTest, AWriteIsRefusedAfterAReadThatDidNotComplete) {
+    ReplyWait wait;
+    const auto read = [](bool ok) { return [ok] { return ok; }; };
+    EXPECT_TRUE(wait.MayWrite());  // never read: the page writes what its Part gives
+    // A read that could not be sent changes nothing.
+    wait.Request(0x70, {}, PageStep::Wait::kBeginShort);
+    wait.BeginRead();
+    wait.Refused();
+    EXPECT_TRUE(wait.MayWrite());
+    // A read whose wait ran out: no write until a read completes.
+    wait.Request(0x70, {}, PageStep::Wait::kBeginShort);
+    wait.BeginRead();
+    wait.Ended();
+    EXPECT_FALSE(wait.MayWrite());
+    EXPECT_EQ(ReplyWait::ReadFirst().messages,
+              (std::vector<std::string>{"Please press 'Get' to read the device's settings before Set."}));
+    // A late reply too short to use completes nothing; a whole one does.
+    EXPECT_TRUE(
+        wait.ReadOrWrite(Reply(0x70, {}).View(), 0x70, 0x71, PageStep::kRefreshAll, false, read(false))
+            .IsEmpty());
+    EXPECT_FALSE(wait.MayWrite());
+    const PageStep done =
+        wait.ReadOrWrite(Reply(0x70, {1}).View(), 0x70, 0x71, PageStep::kRefreshAll, false, read(true));
+    EXPECT_EQ(done.wait, PageStep::Wait::kEnd);
+    EXPECT_TRUE(wait.MayWrite());
 }
 
 // Eight records (frequency 11700 MHz and up, LNB 10600 MHz, 27.5 Msym/s), then the IP block.
