@@ -74,7 +74,12 @@ bool CDevTreeView::LoadDevices(const std::string& path) {
     m_loading = true;
     const bool loaded = m_model.LoadDevices(path);
     m_loading = false;
-    // Items made while loading (all of them when the file was read) go into the tree in one step.
+    return loaded;
+}
+
+void CDevTreeView::OnDevicesLoaded() {
+    // Items made while loading go into the tree in one step, before the load's conflict warning.
+    m_loading = false;
     QList<QTreeWidgetItem*> pending;
     for (QTreeWidgetItem* node : m_nodeItems)
         if (!node->treeWidget())
@@ -85,7 +90,6 @@ bool CDevTreeView::LoadDevices(const std::string& path) {
             if (node->childCount() > 0)
                 node->setExpanded(true);
     }
-    return loaded;
 }
 
 bool CDevTreeView::SaveDevices(const std::string& path) {

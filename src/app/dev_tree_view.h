@@ -92,6 +92,7 @@ private:
     void OnDeviceAdded(int node, DeviceRecord* device) override;
     void OnDeviceChanged(DeviceRecord* device) override;
     void OnDeviceRemoving(DeviceRecord* device) override;
+    void OnDevicesLoaded() override;
 
     void OnCurrentItemChanged(QTreeWidgetItem* current);
     QIcon DeviceIcon(const DeviceRecord* device, bool online) const;

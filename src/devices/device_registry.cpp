@@ -113,6 +113,28 @@ std::vector<DevicePtr> DeviceRegistry::FindByAddress(uint32_t address) const {
     return found;
 }
 
+std::vector<DevicePtr> DeviceRegistry::FindByAddress(uint32_t address, size_t limit,
+                                                     const DeviceRecord* except, size_t* total) const {
+    std::vector<DevicePtr> found;
+    std::lock_guard<std::mutex> lock(DeviceListMutex());
+    auto it = m_byAddress.find(address);
+    size_t count = 0;
+    if (it != m_byAddress.end()) {
+        count = it->second.size();
+        if (except && m_sequence.count(except) && except->address == address)
+            --count;
+        for (const Entry& e : it->second) {
+            if (found.size() >= limit)
+                break;
+            if (e.device.get() != except)
+                found.push_back(e.device);
+        }
+    }
+    if (total)
+        *total = count;
+    return found;
+}
+
 void DeviceRegistry::Edit(DeviceRecord* device, const std::function<void(DeviceRecord&)>& change) {
     std::lock_guard<std::mutex> lock(DeviceListMutex());
     auto listed = m_sequence.find(device);

@@ -38,6 +38,10 @@ public:
     DevicePtr FindByEndpoint(uint32_t address, uint16_t port, uint16_t typeCode) const;
     // Every device with this address, in list order.
     std::vector<DevicePtr> FindByAddress(uint32_t address) const;
+    // At most `limit` devices with this address in list order, leaving out `except`; `total` (when given)
+    // receives how many there are without `except`. Costs no more than `limit` however many share it.
+    std::vector<DevicePtr> FindByAddress(uint32_t address, size_t limit, const DeviceRecord* except,
+                                         size_t* total) const;
     size_t Size() const;
     // Bumped at every change; lets readers cache what they derive from the list.
     uint64_t Generation() const;

@@ -10,6 +10,31 @@
 
 namespace nms {
 
+std::string AddressConflictText(const AddressConflict& conflict) {
+    std::string text = GbkToUtf8(conflict.deviceName) + " IP Conflict With Other Device,\nName:";
+    for (size_t i = 0; i < conflict.others.size(); ++i)
+        text += (i ? ", " : "") + GbkToUtf8(conflict.others[i]);
+    if (conflict.otherCount > conflict.others.size())
+        text += "\n... and " + std::to_string(conflict.otherCount - conflict.others.size()) + " more";
+    return text;
+}
+
+std::string LoadConflictsText(const std::vector<AddressConflict>& first, size_t total) {
+    if (first.empty())
+        return std::string();
+    if (total == 1)
+        return AddressConflictText(first.front());
+    std::string text;
+    for (const AddressConflict& c : first) {
+        text += text.empty() ? "" : "\n";
+        text += GbkToUtf8(c.deviceName) + " IP Conflict With Other Device, Name:" +
+                (c.others.empty() ? std::string() : GbkToUtf8(c.others.front()));
+    }
+    if (total > first.size())
+        text += "\n... and " + std::to_string(total - first.size()) + " more";
+    return text;
+}
+
 DeviceTreeModel::DeviceTreeModel(DeviceRegistry& registry) : m_registry(registry) {}
 
 std::string DeviceTreeModel::DefaultListPath() {
@@ -51,12 +76,24 @@ bool DeviceTreeModel::LoadDevices(const std::string& path) {
     m_registry.Reserve(records.size());
     if (m_listener)
         m_listener->OnTreeCleared();
+    // A list may hold hundreds of devices behind one address (one gateway, many ports): they are told in
+    // one box once the list is in, never a box for each pair.
+    m_loading = true;
+    m_loadConflicts.clear();
+    m_loadConflictCount = 0;
     for (const FileDeviceRecord& r : records) {
         if (!r.nodeName.empty())
             FindOrAddNode(r.nodeName);
         if (!r.deviceName.empty())
             AddDevice(r.nodeName, r.deviceName, r.typeCode, r.address, r.port);
     }
+    m_loading = false;
+    if (m_listener)
+        m_listener->OnDevicesLoaded();
+    const std::vector<AddressConflict> conflicts = std::move(m_loadConflicts);
+    m_loadConflicts.clear();
+    if (m_loadConflictCount > 0)
+        ShowMessageBox(LoadConflictsText(conflicts, m_loadConflictCount));
     return true;
 }
 
@@ -81,13 +118,23 @@ int DeviceTreeModel::FindOrAddNode(const std::string& name) {
 }
 
 void DeviceTreeModel::WarnConflicts(const std::string& deviceName, uint32_t address,
-                                    const DeviceRecord* except) const {
-    for (const DevicePtr& other : m_registry.FindByAddress(address)) {
-        if (other.get() == except)
-            continue;
-        ShowMessageBox(GbkToUtf8(deviceName) +
-                       " IP Conflict With Other Device,\nName:" + GbkToUtf8(other->deviceName));
+                                    const DeviceRecord* except) {
+    // Past the first conflicts of a load only the count is kept: no names are looked up.
+    const bool named = !m_loading || m_loadConflicts.size() < kConflictsNamed;
+    AddressConflict conflict;
+    conflict.deviceName = deviceName;
+    for (const DevicePtr& other :
+         m_registry.FindByAddress(address, named ? kConflictsNamed : 0, except, &conflict.otherCount))
+        conflict.others.push_back(other->deviceName);
+    if (conflict.otherCount == 0)
+        return;
+    if (!m_loading) {
+        ShowMessageBox(AddressConflictText(conflict));
+        return;
     }
+    ++m_loadConflictCount;
+    if (named)
+        m_loadConflicts.push_back(std::move(conflict));
 }
 
 DevicePtr DeviceTreeModel::AddDevice(const std::string& nodeName, const std::string& deviceName,

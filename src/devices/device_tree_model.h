@@ -38,7 +38,28 @@ public:
     virtual void OnDeviceChanged(DeviceRecord* device) {}
     // Called before the record leaves the list: remove its pages, clear the information list.
     virtual void OnDeviceRemoving(DeviceRecord* device) {}
+    // A file was read into the tree; called before the address-conflict warning of the load, so the tree
+    // shows what the warning names.
+    virtual void OnDevicesLoaded() {}
 };
+
+// How many entries an address-conflict warning names; the rest are counted.
+constexpr size_t kConflictsNamed = 10;
+
+// A device whose address equals that of devices already in the list.
+struct AddressConflict {
+    std::string deviceName;           // code-page bytes
+    std::vector<std::string> others;  // the first of the devices it shares its address with, in list order
+    size_t otherCount = 0;            // how many it shares its address with in all
+};
+
+// The warning for one device: "<name> IP Conflict With Other Device,\nName:<other>", the other names
+// joined by ", " when there are several, and "... and N more" past the first kConflictsNamed.
+std::string AddressConflictText(const AddressConflict& conflict);
+// The one warning after loading a list in which `total` devices share an earlier device's address, given
+// the first of them: the single device's warning when there is one, else a line for each of the first
+// ones naming the first device it shares its address with, then "... and N more".
+std::string LoadConflictsText(const std::vector<AddressConflict>& first, size_t total);
 
 class DeviceTreeModel {
 public:
@@ -67,10 +88,11 @@ public:
     int FindOrAddNode(const std::string& name);
     // The loading road (node name given, or nothing selected) puts the device under the node of that name;
     // the operator's road (empty node name and a selection) under the selected node, and saves. Returns
-    // the new record, or null when nothing was added (unknown type, no such node).
+    // the new record, or null when nothing was added (unknown type, no such node). A shared address is
+    // warned about in one box naming the devices there, or, while a file loads, in the load's one box.
     DevicePtr AddDevice(const std::string& nodeName, const std::string& deviceName, uint16_t typeCode,
                         uint32_t address, uint16_t port, const TreeSelection& selection = {});
-    // The operator edited a device in the device dialog: conflict boxes, store, save.
+    // The operator edited a device in the device dialog: the conflict box, store, save.
     void EditDevice(DeviceRecord* device, const std::string& deviceName, uint32_t address, uint16_t port,
                     uint16_t typeCode);
     // The operator renamed a node: every device under it takes the new name; save.
@@ -82,7 +104,7 @@ public:
     DeleteResult DeleteSelected(const TreeSelection& selection);
 
 private:
-    void WarnConflicts(const std::string& deviceName, uint32_t address, const DeviceRecord* except) const;
+    void WarnConflicts(const std::string& deviceName, uint32_t address, const DeviceRecord* except);
     void AutoSave();
     // After nodes moved or were renamed.
     void RebuildNodeIndex();
@@ -93,6 +115,10 @@ private:
     std::unordered_map<std::string, int> m_nodeIndex;
     IDeviceTreeListener* m_listener = nullptr;
     std::function<void()> m_autoSaved;
+    // While a file loads: the first conflicts found and how many there are, told in one box at the end.
+    bool m_loading = false;
+    std::vector<AddressConflict> m_loadConflicts;
+    size_t m_loadConflictCount = 0;
 };
 
 }  // namespace nms

@@ -309,6 +309,53 @@ TEST_F(MainFrameTest, OpenLoadsTheChosenFile) {
     EXPECT_EQ(frame.DevTree()->topLevelItem(0)->child(0)->text(0), "Enc");
 }
 
+// A list of a hundred devices behind one address (one gateway, many ports) shows one warning at start-up,
+// over a tree that already holds them all, and one again when it is opened; adding one more there shows
+// one box too.
+TEST_F(MainFrameTest, DevicesSharingAnAddressGiveOneWarning) {
+    std::string lines;
+    {
+        DeviceRegistry registry;
+        DeviceTreeModel model(registry);
+        model.FindOrAddNode("Gateway");
+        for (int i = 1; i <= 100; ++i)
+            model.AddDevice("Gateway", "D" + std::to_string(i), 0x1101, 0x0100007F, uint16_t(3000 + i));
+        ASSERT_TRUE(model.SaveDevices(DeviceTreeModel::DefaultListPath()));
+    }
+    prompt.shown.clear();  // the boxes of making the list, one for each device added
+    for (int i = 2; i <= 11; ++i)
+        lines += "D" + std::to_string(i) + " IP Conflict With Other Device, Name:D1\n";
+    CMainFrame frame;
+    CDevTreeView* tree = frame.DevTree();
+    std::vector<int> devicesInTree;  // under the node, as each box shows
+    prompt.onShow = [&](const PromptRequest&) {
+        devicesInTree.push_back(tree->topLevelItemCount() == 1 ? tree->topLevelItem(0)->childCount() : -1);
+    };
+    // The start-up load, then the same list opened again.
+    ASSERT_TRUE(tree->LoadDevices(std::string()));
+    prompt.fileAnswers = {DeviceTreeModel::DefaultListPath()};
+    frame.OnCommand(ID_FILE_OPEN);
+    ASSERT_EQ(prompt.shown.size(), 2u);
+    for (const PromptRequest& box : prompt.shown)
+        EXPECT_EQ(box.text, lines + "... and 89 more");
+    EXPECT_EQ(devicesInTree, (std::vector<int>{100, 100}));  // the tree was filled before the box
+    EXPECT_EQ(tree->Registry().Size(), 100u);
+
+    tree->setCurrentItem(tree->topLevelItem(0));
+    AnswerNextDialog<CDeviceDlg>([](CDeviceDlg* d) {
+        d->TypeList()->setCurrentIndex(15);
+        d->NameEdit()->setText("One more");
+        d->AddressCtrl()->SetAddressText("127.0.0.1");
+        d->PortEdit()->setText("2009");
+    });
+    frame.OnCommand(ID_ADD_DEVICE);
+    ASSERT_EQ(prompt.shown.size(), 3u);
+    EXPECT_EQ(prompt.shown[2].text,
+              "One more IP Conflict With Other Device,\nName:D1, D2, D3, D4, D5, D6, D7, D8, D9, D10\n"
+              "... and 90 more");
+    EXPECT_EQ(tree->Registry().Size(), 101u);
+}
+
 TEST_F(MainFrameTest, AddNodeAndDeviceThroughTheDialogs) {
     CMainFrame frame;
     CDevTreeView* tree = frame.DevTree();

@@ -174,24 +174,143 @@ TEST_F(DeviceListFileTest, OpeningAnotherListReplacesTheOldOne) {
     ASSERT_EQ(model.Nodes().size(), 1u);
 }
 
-TEST_F(DeviceListFileTest, SharedAddressWarnsOnceForTheSecondDevice) {
-    std::vector<uint8_t> bytes;
-    for (const char* name : {"first", "second"}) {
-        auto r = Record("N", name, 0x4101, {10, 1, 1, 1}, 2009);
-        bytes.insert(bytes.end(), r.begin(), r.end());
+// Devices sharing one address (one gateway, many ports) are warned about in one box after the load,
+// however many there are; every one of them is still added.
+TEST_F(DeviceListFileTest, SharedAddressesWarnInOneBoxAfterLoading) {
+    struct Dev {
+        std::string name;
+        uint8_t host;
+        uint16_t port;
+    };
+    // n devices "D1".."Dn" at 10.1.1.1, ports 2009, 2010, ...
+    auto gateway = [](int n) {
+        std::vector<Dev> devs;
+        for (int i = 1; i <= n; ++i)
+            devs.push_back({"D" + std::to_string(i), 1, uint16_t(2008 + i)});
+        return devs;
+    };
+    auto lines = [](int from, int to) {
+        std::string text;
+        for (int i = from; i <= to; ++i)
+            text += "D" + std::to_string(i) + " IP Conflict With Other Device, Name:D1\n";
+        return text;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Dev> devices;
+        std::string box;  // empty: no box at all
+    } cases[] = {
+        {"two devices, one address",
+         {{"first", 1, 2009}, {"second", 1, 2009}},
+         "second IP Conflict With Other Device,\nName:first"},
+        {"one address, other ports: still one address",
+         {{"first", 1, 2009}, {"second", 1, 2010}},
+         "second IP Conflict With Other Device,\nName:first"},
+        {"one port, other addresses: no conflict", {{"a", 1, 2009}, {"b", 2, 2009}, {"c", 3, 2009}}, ""},
+        {"a pair among others",
+         {{"a", 1, 2009}, {"x", 2, 2009}, {"b", 1, 2010}, {"y", 3, 2009}},
+         "b IP Conflict With Other Device,\nName:a"},
+        {"two pairs",
+         {{"a", 1, 2009}, {"c", 2, 2009}, {"b", 1, 2009}, {"d", 2, 2009}},
+         "b IP Conflict With Other Device, Name:a\nd IP Conflict With Other Device, Name:c"},
+        {"three at one address",
+         {{"a", 1, 2009}, {"b", 1, 2010}, {"c", 1, 2011}},
+         "b IP Conflict With Other Device, Name:a\nc IP Conflict With Other Device, Name:a"},
+        {"eleven: ten conflicts, all named", gateway(11),
+         lines(2, 10) + "D11 IP Conflict With Other Device, Name:D1"},
+        {"twelve: one counted", gateway(12), lines(2, 11) + "... and 1 more"},
+        {"a hundred", gateway(100), lines(2, 11) + "... and 89 more"},
+        {"a thousand", gateway(1000), lines(2, 11) + "... and 989 more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes;
+        for (const Dev& d : c.devices) {
+            auto r = Record("N", d.name, 0x4101, {10, 1, 1, d.host}, d.port);
+            bytes.insert(bytes.end(), r.begin(), r.end());
+        }
+        WriteAll(dir / "list.db", bytes);
+        prompt.shown.clear();
+        DeviceRegistry registry;
+        DeviceTreeModel model(registry);
+        ASSERT_TRUE(model.LoadDevices((dir / "list.db").string()));
+        if (c.box.empty()) {
+            EXPECT_TRUE(prompt.shown.empty());
+        } else {
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(prompt.shown[0].text, c.box);
+            EXPECT_EQ(prompt.shown[0].caption, "");
+            EXPECT_EQ(prompt.shown[0].flags, unsigned(MB_OK));
+        }
+        const auto list = registry.Snapshot();
+        ASSERT_EQ(list.size(), c.devices.size());
+        for (size_t i = 0; i < list.size(); ++i) {
+            EXPECT_EQ(list[i]->deviceName, c.devices[i].name);
+            EXPECT_EQ(list[i]->port, c.devices[i].port);
+        }
     }
-    WriteAll(dir / "dup.db", bytes);
-    DeviceRegistry registry;
-    DeviceTreeModel model(registry);
-    ASSERT_TRUE(model.LoadDevices((dir / "dup.db").string()));
-    ASSERT_EQ(prompt.shown.size(), 1u);
-    EXPECT_EQ(prompt.shown[0].text, "second IP Conflict With Other Device,\nName:first");
-    EXPECT_EQ(registry.Size(), 2u);
+}
+
+// Adding or editing a device at a shared address shows one box naming the devices there (never the edited
+// device itself), the first ten by name and the rest as a count; the change is made all the same.
+TEST_F(DeviceListFileTest, AddAndEditWarnInOneBoxNamingTheOthers) {
+    struct Case {
+        int sharing;  // devices "S1".."Sn" already at the address
+        std::string box;
+    } cases[] = {
+        {0, ""},
+        {1, "new IP Conflict With Other Device,\nName:S1"},
+        {3, "new IP Conflict With Other Device,\nName:S1, S2, S3"},
+        {10, "new IP Conflict With Other Device,\nName:S1, S2, S3, S4, S5, S6, S7, S8, S9, S10"},
+        {100,
+         "new IP Conflict With Other Device,\nName:S1, S2, S3, S4, S5, S6, S7, S8, S9, S10\n... and 90 more"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sharing);
+        DeviceRegistry registry;
+        DeviceTreeModel model(registry);
+        const int n = model.FindOrAddNode("N");
+        for (int i = 1; i <= c.sharing; ++i)
+            ASSERT_TRUE(model.AddDevice("N", "S" + std::to_string(i), 0x4101, 7, uint16_t(2000 + i)));
+        DeviceRecord* elsewhere = model.AddDevice("N", "x", 0x4101, 8, 2009).get();
+        prompt.shown.clear();
+
+        // The operator's road.
+        DevicePtr added = model.AddDevice("", "new", 0x4101, 7, 2009, TreeSelection{n, nullptr});
+        ASSERT_TRUE(added);
+        if (c.box.empty()) {
+            EXPECT_TRUE(prompt.shown.empty());
+        } else {
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(prompt.shown[0].text, c.box);
+        }
+        EXPECT_EQ(registry.Size(), size_t(c.sharing) + 2);
+
+        // Moving another device to the address warns the same way; moving "new" within it names only
+        // the others.
+        prompt.shown.clear();
+        model.DeleteSelected(TreeSelection{n, added.get()});
+        prompt.shown.clear();
+        model.EditDevice(elsewhere, "new", 7, 3000, 0x4101);
+        if (c.box.empty()) {
+            EXPECT_TRUE(prompt.shown.empty());
+        } else {
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(prompt.shown[0].text, c.box);
+        }
+        EXPECT_EQ(elsewhere->address, 7u);
+        prompt.shown.clear();
+        model.EditDevice(elsewhere, "new", 7, 3001, 0x4101);
+        EXPECT_EQ(prompt.shown.size(), c.box.empty() ? 0u : 1u);
+        if (!prompt.shown.empty()) {
+            EXPECT_EQ(prompt.shown[0].text, c.box);
+        }
+    }
 }
 
 // The loading rules, restated as plainly as they read (nodes by a scan of the names seen so far, conflicts by
 // a scan of the devices added so far), must give what the indexed loader gives: same nodes, same devices in
-// the same order, the same conflict boxes in the same order.
+// the same order, the same conflicts in the one box.
 TEST_F(DeviceListFileTest, IndexedLoadingMatchesThePlainRules) {
     std::mt19937 random(20);
     const uint16_t types[] = {0x4101, 0x2103, 0x4124 /* in no row */, 0x2101};
@@ -206,7 +325,7 @@ TEST_F(DeviceListFileTest, IndexedLoadingMatchesThePlainRules) {
     }
     WriteAll(dir / "big.db", bytes);
 
-    std::vector<std::string> nodes, boxes;
+    std::vector<std::string> nodes, conflicts;
     std::vector<FileDeviceRecord> added;
     for (const FileDeviceRecord& r : ParseDeviceList(bytes.data(), bytes.size())) {
         if (!r.nodeName.empty() && std::find(nodes.begin(), nodes.end(), r.nodeName) == nodes.end())
@@ -214,9 +333,13 @@ TEST_F(DeviceListFileTest, IndexedLoadingMatchesThePlainRules) {
         if (r.deviceName.empty() || r.typeCode == 0x4124 ||
             std::find(nodes.begin(), nodes.end(), r.nodeName) == nodes.end())
             continue;
+        // A conflict: a device at the address of one added before; it names the first of them.
         for (const FileDeviceRecord& other : added)
-            if (other.address == r.address)
-                boxes.push_back(r.deviceName + " IP Conflict With Other Device,\nName:" + other.deviceName);
+            if (other.address == r.address) {
+                conflicts.push_back(r.deviceName +
+                                    " IP Conflict With Other Device, Name:" + other.deviceName);
+                break;
+            }
         added.push_back(r);
     }
 
@@ -232,20 +355,30 @@ TEST_F(DeviceListFileTest, IndexedLoadingMatchesThePlainRules) {
         EXPECT_EQ(list[i]->deviceName, added[i].deviceName);
         EXPECT_EQ(list[i]->nodeName, added[i].nodeName);
     }
-    ASSERT_EQ(prompt.shown.size(), boxes.size());
-    for (size_t i = 0; i < boxes.size(); ++i)
-        ASSERT_EQ(prompt.shown[i].text, boxes[i]) << i;
+    // One box for the whole load: the first ten conflicts, then the count of the rest.
+    ASSERT_GT(conflicts.size(), 10u);
+    std::string box;
+    for (size_t i = 0; i < 10; ++i)
+        box += conflicts[i] + "\n";
+    box += "... and " + std::to_string(conflicts.size() - 10) + " more";
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_EQ(prompt.shown[0].text, box);
 
     // The indexes follow edits, renames and deletes: a device moved to a shared address warns against the
     // others there, never against itself; a renamed node is found by its new name only.
     prompt.shown.clear();
     DeviceRecord* moved = list[0].get();
+    const std::string movedName = moved->deviceName;
     const auto atTarget = registry.FindByAddress(list[1]->address);
     model.EditDevice(moved, "moved", list[1]->address, 2009, 0x4101);
-    size_t expected = 0;
+    size_t others = 0;
     for (const DevicePtr& d : atTarget)
-        expected += d.get() != moved;
-    EXPECT_EQ(prompt.shown.size(), expected);
+        others += d.get() != moved;
+    ASSERT_GT(others, 10u);
+    ASSERT_EQ(prompt.shown.size(), 1u);
+    EXPECT_NE(prompt.shown[0].text.find("\n... and " + std::to_string(others - 10) + " more"),
+              std::string::npos);
+    EXPECT_EQ(prompt.shown[0].text.find("Name:" + movedName + ","), std::string::npos);
     // The first device of the list keeps its place: first among the devices at its new address.
     EXPECT_EQ(registry.FindByAddress(list[1]->address).front().get(), moved);
     EXPECT_EQ(registry.FindByEndpoint(list[1]->address, 2009, 0x4101).get(), moved);

@@ -60,6 +60,32 @@ TEST(DeviceRegistry, AddressLookupKeepsListOrderThroughEditsAndRemovals) {
     EXPECT_TRUE(gone.expired());
 }
 
+// The bounded lookup gives the first devices in list order without the one left out, and counts them all.
+TEST(DeviceRegistry, BoundedAddressLookupCountsWithoutTheOneLeftOut) {
+    DeviceRegistry registry;
+    auto a = Make(7, 1, 1), b = Make(7, 2, 1), c = Make(8, 1, 1), d = Make(7, 3, 1);
+    auto unlisted = Make(7, 4, 1);
+    for (const auto& x : {a, b, c, d})
+        registry.Append(x);
+    using List = std::vector<DevicePtr>;
+    struct Case {
+        uint32_t address;
+        size_t limit;
+        const DeviceRecord* except;
+        List found;
+        size_t total;
+    } cases[] = {
+        {7, 10, nullptr, {a, b, d}, 3}, {7, 2, nullptr, {a, b}, 3},     {7, 0, nullptr, {}, 3},
+        {7, 2, a.get(), {b, d}, 2},     {7, 10, c.get(), {a, b, d}, 3}, {7, 10, unlisted.get(), {a, b, d}, 3},
+        {8, 10, c.get(), {}, 0},        {9, 10, nullptr, {}, 0},
+    };
+    for (const Case& k : cases) {
+        size_t total = 99;
+        EXPECT_EQ(registry.FindByAddress(k.address, k.limit, k.except, &total), k.found);
+        EXPECT_EQ(total, k.total);
+    }
+}
+
 TEST(DeviceRegistry, RemovedRecordStaysAliveForItsHolders) {
     DeviceRegistry registry;
     registry.Append(Make(5, 1, 1));
