@@ -283,7 +283,10 @@ bool ConfigTransfer::SendImportBlock(const std::vector<uint8_t>& data, uint8_t c
            kSendQueued;
 }
 
-void ConfigTransfer::OnImportReply(const ReplyView&) {
+void ConfigTransfer::OnImportReply(const ReplyView& reply) {
+    // Only the block sent last: a repeated acknowledgement of an earlier block would skip the next one.
+    if (reply.B() != uint8_t(m_block))
+        return;
     m_view.SetProgress(m_block);
     m_view.SetPercentText(Format("%d%%#1", m_block * 100 / m_total));
     m_view.SetBlockCountText(std::to_string(m_block));

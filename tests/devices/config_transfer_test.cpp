@@ -341,6 +341,29 @@ TEST_F(ConfigTransferTest, ImportStartsOnlyAfterAnEraseAndSendsEveryBlock) {
     EXPECT_FALSE(TakeSent());
 }
 
+TEST_F(ConfigTransferTest, ARepeatedAcknowledgementSkipsNoBlock) {
+    std::vector<std::vector<uint8_t>> blocks;
+    for (int i = 1; i <= 200; ++i)
+        blocks.push_back(Block(i));
+    const std::string path = WriteConfigFile("twice.mux", 0x2101, blocks);
+    ConfigTransfer t(&device, true, view);
+    EraseAndStart(t, path);
+    auto sent = TakeSent();
+    for (int block = 1; block <= 200; ++block) {
+        ASSERT_TRUE(sent) << block;
+        EXPECT_EQ(sent->b, uint8_t(block));
+        EXPECT_EQ(sent->payload, blocks[block - 1]);
+        Feed(t, 25, uint8_t(block), 1, {});
+        // Every acknowledgement comes twice: the copy names the block already taken and sends nothing.
+        sent = TakeSent();
+        Feed(t, 25, uint8_t(block), 1, {});
+        EXPECT_FALSE(TakeSent()) << block;
+    }
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(view.percent, "100%#3");
+    EXPECT_EQ(prompt.shown.at(0).text, "Import config to device succeed!");
+}
+
 TEST_F(ConfigTransferTest, ImportSkipsErasedBlocksAndEndsWhenOnlyErasedRemain) {
     const std::vector<uint8_t> erased(1024, 0xFF);
     std::vector<std::vector<uint8_t>> blocks(200, erased);
