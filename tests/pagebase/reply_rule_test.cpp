@@ -1,0 +1,194 @@
+// Every page of every variant against the device devsim plays, its replies handed over one by one: the
+// page's first read is run again with one reply late (after the wait ran out), one reply sent twice, or
+// one reply missing. A late reply and a copy end where the read in time ends (same form, same bytes written
+// by an untouched Set); after a missing reply an untouched Set writes nothing.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/page_registry.h"
+#include "devsim_device.h"
+#include "page_fixture.h"
+#include "page_reply_driver.h"
+#include "pagebase/form_template_view.h"
+
+namespace nms {
+namespace reply_rule_test {
+
+enum class Fault { kNone, kLate, kCopy, kMissing };
+
+struct Outcome {
+    int exchanges = 0;              // requests of the first read that the device answered
+    std::vector<bool> waited;       // per exchange: the wait ran while its reply was due
+    std::string form;               // what the page shows after the read
+    std::vector<std::string> sets;  // what an untouched Set sent (command and payload of each request)
+    bool setFound = false;
+};
+
+// What the page shows: every edit, list choice, check box and row text, in widget order.
+std::string Snapshot(QWidget* page) {
+    std::string out;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            out += "E" + e->text().toStdString() + "|";
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            out += "C" + std::to_string(c->currentIndex()) + "|";
+        else if (auto* k = qobject_cast<QCheckBox*>(w))
+            out += k->isChecked() ? "X|" : "O|";
+        else if (auto* s = qobject_cast<QSpinBox*>(w))
+            out += "S" + std::to_string(s->value()) + "|";
+        else if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+            out += "T";
+            for (QTreeWidgetItemIterator it(t); *it; ++it)
+                for (int col = 0; col < t->columnCount(); ++col)
+                    out += (*it)->text(col).toStdString() + ",";
+            out += "|";
+        } else if (auto* l = qobject_cast<QListWidget*>(w)) {
+            out += "L";
+            for (int i = 0; i < l->count(); ++i)
+                out += l->item(i)->text().toStdString() + ",";
+            out += "|";
+        } else if (auto* tw = qobject_cast<QTableWidget*>(w)) {
+            out += "W";
+            for (int r = 0; r < tw->rowCount(); ++r)
+                for (int col = 0; col < tw->columnCount(); ++col)
+                    if (QTableWidgetItem* item = tw->item(r, col))
+                        out += item->text().toStdString() + ",";
+            out += "|";
+        }
+    }
+    return out;
+}
+
+std::string Describe(const test::SentPacket& p) {
+    std::string s = std::to_string(p.command) + ":";
+    for (uint8_t byte : p.payload)
+        s += std::to_string(byte) + " ";
+    return s;
+}
+
+QPushButton* SetButton(QWidget* page) {
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if ((b->text() == "Set" || b->text() == "&Set") && b->isVisibleTo(page) && b->isEnabled())
+            return b;
+    return nullptr;
+}
+
+void CloseDialogs() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
+            dialog->reject();
+}
+
+// Hands the page's requests to the device and its replies back, one exchange at a time; the fault hits
+// exchange `at` of the first read.
+Outcome Drive(const std::string& name, int pageParam, Fault fault, int at) {
+    const uint16_t type = test::TypeShowing(name, pageParam);
+    test::PageFixture fx(type);
+    auto device = test::MakeDevsimHandler(type);
+    std::unique_ptr<CFormTemplateView> page(CreatePage(name, nullptr));
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, &CloseDialogs);
+    closer.start(0);
+    fx.Bind(page.get(), pageParam);
+
+    Outcome run;
+    const auto answer = [&](const test::SentPacket& sent) -> std::optional<test::SimReply> {
+        if (!device || sent.command == 2)
+            return std::nullopt;
+        test::SimPacket packet;
+        packet.type = sent.type;
+        packet.b = sent.b;
+        packet.c = sent.c;
+        packet.command = sent.command;
+        packet.payload = sent.payload;
+        packet.crcOk = true;
+        return device(packet);
+    };
+    for (int guard = 0; guard < 400; ++guard) {
+        auto sent = fx.TakeSentPacket();
+        if (!sent)
+            break;
+        auto reply = answer(*sent);
+        if (!reply)
+            continue;
+        const int exchange = run.exchanges++;
+        run.waited.push_back(page->IsBusy());
+        if (exchange == at && fault != Fault::kNone) {
+            if (fault == Fault::kLate || fault == Fault::kMissing)
+                fx.FireTimer(page.get(), kWaitTimerId);
+            if (fault == Fault::kMissing)
+                continue;
+        }
+        fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
+        if (exchange == at && fault == Fault::kCopy)
+            fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
+    }
+    QApplication::processEvents();
+    run.form = Snapshot(page.get());
+
+    QPushButton* set = SetButton(page.get());
+    run.setFound = set != nullptr;
+    if (set) {
+        set->click();
+        for (int guard = 0; guard < 400; ++guard) {
+            auto sent = fx.TakeSentPacket();
+            if (!sent)
+                break;
+            if (sent->command == 2)
+                continue;
+            run.sets.push_back(Describe(*sent));
+            if (auto reply = answer(*sent))
+                fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
+        }
+    }
+    fx.FireTimer(page.get(), kWaitTimerId);
+    return run;
+}
+
+class ReplyRuleTest : public ::testing::TestWithParam<int> {};
+constexpr int kParts = 8;
+
+TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
+    test::EnsureApplication();
+    const auto variants = test::AllPageVariants();
+    for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
+        const auto& [name, pageParam] = variants[v];
+        SCOPED_TRACE(name + " " + std::to_string(pageParam));
+        const Outcome inTime = Drive(name, pageParam, Fault::kNone, -1);
+        for (int at = 0; at < inTime.exchanges && at < 40; ++at) {
+            SCOPED_TRACE("exchange " + std::to_string(at));
+            if (inTime.waited[size_t(at)]) {
+                const Outcome late = Drive(name, pageParam, Fault::kLate, at);
+                EXPECT_EQ(late.form, inTime.form) << "late";
+                EXPECT_EQ(late.sets, inTime.sets) << "late";
+                const Outcome missing = Drive(name, pageParam, Fault::kMissing, at);
+                if (missing.setFound) {
+                    EXPECT_TRUE(missing.sets.empty()) << "missing: Set wrote " << missing.sets.size();
+                }
+            }
+            const Outcome copy = Drive(name, pageParam, Fault::kCopy, at);
+            EXPECT_EQ(copy.form, inTime.form) << "copy";
+            EXPECT_EQ(copy.sets, inTime.sets) << "copy";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Parts, ReplyRuleTest, ::testing::Range(0, kParts));
+
+}  // namespace reply_rule_test
+}  // namespace nms
