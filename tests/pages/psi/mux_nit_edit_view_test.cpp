@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "devsim_device.h"
 #include "page_fixture.h"
 #include "pages/psi/network_descriptor_dlg.h"
 #include "pages/psi/nit_descriptor_dlg.h"
@@ -685,6 +686,42 @@ TEST(MuxNitEditViewLook, Grab) {
     if (const char* out = std::getenv("NMS_GRAB_DIR"))
         page.grab().save(QString(out) + "/nit_page.png");
     EXPECT_EQ(page.TsList()->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+}
+
+// devsim's NIT cut to five bytes, served to the page of an "ASI Multiplexer(8ASI)": the page says so, shows
+// no invented row and keeps Set from writing. The page is grabbed for a look when NMS_GRAB_DIR is set.
+TEST(MuxNitEditViewLook, DevsimCutShortSection) {
+    test::PageFixture fx(0x2101);
+    CMuxNitEditView page;
+    test::DevsimOptions options;
+    options.nitCut = 5;
+    auto device = test::MakeDevsimHandler(0x2101, options);
+    ASSERT_TRUE(device);
+    fx.Bind(&page, 0);
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    test::SimPacket packet;
+    packet.type = sent->type;
+    packet.b = sent->b;
+    packet.c = sent->c;
+    packet.command = sent->command;
+    packet.payload = sent->payload;
+    auto reply = device(packet);
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->payload.size(), 5u);
+    fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
+    ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(fx.Prompt().shown[0].text.rfind(
+                  "Section 1 of the NIT read from the device is not taken: it declares ", 0),
+              0u)
+        << fx.Prompt().shown[0].text;
+    EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
+    page.OnSendA();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(fx.Prompt().shown.back().text, kReadFirst);
+    page.resize(1000, 560);
+    if (const char* out = std::getenv("NMS_GRAB_DIR"))
+        page.grab().save(QString(out) + "/nit_page_cut_short.png");
 }
 
 }  // namespace mux_nit_edit_view_test
