@@ -1,5 +1,6 @@
 #include "devsim_device.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -60,6 +61,7 @@ struct DevsimDevice {
     std::shared_ptr<EncoderMultiSim> multi;
     std::shared_ptr<MuxPagesSim> pages;
     int nitModel = -1;  // the NIT editor's model; its reads and writes go to the PSI/SI tables
+    int nitCut = -1;    // the NIT editor's section replies carry only this many section bytes (-1: all)
     std::vector<std::vector<uint8_t>> nitLater;  // the NIT sections after the first, as written
     uint16_t type = 0;
     int psiVariant = -1;  // the PSI/SI editor's variant on a type without the input channel page
@@ -111,6 +113,7 @@ DevsimDevice::DevsimDevice(uint16_t type, const DevsimOptions& options) {
     }
     // Every type with the NIT editor answers it, in its model, from the PSI/SI tables.
     nitModel = NitModelOf(type);
+    nitCut = options.nitCut;
     if (nitModel >= 0 && !psi)
         psi = std::make_shared<PsiSimTables>();
     // The types without the input channel page answer the PSI/SI editor in its own variant.
@@ -208,7 +211,8 @@ std::optional<SimReply> DevsimDevice::HandleNit(const SimPacket& p) {
         std::vector<uint8_t> payload;
         if (MuxNitLogic::ChannelInSectionReply(nitModel))
             payload.push_back(channel);
-        payload.insert(payload.end(), section.begin(), section.end());
+        const size_t kept = nitCut >= 0 ? std::min(section.size(), size_t(nitCut)) : section.size();
+        payload.insert(payload.end(), section.begin(), section.begin() + long(kept));
         return SimReply{p.command, payload, uint8_t(n), uint8_t(count)};
     }
     // 0x30, one section a packet (b, from 1), behind the channel where the model sends one: the first

@@ -18,6 +18,7 @@ struct DevsimOptions {
     ScramblerSimDevice::Quirks scrambler;  // --scrambler-quirk
     bool outputWithoutFlags = false;       // --output-without-flags
     int selectorEcho = -1;                 // --selector-echo
+    int nitCut = -1;                       // --nit-cut: the NIT editor's section replies end after N bytes
 };
 
 // The PageParam of the input channel page ("Multiplex", CMuxChannelView) of a type; -1 without one.

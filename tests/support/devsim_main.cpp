@@ -69,6 +69,8 @@ const char kHelp[] =
     "the NIT editor answers it (0x2F, 0x30) in the page's model, from a NIT of two transport streams that\n"
     "writes replace; the types without the input channel page whose tabs include the PSI/SI editor answer\n"
     "it (commands 32 and 39 to 48) in the page's variant from the tables --mux serves.\n"
+    "  --nit-cut N             the NIT editor's section replies (0x2F) end after N bytes of the section, as\n"
+    "                          a reply cut short would (0: an empty reply)\n"
     "  --config-flash          answer the configuration transfer (export 23, erase 24, import 25) from a\n"
     "                          flash of 250 blocks of 1024 bytes (the first 40 hold a pattern, the rest\n"
     "                          erased, 0xFF); imports replace it, so a later export returns what came in\n"
@@ -169,6 +171,7 @@ int main(int argc, char** argv) {
     nms::test::ScramblerSimDevice::Quirks scramblerQuirks;
     bool outputWithoutFlags = false;
     int selectorEcho = -1;
+    int nitCut = -1;
     std::vector<std::pair<uint8_t, long>> delays, repeats;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -239,6 +242,11 @@ int main(int argc, char** argv) {
                 std::atoi(v.c_str()) > 255)
                 return Fail("--selector-echo needs 0 to 255");
             selectorEcho = std::atoi(v.c_str());
+        } else if (arg == "--nit-cut") {
+            if (!value(&v) || v.empty() || v.find_first_not_of("0123456789") != std::string::npos ||
+                v.size() > 4)
+                return Fail("--nit-cut needs 0 to 9999");
+            nitCut = std::atoi(v.c_str());
         } else {
             return Fail("unknown option " + arg);
         }
@@ -251,6 +259,7 @@ int main(int argc, char** argv) {
     devsimOptions.scrambler = scramblerQuirks;
     devsimOptions.outputWithoutFlags = outputWithoutFlags;
     devsimOptions.selectorEcho = selectorEcho;
+    devsimOptions.nitCut = nitCut;
     nms::test::RaiseOpenFileLimit();
     DeviceSimulator::Options options;
     options.recordRequests = false;

@@ -174,6 +174,8 @@ void CMuxNitEditView::OnInitialUpdate() {
         m_logic = std::make_unique<MuxNitLogic>(m_pageParam);
         m_logic->Table() = kept;
     }
+    // A binding starts over: nothing of this device was read yet, and nothing is awaited.
+    m_logic->Reset();
     ApplyModel();
     ShowTable();
 }
@@ -339,6 +341,9 @@ void CMuxNitEditView::OnReadLocal() {
             break;
     }
     t.ParseNitSections();
+    // A file that holds a table replaces what the page showed of the device, whole.
+    if (t.image.HasSection(0))
+        m_logic->TableLoaded();
     ShowTable();
 }
 

@@ -43,16 +43,22 @@ PageStep MuxNitLogic::Request(uint8_t channel, uint8_t b, uint8_t c) {
     PageStep step = PageStep::Request(kCmdGetNit, {channel}, PageStep::Wait::kBeginShort);
     step.b = b;
     step.c = c;
-    m_state = State::kReading;
-    m_late = State::kIdle;
-    m_expected = b;
+    m_awaited.Expect(kCmdGetNit, b);
     return step;
+}
+
+void MuxNitLogic::Reset() {
+    m_awaited.Clear();
+    m_read.Reset();
 }
 
 PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
     m_table.image.Clear();
     m_table.rows.clear();
     m_table.networkDescriptors.clear();
+    // The lists are empty now: what the page shows is no longer a read of the device.
+    m_read.Begin();
+    m_readButton = m_model == 1 ? "Get A Channel" : "Get";
     PageStep step;
     step.refresh = kRefreshTable;
     uint8_t channel = 0;
@@ -78,11 +84,17 @@ PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
 PageStep MuxNitLogic::GetB(bool deviceReady) {
     if (!deviceReady || !IsIdle())
         return {};
+    m_read.Begin();
+    m_readButton = "Get B Channel";
     return Request(2, 1, 1);
 }
 
 PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     PageStep step;
+    // Rows, descriptors and fields of a read that stopped part-way were never read: writing them would
+    // replace the device's table with what the page happens to show.
+    if (deviceReady && !m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage(m_readButton));
     const std::string& id = m_table.networkId;
     if (id.empty() || id.size() > 4) {
         return PageStep::Message("Network ID error!");
@@ -115,42 +127,46 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     // The first packet's count as the devices have always received it; later ones carry the real count.
     step.c = count <= 1 ? 1 : count >= 5 ? 4 : 2;
     step.wait = PageStep::Wait::kBeginShort;
-    m_state = State::kSending;
-    m_late = State::kIdle;
-    m_expected = 1;
+    m_awaited.Expect(kCmdSetNit, 1);
     m_side = side;
     return step;
 }
 
 PageStep MuxNitLogic::Finish(bool parse) {
     PageStep step;
-    if (parse)
+    if (parse) {
         m_table.ParseNitSections();
+        m_read.Complete();
+    }
     step.refresh = kRefreshTable;
     step.wait = PageStep::Wait::kEnd;
-    m_state = State::kIdle;
+    m_awaited.Clear();
     return step;
 }
 
+PageStep MuxNitLogic::Refuse(int section, const std::string& problem) {
+    PageStep step = Finish(false);
+    step.messages.push_back("Section " + std::to_string(section) +
+                            " of the NIT read from the device is not taken: " + problem + ".");
+    return step;
+}
+
+bool MuxNitLogic::IsCopy(const ReplyView& reply) const {
+    return reply.PayloadLength() > 0 && reply.B() >= 1 && reply.B() < m_awaited.AwaitedName();
+}
+
 bool MuxNitLogic::TakeLate(const ReplyView& reply) {
-    const bool taken =
-        m_state == State::kIdle && ((m_late == State::kReading && reply.Command() == kCmdGetNit) ||
-                                    (m_late == State::kSending && reply.Command() == kCmdSetNit));
-    if (!taken)
+    if (!m_awaited.Late(reply) || IsCopy(reply))
         return false;
-    m_state = m_late;
-    m_late = State::kIdle;
-    return true;
+    return m_awaited.TakeLate(reply);
 }
 
 PageStep MuxNitLogic::OnReply(uint16_t deviceType, const ReplyView& reply, int selectorIndex) {
-    if (!reply.IsValid())
+    if (!reply.IsValid() || !m_awaited.InTime(reply) || IsCopy(reply))
         return {};
-    if (reply.Command() == kCmdGetNit && m_state == State::kReading)
+    if (reply.Command() == kCmdGetNit)
         return OnNitSection(deviceType, reply);
-    if (reply.Command() == kCmdSetNit && m_state == State::kSending)
-        return OnSendReply(reply, selectorIndex);
-    return {};
+    return OnSendReply(reply, selectorIndex);
 }
 
 PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) {
@@ -183,9 +199,15 @@ PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) 
     }
     const int length = reply.PayloadLength() - offset;
     const int n = reply.B();
-    // Only the section asked for is taken: a late or stray one ends the read.
-    if (n == 0 || n > 4 || n > reply.C() || n != m_expected) {
+    // Only the section asked for is taken: a stray one ends the read.
+    if (n == 0 || n > 4 || n > reply.C() || n != m_awaited.AwaitedName()) {
         PageStep step = Finish(false);
+        step.refresh |= selection;
+        return merge(step);
+    }
+    std::string problem;
+    if (!NitTable::SectionFits(reply.Payload() + offset, length, &problem)) {
+        PageStep step = Refuse(n, problem);
         step.refresh |= selection;
         return merge(step);
     }
@@ -203,8 +225,14 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
     const int length = reply.PayloadLength() - 1;
     const int n = reply.B();
     m_replyChannel = channel;
-    if (n != m_expected) {
+    if (n != m_awaited.AwaitedName()) {
         PageStep step = Finish(false);
+        step.refresh |= kRefreshChannel;
+        return step;
+    }
+    std::string problem;
+    if (!NitTable::SectionFits(reply.Payload() + 1, length, &problem)) {
+        PageStep step = Refuse(n, problem);
         step.refresh |= kRefreshChannel;
         return step;
     }
@@ -225,7 +253,7 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
 
 PageStep MuxNitLogic::OnSendReply(const ReplyView& reply, int selectorIndex) {
     const int n = reply.B();
-    if (n != m_expected)
+    if (n != m_awaited.AwaitedName())
         return {};  // not the section just sent
     if (n < m_table.sectionCount && n <= 4 && m_table.image.HasSection(n)) {
         PageStep step;
@@ -242,12 +270,12 @@ PageStep MuxNitLogic::OnSendReply(const ReplyView& reply, int selectorIndex) {
         step.command = kCmdSetNit;
         step.b = static_cast<uint8_t>(n + 1);
         step.c = m_table.sectionCount;
-        m_expected = n + 1;
+        m_awaited.Expect(kCmdSetNit, n + 1);
         return step;
     }
     PageStep step;
     step.wait = PageStep::Wait::kEnd;
-    m_state = State::kIdle;
+    m_awaited.Clear();
     return step;
 }
 

@@ -1,12 +1,15 @@
 // The device side of the "Edit NIT" page: reading the NIT section by section (command 0x2F) and sending
 // it back (command 0x30), by page model. Every operator action and every reply returns a step for the
 // page to carry out (waits are the short 15-s kind); replies that were not asked for change nothing.
+// Both replies name a section (header b): a reply naming a section already taken while a later one is
+// awaited is a copy and changes nothing. A read that did not reach its end keeps Send from writing.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/psi/nit_table.h"
 
@@ -36,7 +39,7 @@ public:
     NitTable& Table() { return m_table; }
     const NitTable& Table() const { return m_table; }
     int Model() const { return m_model; }
-    bool IsIdle() const { return m_state == State::kIdle; }
+    bool IsIdle() const { return !m_awaited.Waiting(); }
     // The channel the last section reply named.
     int ReplyChannel() const { return m_replyChannel; }
 
@@ -51,33 +54,40 @@ public:
     // "Get B Channel".
     PageStep GetB(bool deviceReady);
     // "Set" / "Send to A" (side 1) and "Send to B" (side 2): checks the members, builds and sends section 0.
+    // After a read that stopped part-way it asks for a read instead and sends nothing.
     PageStep Send(int side, int selectorIndex, bool deviceReady);
     PageStep OnReply(uint16_t deviceType, const ReplyView& reply, int selectorIndex);
     // The wait timed out: what is in the image stays; nothing is retried. The reply the read or send
-    // waited for, should it still come, is late: taken once (late_reply.h), shown, and the transfer
-    // goes no further.
-    void WaitEnded() {
-        if (m_state != State::kIdle)
-            m_late = m_state;
-        m_state = State::kIdle;
-    }
+    // waited for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
+    void WaitEnded() { m_awaited.Ended(); }
+    // The late reply is taken unless it is a copy of a section already taken.
     bool TakeLate(const ReplyView& reply);
-    void LateHandled() { m_state = m_late = State::kIdle; }
+    void LateHandled() { m_awaited.LateHandled(); }
+    // The page starts over with a device: nothing awaited, nothing read.
+    void Reset();
+    // The table shown came whole from a file: Send may write it.
+    void TableLoaded() { m_read.Complete(); }
+    // Whether the table shown came from a complete read (or was never read).
+    bool MayWrite() const { return m_read.MayWrite(); }
 
 private:
-    enum class State { kIdle, kReading, kSending };
     bool HasChannelByteInSend() const;
+    // A section reply naming a section before the one awaited: taken already.
+    bool IsCopy(const ReplyView& reply) const;
     PageStep Request(uint8_t channel, uint8_t b, uint8_t c);
     PageStep OnNitSection(uint16_t deviceType, const ReplyView& reply);
     PageStep OnNitSection102(const ReplyView& reply);
     PageStep OnSendReply(const ReplyView& reply, int selectorIndex);
     PageStep Finish(bool parse);
+    // A section that could not be taken: the read ends there, incomplete.
+    PageStep Refuse(int section, const std::string& problem);
 
     NitTable m_table;
     int m_model;
-    State m_state = State::kIdle;
-    State m_late = State::kIdle;  // the transfer whose wait ran out
-    int m_expected = 0;           // the section number (1-based) asked for or last sent
+    // 0x2F with the section (1-based) asked for, or 0x30 with the section sent.
+    AwaitedCommand m_awaited;
+    ReadState m_read;
+    std::string m_readButton = "Get";  // the caption of the button that started the read
     int m_side = 1;
     int m_replyChannel = 0;
 };

@@ -358,9 +358,10 @@ uint8_t CMuxPsiView::ChannelByte() const {
     return 0;
 }
 
-void CMuxPsiView::StartRead(uint8_t channel, int sourceFlag, bool parse) {
+void CMuxPsiView::StartRead(uint8_t channel, int sourceFlag, bool parse, const QPushButton* button) {
     if (!DeviceOnline())
         return;
+    m_readButton = button->text().toStdString();
     Carry(parse ? m_chain.BeginParse() : m_chain.BeginRead(channel, sourceFlag));
     m_model.SetCurrentItem(nullptr);
     ShowItem(nullptr);
@@ -369,15 +370,15 @@ void CMuxPsiView::StartRead(uint8_t channel, int sourceFlag, bool parse) {
 
 void CMuxPsiView::OnGet() {
     UpdateData(true);
-    StartRead(ChannelByte(), 0, false);
+    StartRead(ChannelByte(), 0, false, m_getButton);
 }
 
 void CMuxPsiView::OnGetFromInput() {
-    StartRead(1, 1, false);
+    StartRead(1, 1, false, m_getFromInputButton);
 }
 
 void CMuxPsiView::OnParse() {
-    StartRead(1, 1, true);
+    StartRead(1, 1, true, m_parseButton);
 }
 
 void CMuxPsiView::OnChannelChange() {
@@ -388,6 +389,12 @@ void CMuxPsiView::OnSet() {
     if (!DeviceOnline())
         return;
     UpdateData(true);
+    // Tables of a read that stopped part-way (or PMTs of an older read) were never read whole from the
+    // device: they are not written over its own. What the operator typed stays in the boxes.
+    if (!m_chain.MayWrite()) {
+        ShowMessageBox(ReadFirstMessage(m_readButton));
+        return;
+    }
     // A refused value stops the write: nothing half-edited goes out.
     if (!ApplyValueBox())
         return;
@@ -406,11 +413,8 @@ void CMuxPsiView::OnSet() {
 void CMuxPsiView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
     if (device != m_device)
         return;
-    const bool late = !IsBusy() && m_chain.IsLate(reply);
+    // A late reply goes on with the chain as in time (late_reply.h); the tree shows it at the chain's end.
     Carry(ReplyStep(m_chain, reply, IsBusy(), [&] { return m_chain.OnReply(reply); }));
-    // The late reply's table is in the model, and the chain is over: the tree shows what came.
-    if (late)
-        SyncTree();
 }
 
 void CMuxPsiView::OnRefresh(unsigned what, bool refreshed) {

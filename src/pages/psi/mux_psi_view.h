@@ -89,7 +89,8 @@ private:
     void ClearTables();
     void FillChannels(int count, bool letters);
     void RebuildPmtsFromFirstPage();
-    void StartRead(uint8_t channel, int sourceFlag, bool parse);
+    // button: the one that started the read, named when Set asks for a read.
+    void StartRead(uint8_t channel, int sourceFlag, bool parse, const QPushButton* button);
     // The Value box into the current item; false when the value was refused.
     bool ApplyValueBox();
     void ShowItem(PsiItem* item);
@@ -105,6 +106,7 @@ private:
     std::unordered_map<int, QIcon> m_icons;  // the image list, drawn once per page
     uint64_t m_shownRevision = ~0ull;
     bool m_syncing = false;
+    std::string m_readButton = "Get";
 };
 
 }  // namespace nms

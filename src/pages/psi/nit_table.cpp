@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "devices/atomic_file.h"
+#include "devices/byte_io.h"
 #include "devices/device_packet.h"
 #include "pagebase/text_conversion.h"
 
@@ -50,6 +51,29 @@ int WholeDescriptorsWithin(const uint8_t* data, int length, int limit) {
     while (length - q >= 2 && q + 2 + data[q + 1] <= limit)
         q += 2 + data[q + 1];
     return q;
+}
+
+// Where the section in slot ends before its CRC: never past the slot.
+int SectionBodyEnd(const uint8_t* slot) {
+    return std::clamp(3 + Length12(slot + 1) - 4, 0, kNitSlotSize);
+}
+
+// Whether the descriptors in [from, to) of the reader tile their loop exactly.
+bool DescriptorsTile(const ByteReader& r, size_t from, size_t to) {
+    size_t q = from;
+    while (q < to) {
+        uint8_t length = 0;
+        if (q + 2 > to || !r.U8(q + 1, &length) || q + 2 + length > to)
+            return false;
+        q += 2 + length;
+    }
+    return true;
+}
+
+bool Problem(std::string* problem, const std::string& text) {
+    if (problem)
+        *problem = text;
+    return false;
 }
 
 }  // namespace
@@ -191,16 +215,53 @@ int NitTable::BuildNitSections(int slotIndex, int sectionNumber, int firstRow) {
     return last;
 }
 
+bool NitTable::SectionFits(const uint8_t* data, int received, std::string* problem) {
+    const ByteReader r(data, received > 0 ? size_t(received) : 0);
+    uint8_t tableId = 0;
+    uint16_t lengthField = 0;
+    if (!r.U8(0, &tableId) || !r.U16BE(1, &lengthField))
+        return Problem(problem, Printf("only %d bytes arrived", static_cast<int>(r.Size())));
+    if (tableId != 0x40)
+        return Problem(problem, Printf("it is not a NIT section (table_id 0x%02X)", tableId));
+    const size_t total = 3 + (lengthField & 0x0FFF);
+    if (!r.Has(0, total)) {
+        return Problem(problem, Printf("it declares %d bytes but %d arrived", static_cast<int>(total),
+                                       static_cast<int>(r.Size())));
+    }
+    if (total > size_t(kNitSlotSize))
+        return Problem(problem, Printf("it is longer than %d bytes", kNitSlotSize));
+    // Header, both loop lengths and the CRC.
+    if (total < 16)
+        return Problem(problem, "it is too short for a NIT section");
+    const size_t end = total - 4;
+    const size_t descriptorsEnd = 10 + (r.U16BEOr(8) & 0x0FFF);
+    if (descriptorsEnd + 2 > end || !DescriptorsTile(r, 10, descriptorsEnd))
+        return Problem(problem, "its network descriptors run past their loop");
+    const size_t loopEnd = descriptorsEnd + 2 + (r.U16BEOr(descriptorsEnd) & 0x0FFF);
+    if (loopEnd > end)
+        return Problem(problem, "its transport stream loop runs past the section");
+    for (size_t pos = descriptorsEnd + 2; pos < loopEnd;) {
+        const size_t entryEnd = pos + 6 + (r.U16BEOr(pos + 4) & 0x0FFF);
+        if (pos + 6 > loopEnd || entryEnd > loopEnd)
+            return Problem(problem, "a transport stream entry runs past its loop");
+        if (!DescriptorsTile(r, pos + 6, entryEnd))
+            return Problem(problem, "a transport stream descriptor runs past its entry");
+        pos = entryEnd;
+    }
+    return true;
+}
+
 void NitTable::ParseNitSections() {
     if (!image.HasSection(0))
         return;
     const uint8_t* slot = image.Slot(0);
+    const int bodyEnd = SectionBodyEnd(slot);
     networkId = Printf("%04x", (slot[3] << 8) | slot[4]);
     version = (slot[5] >> 1) & 0x1F;
     networkDescriptors.clear();
     rows.clear();
 
-    const int end = std::min(10 + Length12(slot + 8), kNitSlotSize);
+    const int end = std::min(10 + Length12(slot + 8), bodyEnd);
     int pos = 10;
     while (end - pos >= 2) {
         const int tag = slot[pos];
@@ -221,19 +282,19 @@ void NitTable::ParseNitSections() {
         }
         pos += 2 + length;
     }
-    ParseLoop(slot, 10 + Length12(slot + 8));
+    ParseLoop(slot, 10 + Length12(slot + 8), bodyEnd);
 
     // Later sections add their rows only; a fifth section is never read back.
     for (int k = 1; k < kNitSlotCount - 1 && image.HasSection(k); ++k) {
         const uint8_t* next = image.Slot(k);
-        ParseLoop(next, 10 + Length12(next + 8));
+        ParseLoop(next, 10 + Length12(next + 8), SectionBodyEnd(next));
     }
 }
 
-void NitTable::ParseLoop(const uint8_t* slot, int loopAt) {
-    if (loopAt + 2 > kNitSlotSize)
+void NitTable::ParseLoop(const uint8_t* slot, int loopAt, int bodyEnd) {
+    if (loopAt + 2 > bodyEnd)
         return;
-    const int end = std::min(loopAt + 2 + Length12(slot + loopAt), kNitSlotSize);
+    const int end = std::min(loopAt + 2 + Length12(slot + loopAt), bodyEnd);
     int pos = loopAt + 2;
     while (end - pos > 5 && static_cast<int>(rows.size()) < kNitMaxTsRows) {
         NitTsRow row;

@@ -87,8 +87,13 @@ public:
     // five sections; nothing is ever written beyond a slot.
     bool Build();
     // Reads slots 0-3 into the members: rows and network descriptors are replaced when slot 0 holds a
-    // section; otherwise nothing changes. Any bytes are accepted.
+    // section; otherwise nothing changes. Any bytes are accepted; nothing is read past a section's own
+    // length.
     void ParseNitSections();
+    // Whether the received bytes hold one whole NIT section (table_id 0x40) whose loops, entries and
+    // descriptors all lie inside it and inside the bytes received. Otherwise problem (when given) says
+    // what does not fit, in English.
+    static bool SectionFits(const uint8_t* data, int received, std::string* problem = nullptr);
     // Fills the delivery columns of row from the descriptor d (available bytes from d on). Returns the
     // descriptor's total size (length byte + 2); a descriptor too short for its fields fills nothing.
     static int FormatDeliveryDescriptor(const uint8_t* d, int available, NitTsRow& row);
@@ -99,8 +104,8 @@ public:
 private:
     // -1: does not fit; otherwise the last section number.
     int BuildNitSections(int slot, int sectionNumber, int firstRow);
-    // Walks one slot's transport-stream loop into rows.
-    void ParseLoop(const uint8_t* slot, int loopAt);
+    // Walks one slot's transport-stream loop into rows; end: where the section's CRC begins.
+    void ParseLoop(const uint8_t* slot, int loopAt, int end);
 };
 
 // Reads a "*.nit" file into image (cleared first). Files of up to 5120 bytes are read; a shorter one

@@ -79,7 +79,7 @@ void CMuxPsiChain::ClearTables() {
     m_nitLength[0] = m_nitLength[1] = 0;
     m_sdtSegment[0] = m_sdtSegment[1] = 0;
     ClearPmtSlots();
-    m_expect = 0;
+    Reset();
     m_pmtIndex = m_pmtCount = 0;
     m_model.SetCurrentItem(nullptr);
 }
@@ -113,8 +113,9 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
     m_model.SetCurrentItem(nullptr);
     m_model.TakeLockNotes();
     m_pmtIndex = m_pmtCount = 0;
-    m_expect = kReadPat;
-    m_late = 0;
+    m_taken.clear();
+    m_awaited.Expect(kReadPat);
+    m_read.Begin();
     PageStep request = PageStep::Request(kReadPat, {channel});
     if (m_pageParam == 102)
         request.payload = {0, 0, 0, 0, 0, 0, 0, 0, channel};
@@ -123,45 +124,72 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
 
 PageStep CMuxPsiChain::BeginParse() {
     m_sourceFlag = 1;
-    m_expect = kParse;
-    m_late = 0;
+    m_awaited.Expect(kParse);
+    m_read.Begin();
     return PageStep::Request(kParse, {}, PageStep::Wait::kBeginLong);
 }
 
-void CMuxPsiChain::Abort() {
-    m_expect = m_late = 0;
+int CMuxPsiChain::PmtName(uint8_t channel, uint8_t slot) const {
+    // Variant 0 asks by channel and program; the others by slot alone.
+    return m_pageParam == 0 ? channel << 8 | slot : slot;
+}
+
+int CMuxPsiChain::ReplyName(const ReplyView& reply) const {
+    switch (reply.Command()) {
+        case kReadPmt: {
+            uint8_t channel = 0, slot = 0;
+            if (!reply.U8(0, &channel) || !reply.U8(1, &slot))
+                return AwaitedCommand::kNoName;
+            return PmtName(channel, slot);
+        }
+        case kReadNit:
+        case kReadSdt:
+            // Segments on the multi-channel variants; an empty reply names nothing.
+            if (IsMultiChannel(m_pageParam) && reply.PayloadLength() > 0)
+                return reply.B();
+            return AwaitedCommand::kNoName;
+        default:
+            return AwaitedCommand::kNoName;
+    }
+}
+
+bool CMuxPsiChain::IsCopy(const ReplyView& reply) const {
+    const int name = ReplyName(reply);
+    if (name == AwaitedCommand::kNoName || name == m_awaited.AwaitedName())
+        return false;
+    return std::find(m_taken.begin(), m_taken.end(), reply.Command() << 16 | name) != m_taken.end();
+}
+
+void CMuxPsiChain::Taken(const ReplyView& reply) {
+    const int name = ReplyName(reply);
+    if (name != AwaitedCommand::kNoName)
+        m_taken.push_back(reply.Command() << 16 | name);
 }
 
 bool CMuxPsiChain::TakeLate(const ReplyView& reply) {
-    if (!IsLate(reply))
+    if (!m_awaited.Late(reply) || IsCopy(reply))
         return false;
-    // The parse reply carries no table: all it does is start the read, and a late reply starts nothing. Taken
-    // as in time it would empty the tables for a read that never goes out.
-    if (m_late == kParse) {
-        m_late = 0;
-        return false;
-    }
-    m_expect = m_late;
-    m_late = 0;
-    return true;
+    return m_awaited.TakeLate(reply);
 }
 
 PageStep CMuxPsiChain::Request(PageStep step, uint8_t command, std::vector<uint8_t> payload, uint8_t b,
-                               uint8_t c) {
+                               uint8_t c, int name) {
     step.command = command;
     step.b = b;
     step.c = c;
     step.payload = std::move(payload);
-    m_expect = command;
+    m_awaited.Expect(command, name);
     return step;
 }
 
-PageStep CMuxPsiChain::Finish(PageStep step) {
+PageStep CMuxPsiChain::Finish(PageStep step, bool complete) {
     step.wait = PageStep::Wait::kEnd;
     step.refresh |= kRefreshTree;
     step.command = -1;
     step.payload.clear();
-    m_expect = 0;
+    m_awaited.Clear();
+    if (complete)
+        m_read.Complete();
     m_pmtIndex = m_pmtCount = 0;
     std::vector<std::string> locked = m_model.TakeLockNotes();
     if (!locked.empty()) {
@@ -177,8 +205,9 @@ PageStep CMuxPsiChain::Finish(PageStep step) {
 }
 
 PageStep CMuxPsiChain::OnReply(const ReplyView& reply) {
-    if (!reply.IsValid() || m_expect == 0 || reply.Command() != m_expect)
+    if (!reply.IsValid() || !m_awaited.InTime(reply) || IsCopy(reply))
         return {};
+    Taken(reply);
     switch (reply.Command()) {
         case kWritePat:
         case kWritePmt:
@@ -228,7 +257,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             m_pmtCount = std::min(m_model.ParsePat(m_pat.data(), length), kPsiPrograms);
             if (m_pmtCount > 0) {
                 m_pmtIndex = 1;
-                return Request(step, kReadPmt, {ch, 0});
+                return Request(step, kReadPmt, {ch, 0}, 1, 1, 0);
             }
             m_catLength = 0;
             return Request(step, kReadCat, {ch});
@@ -249,7 +278,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             }
             if (m_pmtIndex < m_pmtCount) {
                 uint8_t index = static_cast<uint8_t>(m_pmtIndex++);
-                return Request(step, kReadPmt, {ch, index});
+                return Request(step, kReadPmt, {ch, index}, 1, 1, index);
             }
             m_model.PmtsRoot()->expanded = true;
             m_catLength = 0;
@@ -263,8 +292,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             m_catLength = length;
             m_model.ParseCat(m_cat.data(), length);
             m_nitLength[0] = m_nitLength[1] = 0;
-            m_segment = 1;
-            return Request(step, kReadNit, {ch}, 1, 1);
+            return Request(step, kReadNit, {ch}, 1, 1, 1);
         }
         case kReadNit:
         case kReadSdt: {
@@ -273,7 +301,8 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             int count = reply.C();
             int length = std::max(0, n - 1);
             // Two segment slots of 1024 bytes each: any other number ends the read.
-            if (segment != m_segment || count < segment || count > 2 || length > kPsiSegmentSize) {
+            if (segment != m_awaited.AwaitedName() || count < segment || count > 2 ||
+                length > kPsiSegmentSize) {
                 return Finish(step);
             }
             uint8_t* buffer = nit ? m_nit.data() : m_sdt.data();
@@ -285,19 +314,17 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
                 m_sdtLength = m_sdtSegment[0] + m_sdtSegment[1];
             }
             if (segment < count) {
-                m_segment = segment + 1;
                 return Request(step, reply.Command(), {ch}, static_cast<uint8_t>(segment + 1),
-                               static_cast<uint8_t>(count));
+                               static_cast<uint8_t>(count), segment + 1);
             }
             if (nit) {
                 m_model.ParseNit(m_nit.data(), m_nitLength[0]);
                 m_sdtLength = m_sdtSegment[0] = m_sdtSegment[1] = 0;
-                m_segment = 1;
-                return Request(step, kReadSdt, {ch}, 1, 1);
+                return Request(step, kReadSdt, {ch}, 1, 1, 1);
             }
             // The segments' lengths add up to one SDT over the whole buffer.
             m_model.ParseSdt(m_sdt.data(), m_sdtLength);
-            return Finish(step);
+            return Finish(step, true);
         }
         default:
             return {};
@@ -329,15 +356,16 @@ std::optional<PageStep> CMuxPsiChain::PmtRequestSingle(PageStep step) {
             PsiItem* node = m_model.Tree().Child(m_model.PmtsRoot(), i);
             if (!node)
                 return std::nullopt;
-            return Request(step, kReadPmt,
-                           {static_cast<uint8_t>(node->data >> 8), static_cast<uint8_t>(node->data & 0xFF)});
+            const uint8_t channel = static_cast<uint8_t>(node->data >> 8);
+            const uint8_t program = static_cast<uint8_t>(node->data & 0xFF);
+            return Request(step, kReadPmt, {channel, program}, 1, 1, PmtName(channel, program));
         }
         case 19:
-            return Request(step, kReadPmt, {m_replyChannel, static_cast<uint8_t>(i)});
+            return Request(step, kReadPmt, {m_replyChannel, static_cast<uint8_t>(i)}, 1, 1, i);
         case 65:
-            return Request(step, kReadPmt, {0, static_cast<uint8_t>(i)});
+            return Request(step, kReadPmt, {0, static_cast<uint8_t>(i)}, 1, 1, i);
         default:  // 16, 64, 96: programs from 1
-            return Request(step, kReadPmt, {source, static_cast<uint8_t>(i + 1)});
+            return Request(step, kReadPmt, {source, static_cast<uint8_t>(i + 1)}, 1, 1, i + 1);
     }
 }
 
@@ -358,6 +386,9 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
                 m_model.Tree().DeleteChildren(m_model.PmtsRoot());
                 for (auto& slot : m_pmt[0])
                     std::vector<uint8_t>().swap(slot);
+            } else {
+                // The PMTs of an earlier read do not belong to this PAT: none of them is written back.
+                ClearPmtSlots();
             }
             m_patLength = length;
             std::copy(p + skip, p + skip + length, m_pat.begin());
@@ -398,7 +429,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
                 return Finish(step);
             Slot(storeChannel, storeProgram).assign(p + at, p + at + SectionBytes(p + at, sectionLength));
             int parseChannel = m_pageParam == 0 ? channel : 1;
-            m_model.ParsePmt(parseChannel, m_pageParam == 65 ? slot : slot, p + at, sectionLength);
+            m_model.ParsePmt(parseChannel, slot, p + at, sectionLength);
             if (auto next = PmtRequestSingle(step))
                 return *next;
             m_model.PmtsRoot()->expanded = true;
@@ -436,7 +467,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
                 m_model.TopRoot()->text = m_sourceFlag ? "PSI/SI(from TS)" : "PSI/SI(Local)";
                 m_model.Tree().Touch();
             }
-            return Finish(step);
+            return Finish(step, true);
         }
         default:
             return {};
@@ -488,8 +519,7 @@ bool CMuxPsiChain::PackForWrite(std::vector<std::string>* messages) {
 
 PageStep CMuxPsiChain::BeginWrite(uint8_t channel) {
     m_channel = channel;
-    m_expect = kWritePat;
-    m_late = 0;
+    m_awaited.Expect(kWritePat);
     PageStep request = PageStep::Request(kWritePat, {});
     request.payload.reserve(1 + m_patLength);
     if (WritesChannelByte(m_pageParam))
@@ -566,7 +596,7 @@ PageStep CMuxPsiChain::ReplyWrite(const ReplyView& reply) {
         return *next;
     step.wait = PageStep::Wait::kEnd;
     step.refresh |= kRefreshTree;
-    m_expect = 0;
+    m_awaited.Clear();
     return step;
 }
 

@@ -1,6 +1,8 @@
 // The read and write chains of the PSI/SI editor page as plain logic: each decoded reply yields the
 // next request (or the end of the wait), the tables are parsed into the model as they arrive, and before
-// writing every section is packed from the tree and checked.
+// writing every section is packed from the tree and checked. PMT replies name their program slot and the
+// segmented NIT and SDT replies their segment: a reply naming one already taken while another is
+// awaited is a copy and changes nothing. A read that did not reach its end keeps Set from writing.
 #pragma once
 
 #include <array>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/psi/psi_model.h"
 
@@ -43,7 +46,7 @@ public:
     int ModuleCount() const { return m_moduleCount; }
     void SetModuleCount(int count) { m_moduleCount = count; }
 
-    // Buffers zeroed, PMT slots freed, lengths 0; the chain stops.
+    // Buffers zeroed, PMT slots freed, lengths 0; the chain stops and nothing counts as read.
     void ClearTables();
 
     // Starts a read with the given channel (or source) byte; the source flag is 1 after "Get From Input"
@@ -57,21 +60,22 @@ public:
 
     PageStep OnReply(const ReplyView& reply);
     // The chain stops; nothing is awaited and nothing is late.
-    void Abort();
-    bool IsRunning() const { return m_expect != 0; }
-    // The wait ran out: the chain stops, and the reply it waited for, should it still come, is late: taken
-    // once (TakeLate), read into the tables like one in time, and the chain goes no further
-    // (late_reply.h).
-    void WaitEnded() {
-        if (m_expect != 0)
-            m_late = m_expect;
-        m_expect = 0;
-    }
-    bool IsLate(const ReplyView& reply) const {
-        return m_expect == 0 && m_late != 0 && reply.Command() == m_late;
-    }
+    void Abort() { m_awaited.Clear(); }
+    bool IsRunning() const { return m_awaited.Waiting(); }
+    // The wait ran out: the reply it waited for, should it still come, is handled as in time and the
+    // chain goes on from it (late_reply.h).
+    void WaitEnded() { m_awaited.Ended(); }
+    // The late reply is taken unless it is a copy of an item already taken.
     bool TakeLate(const ReplyView& reply);
-    void LateHandled() { Abort(); }
+    void LateHandled() { m_awaited.LateHandled(); }
+    // Whether the tables shown came from a read that reached its end (or were never read): only then
+    // may Set write them.
+    bool MayWrite() const { return m_read.MayWrite(); }
+    // The page starts over with a device: nothing awaited, nothing read.
+    void Reset() {
+        m_awaited.Clear();
+        m_read.Reset();
+    }
     int SourceFlag() const { return m_sourceFlag; }
 
     // Buffers, for the page and the tests.
@@ -86,9 +90,17 @@ private:
     PageStep ReplyMulti(const ReplyView& reply);
     PageStep ReplySingle(const ReplyView& reply);
     PageStep ReplyWrite(const ReplyView& reply);
-    PageStep Finish(PageStep step);
+    // The chain ends; complete: the read reached its last table.
+    PageStep Finish(PageStep step, bool complete = false);
+    // name: what the reply to this request names (a PMT slot, a segment), AwaitedCommand::kNoName when
+    // it names nothing.
     PageStep Request(PageStep step, uint8_t command, std::vector<uint8_t> payload, uint8_t b = 1,
-                     uint8_t c = 1);
+                     uint8_t c = 1, int name = AwaitedCommand::kNoName);
+    // What a reply names (kNoName for a reply that names nothing), and whether it is a copy.
+    int ReplyName(const ReplyView& reply) const;
+    bool IsCopy(const ReplyView& reply) const;
+    void Taken(const ReplyView& reply);
+    int PmtName(uint8_t channel, uint8_t slot) const;
     std::vector<uint8_t> TablePayload() const;  // 45/47/43 payload of the single-channel variants
     int SectionOffset() const;                  // where a single-channel variant's table reply begins
     std::optional<PageStep> PmtRequestSingle(PageStep step);
@@ -102,11 +114,11 @@ private:
     int m_sourceFlag = 0;
     uint8_t m_channel = 0;       // channel or source byte of the running read / write
     uint8_t m_replyChannel = 0;  // variant 19: the channel the PAT reply named
-    uint8_t m_expect = 0;        // the command whose reply continues the chain; 0: none
-    uint8_t m_late = 0;          // the command whose wait ran out; 0: none
+    AwaitedCommand m_awaited;    // the request whose reply continues the chain, with what it names
+    ReadState m_read;
+    std::vector<int> m_taken;  // what the replies of this read named: command << 16 | name
     int m_pmtIndex = 0;
     int m_pmtCount = 0;
-    int m_segment = 0;
 
     std::array<uint8_t, kPsiTableBuffer> m_pat{};
     std::array<uint8_t, kPsiTableBuffer> m_cat{};

@@ -13,6 +13,7 @@
 #include <QTreeWidget>
 #include <filesystem>
 
+#include "devsim_device.h"
 #include "page_fixture.h"
 #include "pages/psi/network_descriptor_dlg.h"
 #include "pages/psi/nit_descriptor_dlg.h"
@@ -48,6 +49,22 @@ NitTable MakeTable(int rows) {
     return t;
 }
 
+// A NIT of two sections as a device sends it: network 0x003A, version 4, name "Net"; section 1 holds
+// transport stream 1, section 2 transport stream 2, each with a cable delivery descriptor of 346 MHz.
+const Bytes kSection1 = {0x40, 0xF0, 0x25, 0x00, 0x3A, 0xC9, 0x00, 0x01, 0xF0, 0x05, 0x40, 0x03, 0x4E, 0x65,
+                         0x74, 0xF0, 0x13, 0x00, 0x01, 0x00, 0x01, 0xF0, 0x0D, 0x44, 0x0B, 0x03, 0x46, 0x00,
+                         0x00, 0xFF, 0xF2, 0x03, 0x00, 0x68, 0x75, 0x05, 0x92, 0x64, 0x45, 0x60};
+const Bytes kSection2 = {0x40, 0xF0, 0x25, 0x00, 0x3A, 0xC9, 0x01, 0x01, 0xF0, 0x05, 0x40, 0x03, 0x4E, 0x65,
+                         0x74, 0xF0, 0x13, 0x00, 0x02, 0x00, 0x01, 0xF0, 0x0D, 0x44, 0x0B, 0x03, 0x46, 0x00,
+                         0x00, 0xFF, 0xF2, 0x03, 0x00, 0x68, 0x75, 0x05, 0x5C, 0x3A, 0xE3, 0xC4};
+// What an untouched Set writes after reading both: one section with both transport streams.
+const Bytes kWritten = {0x40, 0xF0, 0x38, 0x00, 0x3A, 0xC9, 0x00, 0x00, 0xF0, 0x05, 0x40, 0x03,
+                        0x4E, 0x65, 0x74, 0xF0, 0x26, 0x00, 0x01, 0x00, 0x01, 0xF0, 0x0D, 0x44,
+                        0x0B, 0x03, 0x46, 0x00, 0x00, 0xFF, 0xF2, 0x03, 0x00, 0x68, 0x75, 0x05,
+                        0x00, 0x02, 0x00, 0x01, 0xF0, 0x0D, 0x44, 0x0B, 0x03, 0x46, 0x00, 0x00,
+                        0xFF, 0xF2, 0x03, 0x00, 0x68, 0x75, 0x05, 0x75, 0xF2, 0xA5, 0xD0};
+const char kReadFirst[] = "Please press 'Get' to read the device's settings before Set.";
+
 Bytes Section(const NitTable& t, int k) {
     const uint8_t* s = t.image.Slot(k);
     return Bytes(s, s + (((s[1] & 0x0F) << 8) | s[2]) + 3);
@@ -64,10 +81,14 @@ protected:
         EXPECT_EQ(sent->command, command);
         return *sent;
     }
+    // Binds and answers the read of the shown page with a one-section NIT (behind the channel byte where
+    // the model reads one).
     void Bind(int model) {
         fx.Bind(&page, model);
-        fx.TakeSentPacket();  // the read of the shown page
-        fx.FeedReply(0x2F, {});
+        fx.TakeSentPacket();
+        const Bytes section = Section(MakeTable(0), 0);
+        fx.FeedReply(0x2F, MuxNitLogic::ChannelInSectionReply(model) ? Cat({0}, section) : section);
+        ASSERT_FALSE(page.IsBusy());
     }
     test::PageFixture fx;
     CMuxNitEditView page;
@@ -118,9 +139,9 @@ TEST_F(MuxNitEditViewTest, ReadsThreeSectionsOneAfterTheOther) {
     EXPECT_EQ(page.TsList()->topLevelItemCount(), 7);
 }
 
-// A read that timed out: its section still comes, is shown once, and nothing more is asked. In the middle of
-// a longer read the late section does not ask for the next one either.
-TEST_F(MuxNitEditViewTest, ASectionAfterTheTimeOutIsShownAndAsksForNothing) {
+// A read that timed out: its section still comes and is handled as in time: a single section is shown and
+// ends the read; in the middle of a longer read the late section asks for the next one with a new wait.
+TEST_F(MuxNitEditViewTest, ASectionAfterTheTimeOutGoesOnWithTheRead) {
     fx.Bind(&page, 0);
     Sent(0x2F);
     ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
@@ -140,8 +161,211 @@ TEST_F(MuxNitEditViewTest, ASectionAfterTheTimeOutIsShownAndAsksForNothing) {
     Sent(0x2F);
     ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
     fx.FeedReply(0x2F, Section(t, 1), 2, 3);
-    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    auto s = Sent(0x2F);
+    EXPECT_EQ(s.b, 3);
+    EXPECT_EQ(s.c, 3);
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(0x2F, Section(t, 2), 3, 3);
     EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.TsList()->topLevelItemCount(), 7);
+}
+
+// Every step of the two-section read: late, missing, a copy of the section before, then an untouched Set.
+TEST_F(MuxNitEditViewTest, ReadStepsLateMissingOrCopiedThenSet) {
+    enum class Kind { kInTime, kLate, kMissing, kCopy };
+    struct Case {
+        const char* name;
+        int step;  // 1: section 1, 2: section 2
+        Kind kind;
+    } cases[] = {
+        {"in time", 0, Kind::kInTime},
+        {"section 1 late", 1, Kind::kLate},
+        {"section 2 late", 2, Kind::kLate},
+        {"section 1 missing", 1, Kind::kMissing},
+        {"section 2 missing", 2, Kind::kMissing},
+        {"section 1 again while 2 is awaited", 2, Kind::kCopy},
+    };
+    Bind(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.Prompt().shown.clear();
+        page.OnGet();
+        auto ask = Sent(0x2F);
+        EXPECT_EQ(ask.b, 1);
+        EXPECT_EQ(ask.c, 1);
+        bool stopped = false;
+        for (int step = 1; step <= 2 && !stopped; ++step) {
+            const Bytes& section = step == 1 ? kSection1 : kSection2;
+            if (c.step == step && c.kind == Kind::kCopy) {
+                fx.FeedReply(0x2F, kSection1, 1, 2);
+                EXPECT_FALSE(fx.TakeSentPacket().has_value());
+                EXPECT_TRUE(page.IsBusy());
+                EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
+            }
+            if (c.step == step && (c.kind == Kind::kLate || c.kind == Kind::kMissing)) {
+                ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+                EXPECT_FALSE(page.IsBusy());
+                stopped = c.kind == Kind::kMissing;
+            }
+            if (stopped)
+                break;
+            fx.FeedReply(0x2F, section, static_cast<uint8_t>(step), 2);
+            if (step == 1) {
+                ask = Sent(0x2F);
+                EXPECT_EQ(ask.b, 2);
+                EXPECT_EQ(ask.c, 2);
+                EXPECT_TRUE(page.IsBusy());
+            }
+        }
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(page.IsBusy());
+        page.OnSendA();
+        if (stopped) {
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+            EXPECT_EQ(fx.Prompt().shown[0].text, kReadFirst);
+            continue;
+        }
+        ASSERT_EQ(page.TsList()->topLevelItemCount(), 2);
+        EXPECT_EQ(page.TsList()->topLevelItem(1)->text(0), "0002");
+        EXPECT_EQ(Sent(0x30).payload, kWritten);
+        fx.FeedReply(0x30, {}, 1, 1);
+        EXPECT_TRUE(fx.Prompt().shown.empty());
+    }
+}
+
+// A section reply cut short (or one whose lengths run past it) is read only as far as it arrived: it is
+// refused with a message, nothing invented is shown, and an untouched Set writes nothing. An empty or a
+// missing reply stops the read the same way, without the message.
+TEST_F(MuxNitEditViewTest, ACutShortSectionIsRefusedAndNeverWrittenBack) {
+    Bytes loopTooLong = kSection1;
+    loopTooLong[16] = 0x20;  // the transport stream loop claims 32 bytes; 19 are there
+    Bytes entryTooLong = kSection1;
+    entryTooLong[22] = 0x0E;  // the entry's descriptors claim one byte of the CRC
+    struct Case {
+        const char* name;
+        Bytes payload;
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {"cut to 5 bytes", Bytes(kSection1.begin(), kSection1.begin() + 5),
+         "Section 1 of the NIT read from the device is not taken: it declares 40 bytes but 5 arrived."},
+        {"cut to 20 bytes", Bytes(kSection1.begin(), kSection1.begin() + 20),
+         "Section 1 of the NIT read from the device is not taken: it declares 40 bytes but 20 arrived."},
+        {"loop past the section", loopTooLong,
+         "Section 1 of the NIT read from the device is not taken: its transport stream loop runs past the "
+         "section."},
+        {"entry past its loop", entryTooLong,
+         "Section 1 of the NIT read from the device is not taken: a transport stream entry runs past its "
+         "loop."},
+        {"empty", {}, nullptr},
+    };
+    Bind(0);
+    page.IdEdit()->setText("7");
+    page.NameEdit()->setText("Typed");
+    page.UpdateData(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.Prompt().shown.clear();
+        page.OnGet();
+        Sent(0x2F);
+        fx.FeedReply(0x2F, c.payload, 1, 1);
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
+        EXPECT_EQ(page.NetworkDescriptorList()->topLevelItemCount(), 0);
+        EXPECT_EQ(page.IdEdit()->text(), "7");
+        EXPECT_EQ(page.NameEdit()->text(), "Typed");
+        if (c.message) {
+            ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+            EXPECT_EQ(fx.Prompt().shown[0].text, c.message);
+        } else {
+            EXPECT_TRUE(fx.Prompt().shown.empty());
+        }
+        fx.Prompt().shown.clear();
+        page.OnSendA();
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+        EXPECT_EQ(fx.Prompt().shown[0].text, kReadFirst);
+    }
+    // The silent device: the read's wait runs out.
+    page.OnGet();
+    Sent(0x2F);
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.Prompt().shown.clear();
+    page.OnSendA();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(fx.Prompt().shown.at(0).text, kReadFirst);
+    // A whole read clears it.
+    page.OnGet();
+    Sent(0x2F);
+    fx.FeedReply(0x2F, kSection1, 1, 1);
+    EXPECT_EQ(page.TsList()->topLevelItemCount(), 1);
+    page.OnSendA();
+    Sent(0x30);
+}
+
+// The two-section send: the reply to section 1 late, missing or twice; the reply to section 2 late.
+TEST_F(MuxNitEditViewTest, SendStepsLateMissingOrCopied) {
+    enum class Kind { kInTime, kFirstLate, kFirstMissing, kFirstTwice, kSecondLate };
+    Bind(1);
+    page.Logic()->Table() = MakeTable(5);
+    page.UpdateData(false);
+    std::vector<Bytes> inTime;
+    for (Kind kind :
+         {Kind::kInTime, Kind::kFirstLate, Kind::kFirstMissing, Kind::kFirstTwice, Kind::kSecondLate}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        std::vector<Bytes> sent;
+        page.OnSendA();
+        auto s = Sent(0x30);
+        EXPECT_EQ(s.b, 1);
+        EXPECT_EQ(s.c, 2);
+        sent.push_back(s.payload);
+        if (kind == Kind::kFirstLate || kind == Kind::kFirstMissing) {
+            ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+        }
+        if (kind == Kind::kFirstMissing) {
+            EXPECT_FALSE(page.IsBusy());
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            continue;
+        }
+        fx.FeedReply(0x30, {1}, 1, 2);
+        s = Sent(0x30);
+        EXPECT_EQ(s.b, 2);
+        EXPECT_EQ(s.c, 2);
+        EXPECT_TRUE(page.IsBusy());
+        sent.push_back(s.payload);
+        if (kind == Kind::kFirstTwice) {
+            fx.FeedReply(0x30, {1}, 1, 2);
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            EXPECT_TRUE(page.IsBusy());
+        }
+        if (kind == Kind::kSecondLate) {
+            ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+        }
+        fx.FeedReply(0x30, {1}, 2, 2);
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(page.IsBusy());
+        if (kind == Kind::kInTime)
+            inTime = sent;
+        else
+            EXPECT_EQ(sent, inTime);
+    }
+    ASSERT_EQ(inTime.size(), 2u);
+    EXPECT_EQ(inTime[0][0], 1);
+    EXPECT_EQ(Bytes(inTime[0].begin() + 1, inTime[0].end()), Section(page.Logic()->Table(), 0));
+}
+
+TEST_F(MuxNitEditViewTest, ASilentGetBOfTheTwoChannelModelKeepsSendFromWriting) {
+    Bind(1);
+    page.OnGetB();
+    EXPECT_EQ(Sent(0x2F).payload, Bytes{2});
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.Prompt().shown.clear();
+    page.OnSendB();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(fx.Prompt().shown[0].text,
+              "Please press 'Get B Channel' to read the device's settings before Set.");
 }
 
 TEST_F(MuxNitEditViewTest, StrayOrImpossibleSectionEndsTheRead) {
@@ -296,9 +520,8 @@ TEST_F(MuxNitEditViewTest, DeletingARowKeepsTheOthersDescriptors) {
     page.Logic()->Table().ParseNitSections();
     page.OnGet();  // empties everything again
     EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
-    fx.FeedReply(0x2F, Section(before, 0), 1, 2);
-    Sent(0x2F);
-    fx.FeedReply(0x2F, Section(before, 1), 2, 2);
+    ASSERT_EQ(before.sectionCount, 1);
+    fx.FeedReply(0x2F, Section(before, 0), 1, 1);
     ASSERT_EQ(page.TsList()->topLevelItemCount(), 3);
     page.TsList()->topLevelItem(0)->setSelected(true);
     page.OnTsListClick();
@@ -463,6 +686,42 @@ TEST(MuxNitEditViewLook, Grab) {
     if (const char* out = std::getenv("NMS_GRAB_DIR"))
         page.grab().save(QString(out) + "/nit_page.png");
     EXPECT_EQ(page.TsList()->topLevelItem(1)->foreground(0).color(), QColor(255, 0, 0));
+}
+
+// devsim's NIT cut to five bytes, served to the page of an "ASI Multiplexer(8ASI)": the page says so, shows
+// no invented row and keeps Set from writing. The page is grabbed for a look when NMS_GRAB_DIR is set.
+TEST(MuxNitEditViewLook, DevsimCutShortSection) {
+    test::PageFixture fx(0x2101);
+    CMuxNitEditView page;
+    test::DevsimOptions options;
+    options.nitCut = 5;
+    auto device = test::MakeDevsimHandler(0x2101, options);
+    ASSERT_TRUE(device);
+    fx.Bind(&page, 0);
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    test::SimPacket packet;
+    packet.type = sent->type;
+    packet.b = sent->b;
+    packet.c = sent->c;
+    packet.command = sent->command;
+    packet.payload = sent->payload;
+    auto reply = device(packet);
+    ASSERT_TRUE(reply.has_value());
+    ASSERT_EQ(reply->payload.size(), 5u);
+    fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
+    ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(fx.Prompt().shown[0].text.rfind(
+                  "Section 1 of the NIT read from the device is not taken: it declares ", 0),
+              0u)
+        << fx.Prompt().shown[0].text;
+    EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
+    page.OnSendA();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(fx.Prompt().shown.back().text, kReadFirst);
+    page.resize(1000, 560);
+    if (const char* out = std::getenv("NMS_GRAB_DIR"))
+        page.grab().save(QString(out) + "/nit_page_cut_short.png");
 }
 
 }  // namespace mux_nit_edit_view_test

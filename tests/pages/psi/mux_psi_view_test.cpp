@@ -168,7 +168,7 @@ TEST_F(MuxPsiViewTest, ClickingAContainerKeepsTheBoxesAndClosesTheValue) {
     EXPECT_TRUE(fx.Prompt().shown.empty());
 }
 
-TEST_F(MuxPsiViewTest, RefusedValueStopsSetAndLateRepliesAreIgnored) {
+TEST_F(MuxPsiViewTest, RefusedValueStopsSetAndALatePatGoesOnWithTheRead) {
     fx.Bind(&page, 17);
     ReadAll(0, sdt);
     Click(FindItem(page.Model().PatRoot(), "version_number"));
@@ -184,18 +184,32 @@ TEST_F(MuxPsiViewTest, RefusedValueStopsSetAndLateRepliesAreIgnored) {
     page.OnSet();
     EXPECT_FALSE(fx.TakeSentPacket());
 
+    // The PAT comes after the read's wait ran out: it is taken, and the read goes on with a wait of its
+    // own up to the SDT; Set then writes what the read brought.
     page.OnGet();
     Sent(39);
     EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
     EXPECT_FALSE(page.IsBusy());
     fx.FeedReply(39, Cat({0}, pat));
-    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_EQ(Sent(41).payload, (Bytes{0, 0}));
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(41, Cat({0, 0, 0, 0, 0}, pmt));
+    EXPECT_EQ(Counts().pmts, 1);
+    EXPECT_EQ(Sent(45).payload, Bytes{0});
+    fx.FeedReply(45, Cat({0}, cat));
+    Sent(47);
+    fx.FeedReply(47, Cat({0}, nit));
+    Sent(43);
+    fx.FeedReply(43, Cat({0}, sdt));
+    EXPECT_FALSE(page.IsBusy());
+    page.OnSet();
+    EXPECT_EQ(Sent(40).payload, Cat({0}, pat));
 }
 
 // "Parse" waits for its reply to start the read from the transport stream. When that reply comes after the
-// wait ran out, it starts nothing: the tables read before stay in the tree as they were, and nothing is
-// asked.
-TEST_F(MuxPsiViewTest, AParseReplyAfterItsTimeOutKeepsTheTablesAndReadsNothing) {
+// wait ran out, it starts that read all the same, with a wait of its own. When the read then stops part-way
+// Set asks for a read and writes nothing.
+TEST_F(MuxPsiViewTest, AParseReplyAfterItsTimeOutStartsTheRead) {
     fx.Bind(&page, 16);
     EXPECT_EQ(Sent(39).payload, Bytes{2});
     fx.FeedReply(39, Cat({2}, pat));
@@ -218,18 +232,124 @@ TEST_F(MuxPsiViewTest, AParseReplyAfterItsTimeOutKeepsTheTablesAndReadsNothing) 
     EXPECT_TRUE(parse.payload.empty());
     ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
     fx.FeedReply(32, {});
+    EXPECT_EQ(Sent(39).payload, Bytes{1});
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(39, Cat({1}, pat));
+    EXPECT_EQ(Sent(41).payload, (Bytes{1, 1}));
+    // The device answers no more: what the tree shows now is not the device's whole PSI/SI.
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    EXPECT_EQ(Counts().cat, 0);
+    fx.Prompt().shown.clear();
+    page.OnSet();
     EXPECT_FALSE(fx.TakeSentPacket().has_value());
-    EXPECT_FALSE(page.IsBusy());
-    PsiCounts after = Counts();
-    EXPECT_EQ(after.pat, before.pat);
-    EXPECT_EQ(after.pmts, before.pmts);
-    EXPECT_EQ(after.cat, before.cat);
-    EXPECT_EQ(after.nit, before.nit);
-    EXPECT_EQ(after.sdt, before.sdt);
-    EXPECT_EQ(page.WidgetItem(page.Model().PatRoot())->childCount(), before.pat);
-    // The tables are still there to be written back.
+    ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(fx.Prompt().shown[0].text, "Please press 'Parse' to read the device's settings before Set.");
+    // Read again in full: the tables are written.
+    page.OnGet();
+    EXPECT_EQ(Sent(39).payload, Bytes{2});
+    fx.FeedReply(39, Cat({2}, pat));
+    Sent(41);
+    fx.FeedReply(41, Cat({1, 1}, pmt));
+    Sent(45);
+    fx.FeedReply(45, Cat({2}, cat));
+    Sent(47);
+    fx.FeedReply(47, Cat({2}, nit));
+    Sent(43);
+    fx.FeedReply(43, Cat({2}, sdt));
+    EXPECT_EQ(Counts().cat, before.cat);
     page.OnSet();
     EXPECT_EQ(Sent(40).payload, pat);
+}
+
+// Every step of the read and write chains of a two-program channel: a reply late, missing or repeated,
+// then an untouched Set. Late gives the same tables and the same bytes written as in time; missing keeps
+// Set from writing; a copy of the first PMT while the second is awaited changes nothing; the two empty
+// PMT write replies are both taken.
+TEST_F(MuxPsiViewTest, ChainStepsLateMissingOrCopiedThenSet) {
+    const Bytes pat2 = testing::MakePat(2, 0x0421, false);
+    const Bytes pmt2 = testing::MakePmt(2);
+    struct Step {
+        uint8_t command;
+        Bytes request;  // payload asked for
+        Bytes reply;
+    };
+    const std::vector<Step> read = {
+        {39, {0}, Cat({0}, pat2)},
+        {41, {0, 0}, Cat({0, 0, 0, 0, 0}, pmt)},
+        {41, {0, 1}, Cat({0, 1, 0, 0, 0}, pmt2)},
+        {45, {0}, Cat({0}, cat)},
+        {47, {0}, Cat({0}, nit)},
+        {43, {0}, Cat({0}, sdt)},
+    };
+    // What the Set of a complete read writes, reply by reply (each write reply is empty).
+    const std::vector<Step> write = {
+        {40, Cat({0}, pat2), {}}, {42, Cat({0, 0}, pmt), {}}, {42, Cat({0, 1}, pmt2), {}},
+        {46, Cat({0}, cat), {}},  {48, Cat({0}, nit), {}},    {44, Cat({0}, sdt), {}},
+    };
+    enum class Kind { kInTime, kLate, kMissing, kCopy };
+    struct Case {
+        bool writing;
+        size_t step;
+        Kind kind;
+    };
+    std::vector<Case> cases = {{false, 0, Kind::kInTime}, {false, 2, Kind::kCopy}};
+    for (size_t i = 0; i < read.size(); ++i) {
+        cases.push_back({false, i, Kind::kLate});
+        cases.push_back({false, i, Kind::kMissing});
+    }
+    for (size_t i = 0; i < write.size(); ++i) {
+        cases.push_back({true, i, Kind::kLate});
+        cases.push_back({true, i, Kind::kMissing});
+    }
+    // Feeds the steps; returns false when the chain was left without its reply.
+    auto run = [&](const std::vector<Step>& steps, const Case& c, bool chain) {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& step = steps[i];
+            auto sent = Sent(step.command);
+            EXPECT_EQ(sent.payload, step.request) << i;
+            EXPECT_TRUE(page.IsBusy()) << i;
+            if (chain && c.step == i && c.kind == Kind::kCopy) {
+                fx.FeedReply(41, steps[i - 1].reply);
+                EXPECT_FALSE(fx.TakeSentPacket().has_value());
+                EXPECT_TRUE(page.IsBusy());
+            }
+            if (chain && c.step == i && (c.kind == Kind::kLate || c.kind == Kind::kMissing)) {
+                EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+                EXPECT_FALSE(page.IsBusy());
+                if (c.kind == Kind::kMissing) {
+                    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+                    return false;
+                }
+            }
+            fx.FeedReply(step.command, step.reply);
+        }
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(page.IsBusy());
+        return true;
+    };
+    fx.Bind(&page, 17);
+    ReadAll(0, sdt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.writing ? "write" : "read") + " step " + std::to_string(c.step) +
+                     " kind " + std::to_string(static_cast<int>(c.kind)));
+        fx.Prompt().shown.clear();
+        page.OnGet();
+        const bool read_whole = run(read, c, !c.writing);
+        if (!read_whole) {
+            page.OnSet();
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+            EXPECT_EQ(fx.Prompt().shown[0].text,
+                      "Please press 'Get' to read the device's settings before Set.");
+            continue;
+        }
+        EXPECT_EQ(Counts().pmts, 2);
+        EXPECT_EQ(Counts().sdt, 15);
+        page.OnSet();
+        ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+        EXPECT_EQ(fx.Prompt().shown[0].caption, "Confirm");
+        run(write, c, c.writing);
+    }
 }
 
 // A stand-in for the input channel page: its output tree lists the routed programs.

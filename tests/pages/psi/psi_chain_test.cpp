@@ -112,7 +112,7 @@ TEST_F(PsiChainTest, MultiChannelSdtOfTwoSegmentsIsReadAsOneSection) {
     EXPECT_EQ(services->children.size(), 12u);
 }
 
-TEST_F(PsiChainTest, BadNumbersEndTheChainAndLateRepliesContinueNothing) {
+TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
     Use(17);
     struct Case {
         const char* name;
@@ -149,7 +149,7 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndLateRepliesContinueNothing) {
         EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
         EXPECT_FALSE(step.HasRequest());
     }
-    // A reply after the wait ended, or to another request, is not taken.
+    // A reply after the chain was stopped, or to another request, is not taken.
     chain.BeginRead(2, 0);
     chain.Abort();
     EXPECT_TRUE(Feed(39, Cat({2}, pat)).IsEmpty());
