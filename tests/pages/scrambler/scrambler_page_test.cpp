@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <memory>
 #include <random>
 
@@ -1167,6 +1168,17 @@ TEST(ScramblerPagesTest, LateMissingAndCopiedRepliesAtEveryChainStep) {
                     EXPECT_FALSE(d.fx.TakeSentPacket().has_value());
                     ASSERT_FALSE(d.fx.Prompt().shown.empty());
                     EXPECT_EQ(d.fx.Prompt().shown.back().text, c.refusal);
+                    // The tree still shows the read before: its items lead to nothing that is gone.
+                    if (auto* sas = dynamic_cast<Cqam4_sas*>(d.page.get())) {
+                        for (QTreeWidgetItemIterator it(sas->m_tree); *it; ++it) {
+                            sas->OnClickTree(*it);
+                            sas->m_tree->ClickCheckImage(*it);
+                        }
+                        sas->OnSetProgram();
+                        sas->OnSelChangeAcIndex();
+                        sas->OnSelChangeTab(1);
+                        sas->OnSelChangeTab(0);
+                    }
                     // A complete read clears it.
                     d.ClickRead();
                     d.Run(ChainMode::kInTime, -1);
