@@ -54,7 +54,8 @@ const char kHelp[] =
     "                          misnumber (the ASI QAM modulator with scrambler answers the third program\n"
     "                          request and the second AC page request once with program 1 and page 1,1),\n"
     "                          two-channel (the scrambling QAM modulators carry channel A's second program\n"
-    "                          on channel C too)\n"
+    "                          on channel C too), silent-program:C.I (the scrambling QAM modulators never\n"
+    "                          answer the program request of channel C (0..3), index I)\n"
     "  --mux PAGEPARAM         answer the input channel page's commands (0x20 to 0x26) from a small\n"
     "                          multiplex: channel 1 with three programs (the first routed), channel 3 with\n"
     "                          one; PAGEPARAM 1 serves two outputs, 86 the transcoder's 379-byte records\n"
@@ -232,7 +233,8 @@ int main(int argc, char** argv) {
             (arg == "--delay" ? delays : repeats).emplace_back(command, n);
         } else if (arg == "--scrambler-quirk") {
             if (!value(&v) || !nms::test::ScramblerSimDevice::ParseQuirk(v, &scramblerQuirks))
-                return Fail("--scrambler-quirk needs ac-steps:N, misnumber or two-channel");
+                return Fail(
+                    "--scrambler-quirk needs ac-steps:N, misnumber, two-channel or silent-program:C.I");
         } else if (arg == "--dvbt2") {
             dvbt2 = true;
         } else if (arg == "--output-without-flags") {

@@ -96,6 +96,16 @@ bool ScramblerSimDevice::ParseQuirk(const std::string& text, Quirks* quirks) {
         quirks->misnumber = true;
     } else if (text == "two-channel") {
         quirks->twoChannel = true;
+    } else if (text.rfind("silent-program:", 0) == 0) {
+        const std::string at = text.substr(15);
+        const size_t dot = at.find('.');
+        if (dot == std::string::npos || dot == 0 || dot + 1 >= at.size() || at.size() > 6 ||
+            at.find_first_not_of("0123456789.") != std::string::npos ||
+            at.find('.', dot + 1) != std::string::npos)
+            return false;
+        quirks->silentChannel = std::stoi(at.substr(0, dot));
+        quirks->silentIndex = std::stoi(at.substr(dot + 1));
+        return quirks->silentChannel <= 3 && quirks->silentIndex <= 255;
     } else if (text.rfind("ac-steps:", 0) == 0 && text.size() > 9 &&
                text.find_first_not_of("0123456789", 9) == std::string::npos && text.size() <= 12) {
         quirks->acSteps = std::stoi(text.substr(9));
@@ -555,6 +565,8 @@ std::optional<ScramblerSimDevice::Reply> ScramblerSimDevice::SasModulator(uint8_
             if (payload.size() < 2)
                 return std::nullopt;
             const uint8_t c = payload[0] & 3, i = payload[1];
+            if (c == m_quirks.silentChannel && i == m_quirks.silentIndex)
+                return std::nullopt;
             const auto& list = m_channels[c];
             r.payload = {c, i, uint8_t(list.size())};
             if (i < list.size()) {

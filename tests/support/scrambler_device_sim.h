@@ -18,6 +18,9 @@ struct ScramblerSimQuirks {
                               // page request once with program 1 and page (1, 1)
     bool twoChannel = false;  // the scrambling modulators: channel A's second record is carried on
                               // channels A and C
+    // The scrambling modulators never answer the program request of this channel (0..3) and index: a
+    // program read that stops part-way. -1: they answer every one.
+    int silentChannel = -1, silentIndex = -1;
 };
 
 class ScramblerSimDevice {
@@ -33,7 +36,7 @@ public:
     static bool Serves(uint16_t typeCode);
 
     using Quirks = ScramblerSimQuirks;
-    // "ac-steps:N", "misnumber", "two-channel"; false for any other text.
+    // "ac-steps:N", "misnumber", "two-channel", "silent-program:C.I"; false for any other text.
     static bool ParseQuirk(const std::string& text, Quirks* quirks);
 
     explicit ScramblerSimDevice(uint16_t typeCode, const Quirks& quirks = {});

@@ -1,15 +1,16 @@
 // The replies a scrambler page's request chain takes. The chains keep their position (the stage, the
 // program or AC page asked for) in the page's logic and go on reply by reply; this keeps, beside that
 // position, what every chain step must know about the reply in front of it:
-// - the command its request waits for: only that reply moves the chain;
-// - the reply taken last: a device or a network that sends a reply twice must not move the chain twice,
-//   so a second copy of it (the same header and the same bytes) is not taken again;
-// - once the wait ran out, the stage the chain was in: a late reply is still read in that stage, so what
-//   it carries lands in the page, but the chain goes no further (late_reply.h).
+// - the request its wait is for: the command, and the item it asks for where the reply names it (a
+//   program, an AC table and half, a step): only that command's reply moves the chain;
+// - the items this chain took already: a reply naming one of them while another is awaited is a copy
+//   (a device or a network that sends a reply twice) and changes nothing. Copies are known by the item
+//   a reply names, never by its bytes: two replies in a row may be byte for byte the same and both count;
+// - once the wait ran out, the stage the chain was in: a reply that still comes for the request is handled
+//   as in time in that stage, and the chain goes on from there (late_reply.h).
 #pragma once
 
-#include <cstdint>
-#include <vector>
+#include <set>
 
 #include "devices/reply_view.h"
 #include "pagebase/late_reply.h"
@@ -19,28 +20,32 @@ namespace nms {
 
 class ChainReplies {
 public:
-    // A chain begins: nothing was taken yet.
-    void Start() { m_last.clear(); }
+    static constexpr int kNoName = AwaitedCommand::kNoName;
 
-    // The step the page's logic made: a request (not a poll) is the one awaited now; a chain that is over
-    // awaits nothing.
-    void Made(const PageStep& step, bool chainRunning) {
+    // A chain begins: nothing was taken yet.
+    void Start() { m_taken.clear(); }
+
+    // The step the page's logic made: a request (not a poll) is the one awaited now, name the item it asks
+    // for; a chain that is over awaits nothing.
+    void Made(const PageStep& step, bool chainRunning, int name) {
         if (step.HasRequest() && !step.poll)
-            m_awaited.Expect(step.command);
+            m_awaited.Expect(step.command, name);
         else if (!chainRunning)
             m_awaited.Clear();
     }
 
     bool InTime(const ReplyView& reply) const { return m_awaited.InTime(reply); }
+    int AwaitedName() const { return m_awaited.AwaitedName(); }
 
-    // The reply is the one taken last, again.
-    bool IsCopy(const ReplyView& reply) const {
-        if (m_last.empty())
-            return false;
-        const std::vector<uint8_t> key = Key(reply);
-        return key == m_last;
+    // A reply naming this item, while the chain waits for another, is a copy of one already taken.
+    bool IsCopy(int name) const {
+        return name != kNoName && name != m_awaited.AwaitedName() && m_taken.count(name) != 0;
     }
-    void Took(const ReplyView& reply) { m_last = Key(reply); }
+    // The reply naming this item was taken.
+    void Took(int name) {
+        if (name != kNoName)
+            m_taken.insert(name);
+    }
 
     // The wait ran out (or the request was refused): the chain stops, its stage is kept for a late reply.
     void WaitEnded(int* stage) {
@@ -48,14 +53,15 @@ public:
         m_lateStage = *stage;
         *stage = 0;
     }
-    // A reply to the request whose wait ran out: taken once, in the stage the chain was in then.
+    // A reply to the request whose wait ran out: the chain is back in the stage it was in then, and the
+    // request is awaited again.
     bool TakeLate(const ReplyView& reply, int* stage) {
         if (!m_awaited.TakeLate(reply))
             return false;
         *stage = m_lateStage;
         return true;
     }
-    // The late reply was read (or nothing went out): the chain stays stopped and nothing is late.
+    // The chain is over (or nothing went out): nothing is late.
     void LateHandled(int* stage) {
         *stage = 0;
         m_lateStage = 0;
@@ -63,16 +69,9 @@ public:
     }
 
 private:
-    static std::vector<uint8_t> Key(const ReplyView& reply) {
-        std::vector<uint8_t> key = {reply.Command(), reply.B(), reply.C()};
-        if (reply.PayloadLength() > 0)
-            key.insert(key.end(), reply.Payload(), reply.Payload() + reply.PayloadLength());
-        return key;
-    }
-
     AwaitedCommand m_awaited;
     int m_lateStage = 0;
-    std::vector<uint8_t> m_last;
+    std::set<int> m_taken;
 };
 
 }  // namespace nms

@@ -88,7 +88,7 @@ std::vector<uint8_t> Qam4SasLogic::CasPrefix() const {
 }
 
 PageStep Qam4SasLogic::Show(uint16_t deviceType) {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     if (!m_laidOut && m_probe && deviceType == kSasProbeType) {
         m_stage = kProbe;
@@ -106,7 +106,7 @@ PageStep Qam4SasLogic::Show(uint16_t deviceType) {
 }
 
 PageStep Qam4SasLogic::Get() {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     for (Channel& c : m_channels)
         c = Channel{};
@@ -114,6 +114,7 @@ PageStep Qam4SasLogic::Get() {
     m_acIndexCount = 0;
     m_getAll = true;
     m_stage = kCas;
+    BeginRead();
     std::vector<uint8_t> payload = {0};
     if (Is(Qam4SasVariant::kOutputs))
         payload.assign(17, 0);
@@ -123,7 +124,7 @@ PageStep Qam4SasLogic::Get() {
 }
 
 PageStep Qam4SasLogic::Parse(int channel) {
-    if (m_stage != kIdle || !Is(Qam4SasVariant::kEntries))
+    if (Running() || !Is(Qam4SasVariant::kEntries))
         return {};
     if (channel < 0 || channel >= kSasChannels)
         return PageStep::Message("Please Select a Channel !");
@@ -131,17 +132,19 @@ PageStep Qam4SasLogic::Parse(int channel) {
     m_channel = channel;
     m_getAll = false;
     m_stage = kParse;
+    BeginRead();
     return Begin(PageStep::Request(kCmdSasParse, {uint8_t(channel), 0, 0}, PageStep::Wait::kBeginLong));
 }
 
 PageStep Qam4SasLogic::Set(const SasCasForm& form) {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     if (Is(Qam4SasVariant::kAcIndexes) && !m_laidOut)
         return {};
-    // Without a whole read the block is all zero: writing it would wipe the device's set-up.
-    if (!m_read)
-        return PageStep::Message("Please press 'Get' to read the device's settings before Set.");
+    // Without a whole read the block is all zero, and after a read that stopped part-way the tables lack
+    // what never arrived: writing either would wipe the device's set-up.
+    if (m_readState.NeverRead() || !m_readState.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     if (std::string error = StoreForm(form); !error.empty())
         return PageStep::Message(error);
     TreeToTables();
@@ -152,15 +155,16 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
 }
 
 PageStep Qam4SasLogic::WriteAcTable() {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     m_stage = kAcWrite;
     m_page = 0;
     std::vector<uint8_t> payload = {uint8_t(m_tab), 0};
     payload.insert(payload.end(), AcImage(m_tab).begin(), AcImage(m_tab).begin() + 1024);
-    // The transfer waits for its replies too, so a device that never answers cannot keep the page from
-    // its next Get or Set.
-    return Begin(PageStep::Request(kCmdSasAcWrite, std::move(payload)));
+    // No wait: the status poll goes on, and the second half follows the reply that accepts the first
+    // whenever it comes. A Get, Set or Parse sent meanwhile takes over; the transfer's reply is then no
+    // longer awaited.
+    return Begin(PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone));
 }
 
 SasCasForm Qam4SasLogic::Form() const {
@@ -233,14 +237,15 @@ std::vector<int> Qam4SasLogic::ProgramsOf(int root) const {
     switch (m_variant->family) {
         case Qam4SasVariant::kEntries:
             for (int p = 0; p < ChannelCount(root); ++p)
-                out.push_back(p);
+                if (Held(root, p))
+                    out.push_back(p);
             break;
         case Qam4SasVariant::kRecords:
             // A record shows under every channel whose bit its byte [0] carries, whichever channel's
             // table it was read in.
             for (int t = 0; t < kSasChannels; ++t)
                 for (int p = 0; p < ChannelCount(t); ++p)
-                    if (m_channels[size_t(t)].programs[size_t(p)].bytes[0] >> root & 1)
+                    if (Held(t, p) && m_channels[size_t(t)].programs[size_t(p)].bytes[0] >> root & 1)
                         out.push_back(t * kSasPrograms + p);
             break;
         case Qam4SasVariant::kAcIndexes:
@@ -274,7 +279,14 @@ bool Qam4SasLogic::Locate(int root, int program, int* table, int* index) const {
     } else {
         return false;
     }
-    return *table < kSasChannels && *index < ChannelCount(*table);
+    return *table < kSasChannels && *index < ChannelCount(*table) && Held(*table, *index);
+}
+
+bool Qam4SasLogic::Held(int channel, int index) const {
+    if (channel < 0 || channel >= kSasChannels || index < 0)
+        return false;
+    const Channel& c = m_channels[size_t(channel)];
+    return index < int(c.programs.size()) && !c.programs[size_t(index)].bytes.empty();
 }
 
 const SasProgram* Qam4SasLogic::Find(int root, int program) const {
@@ -333,6 +345,8 @@ void Qam4SasLogic::LoadMarks(int channel) {
     Channel& c = m_channels[size_t(channel)];
     for (int p = 0; p < ChannelCount(channel); ++p) {
         c.marks[size_t(p)].fill(0);
+        if (!Held(channel, p))
+            continue;
         const auto& r = c.programs[size_t(p)].bytes;
         for (int i = 0; i < StreamCount(r); ++i)
             c.marks[size_t(p)][size_t(i)] = uint8_t(ValueOfCode(Code(r, i)));
@@ -497,6 +511,7 @@ PageStep Qam4SasLogic::Finish() {
     for (int c = 0; c < kSasChannels; ++c)
         LoadMarks(c);
     m_read = true;
+    m_readState.Complete();
     return EndChain(PageStep::kRefreshAll | kRefreshTree);
 }
 
@@ -535,20 +550,25 @@ PageStep Qam4SasLogic::WriteNext() {
         ++m_index;
         return PageStep::Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
     }
-    while (m_channel < kSasChannels && m_index >= ChannelCount(m_channel)) {
-        ++m_channel;
-        m_index = 0;
-    }
-    if (m_channel >= kSasChannels)
+    // The next program the tables hold, from (channel, index) on.
+    const auto next = [this](int* channel, int* index) {
+        while (*channel < kSasChannels && !Held(*channel, *index)) {
+            if (++*index >= ChannelCount(*channel)) {
+                ++*channel;
+                *index = 0;
+            }
+        }
+        return *channel < kSasChannels;
+    };
+    if (!next(&m_channel, &m_index))
         return EndChain();
     const SasProgram& prog = m_channels[size_t(m_channel)].programs[size_t(m_index)];
     std::vector<uint8_t> p;
     if (Is(Qam4SasVariant::kEntries)) {
         p = {uint8_t(m_channel), uint8_t(m_index)};
     } else {
-        bool more = m_index + 1 < ChannelCount(m_channel);
-        for (int c = m_channel + 1; c < kSasChannels; ++c)
-            more = more || ChannelCount(c) > 0;
+        int channel = m_channel, index = m_index + 1;
+        const bool more = next(&channel, &index);
         p = {prog.head1, prog.head2, uint8_t(more ? 1 : 2)};
     }
     p.insert(p.end(), prog.bytes.begin(), prog.bytes.end());
@@ -556,17 +576,73 @@ PageStep Qam4SasLogic::WriteNext() {
     return PageStep::Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
 }
 
-bool Qam4SasLogic::RepliesNamed() const {
+int Qam4SasLogic::RequestName(const PageStep& step) const {
+    const std::vector<uint8_t>& p = step.payload;
     switch (m_stage) {
         case kAcRead:
+            // [table 0..3, half 0..1]
+            return step.command == kCmdSasAcRead && p.size() >= 2 ? p[0] * 2 + p[1] : ChainReplies::kNoName;
         case kPrograms:
-            return true;
-        case kWritePrograms:
-            return Is(Qam4SasVariant::kEntries);  // the others' write replies carry nothing to tell apart
-        // Both halves of an AC transfer are answered [table, 0, 0]: alike, and both count.
+            if (step.command != kCmdSasProgram || Is(Qam4SasVariant::kAcIndexes))
+                return ChainReplies::kNoName;
+            if (Is(Qam4SasVariant::kOutputs))
+                return p.size() >= 10 ? p[8] << 8 | p[9] : ChainReplies::kNoName;
+            // [channel, program index, 1]
+            return p.size() >= 2 ? p[0] << 8 | p[1] : ChainReplies::kNoName;
+        case kAcWrite:
+            // [table, half, ...]: the reply names neither half ([table, 0, 0] accepts both), so the half
+            // only tells which of the two the page waits for.
+            return step.command == kCmdSasAcWrite && p.size() >= 2 ? p[1] : ChainReplies::kNoName;
         default:
-            return false;
+            return ChainReplies::kNoName;
     }
+}
+
+int Qam4SasLogic::ReplyName(const ReplyView& reply) const {
+    switch (m_stage) {
+        case kAcRead: {
+            // A page outside the four tables names nothing: it answers the page asked for.
+            uint8_t table = 0, half = 0;
+            if (!reply.U8(0, &table) || !reply.U8(1, &half) || table >= 4 || half >= 2)
+                return ChainReplies::kNoName;
+            return table * 2 + half;
+        }
+        case kPrograms: {
+            if (Is(Qam4SasVariant::kAcIndexes))
+                return ChainReplies::kNoName;
+            if (Is(Qam4SasVariant::kOutputs)) {
+                uint8_t one = 0;
+                uint16_t index = 0;
+                if (!reply.U8(7, &one) || one != 1 || !reply.U16BE(8, &index))
+                    return ChainReplies::kNoName;
+                return index;
+            }
+            uint8_t channel = 0, index = 0;
+            if (!reply.U8(0, &channel) || !reply.U8(1, &index))
+                return ChainReplies::kNoName;
+            return channel << 8 | index;
+        }
+        default:
+            return ChainReplies::kNoName;
+    }
+}
+
+bool Qam4SasLogic::StoreProgram(const ReplyView& reply, int channel, int index) {
+    const bool entries = Is(Qam4SasVariant::kEntries);
+    if (!reply.Has(0, entries ? kEntryReplySize : kRecordReplySize))
+        return false;
+    Channel& c = m_channels[size_t(channel)];
+    if (c.programs.size() < size_t(kSasPrograms))
+        c.programs.resize(kSasPrograms);
+    SasProgram& p = c.programs[size_t(index)];
+    if (entries) {
+        reply.Bytes(3, kSasEntrySize, &p.bytes);
+    } else {
+        reply.U8(3, &p.head1);
+        reply.U8(4, &p.head2);
+        reply.Bytes(5, MultiOutputProgramRecord::kSize, &p.bytes);
+    }
+    return true;
 }
 
 PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
@@ -581,10 +657,14 @@ PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
     }
     if (m_stage == kIdle || !m_replies.InTime(reply))
         return {};
-    if (RepliesNamed() && m_replies.IsCopy(reply))
+    const int name = ReplyName(reply);
+    if (m_replies.IsCopy(name))
         return {};
-    m_replies.Took(reply);
-    return Made(Step(reply));
+    m_readOpening = false;
+    PageStep step = Step(reply);
+    if (!step.IsEmpty())
+        m_replies.Took(name);
+    return Made(std::move(step));
 }
 
 PageStep Qam4SasLogic::Step(const ReplyView& reply) {
@@ -628,9 +708,13 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             uint8_t table = 0, half = 0;
             if (!reply.U8(0, &table) || !reply.U8(1, &half) || !reply.Has(0, 2 + 1024))
                 return {};
-            if (table != m_page / 2 || half != m_page % 2)
-                return EndChain();
-            reply.Bytes(2, 1024, m_ac[table].data() + half * 1024);
+            const bool page = table < 4 && half < 2;
+            if (page)
+                reply.Bytes(2, 1024, m_ac[table].data() + half * 1024);
+            // Another page than the one asked for is stored where it belongs; the read still waits for
+            // its own.
+            if (page && table * 2 + half != m_replies.AwaitedName())
+                return {};
             if (++m_page < 8)
                 return PageStep::Request(kCmdSasAcRead, {uint8_t(m_page / 2), uint8_t(m_page % 2)},
                                          PageStep::Wait::kNone);
@@ -670,8 +754,11 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                 uint16_t index = 0;
                 if (!reply.U8(7, &one) || !reply.U16BE(8, &index) || !reply.U8(10, &end))
                     return {};
-                if (one != 1 || index != m_index)
+                if (one != 1)
                     return EndChain();
+                // A record of another index than the one asked for has no place yet: the read waits.
+                if (index != m_index)
+                    return {};
                 if (end == 0xFF)
                     return Finish();
                 if (!reply.Has(0, kOutputReplySize))
@@ -686,25 +773,21 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             uint8_t channel = 0, index = 0, count = 0;
             if (!reply.U8(0, &channel) || !reply.U8(1, &index) || !reply.U8(2, &count))
                 return {};
-            if (channel != m_channel || index != m_index)
-                return EndChain();
+            if (channel != m_channel || index != m_index) {
+                // Another program than the one asked for: stored where it belongs when its channel's
+                // count is known and it lies below it (variant 0 reads one channel at a time); the read
+                // still waits for its own.
+                if (channel < kSasChannels && index < ChannelCount(channel) &&
+                    (!Is(Qam4SasVariant::kEntries) || channel == m_channel))
+                    StoreProgram(reply, channel, index);
+                return {};
+            }
             Channel& c = m_channels[size_t(channel)];
             if (m_index == 0)
                 c.count = std::min<int>(count, kSasPrograms);
             if (m_index < c.count) {
-                const bool entries = Is(Qam4SasVariant::kEntries);
-                if (!reply.Has(0, entries ? kEntryReplySize : kRecordReplySize))
+                if (!StoreProgram(reply, channel, m_index))
                     return {};
-                if (c.programs.size() < size_t(kSasPrograms))
-                    c.programs.resize(kSasPrograms);
-                SasProgram& p = c.programs[size_t(m_index)];
-                if (entries) {
-                    reply.Bytes(3, kSasEntrySize, &p.bytes);
-                } else {
-                    reply.U8(3, &p.head1);
-                    reply.U8(4, &p.head2);
-                    reply.Bytes(5, MultiOutputProgramRecord::kSize, &p.bytes);
-                }
                 ++m_index;
             }
             return NextProgramOrEnd();
@@ -740,9 +823,13 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
         case kWriteAcIndexes:
             return EndChain();
         case kAcWrite: {
-            // Any reply to the second half ends the transfer: that is its normal end.
-            if (m_page != 0)
-                return EndChain();
+            static_assert(kAcWrite == kAcWriteStage, "the transfer's stage");
+            // Any reply to the second half ends the transfer: that is its normal end. No wait ran, and
+            // what the operator typed meanwhile stays in the form.
+            if (m_page != 0) {
+                m_stage = kIdle;
+                return {};
+            }
             // The first half's reply [table, 0, 0] asks for the second half of that table.
             uint8_t table = 0, b1 = 0, b2 = 0;
             if (reply.U8(0, &table) && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0 &&
@@ -753,7 +840,8 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                 return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
             }
             // The device refused the first half: the table on the device is not the one edited.
-            return EndChain().WithMessage("The device did not take the AC table.");
+            m_stage = kIdle;
+            return PageStep::Message("The device did not take the AC table.");
         }
         default:
             return {};

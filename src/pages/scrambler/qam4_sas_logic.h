@@ -107,15 +107,28 @@ public:
     PageStep WriteAcTable();
     PageStep Poll() const { return PageStep::Poll(kCmdSasStatus); }
     // A reply of the bound device: the status, or the next step of the running chain. Only the reply the
-    // chain's request waits for moves it, and a second copy of the reply taken last does not.
+    // chain's request waits for moves it, and a reply naming an AC page or a program this chain took
+    // already, while it waits for another, changes nothing.
     PageStep HandleReply(const ReplyView& reply);
-    // The reply wait ran out: the chain is over. A reply that still comes for its request is taken once
-    // (TakeLate, then HandleReply in the stage the chain was in); the page carries only LateStep of the
-    // result and calls LateHandled.
+    // The reply wait ran out: the chain stops. A reply that still comes for its request is handled as in
+    // time (TakeLate, then HandleReply in the stage the chain was in) and the chain goes on (ReplyStep);
+    // LateHandled once it sends nothing more.
     void WaitEnded() { m_replies.WaitEnded(&m_stage); }
     bool TakeLate(const ReplyView& reply) { return m_replies.TakeLate(reply, &m_stage); }
     void LateHandled() { m_replies.LateHandled(&m_stage); }
-    bool Running() const { return m_stage != 0; }
+    // The page could not send the step's request: a read that never went out changes nothing.
+    void SendRefused() {
+        if (m_readOpening)
+            m_readState.Refused();
+        m_readOpening = false;
+    }
+    // A Get, Set or Parse runs (under the page's wait). The AC table transfer runs without a wait and
+    // gives way to them.
+    bool Running() const { return m_stage != 0 && m_stage != kAcWriteStage; }
+    // The AC table transfer waits for the reply to the half it sent.
+    bool Transferring() const { return m_stage == kAcWriteStage; }
+    // The last read stopped part-way: Set asks for a Get.
+    bool ReadIncomplete() const { return m_readState.Incomplete(); }
 
     // CAS tabs and the form.
     int Tab() const { return m_tab; }
@@ -166,16 +179,27 @@ private:
         std::vector<SasProgram> programs;
         std::array<std::array<uint8_t, kSasMaxStreams>, kSasPrograms> marks{};
     };
+    static constexpr int kAcWriteStage = 9;
     PageStep Step(const ReplyView& reply);
-    bool RepliesNamed() const;
+    // What a request of the running stage asks for and what a reply names (ChainReplies::kNoName: none).
+    int RequestName(const PageStep& step) const;
+    int ReplyName(const ReplyView& reply) const;
     PageStep Begin(PageStep step) {
         m_replies.Start();
         return Made(std::move(step));
     }
     PageStep Made(PageStep step) {
-        m_replies.Made(step, m_stage != 0);
+        m_replies.Made(step, m_stage != 0, RequestName(step));
         return step;
     }
+    void BeginRead() {
+        m_readState.Begin();
+        m_readOpening = true;
+    }
+    // The program or entry of a channel table arrived (a table may hold gaps while a read runs).
+    bool Held(int channel, int index) const;
+    // A program reply of the record variants and variant 0 stored at what it names.
+    bool StoreProgram(const ReplyView& reply, int channel, int index);
     // The channel table and index of a program of a root (the record variants number their programs
     // across the tables, so that a record shows under every channel it is carried on).
     bool Locate(int root, int program, int* table, int* index) const;
@@ -207,7 +231,9 @@ private:
     bool m_probe = true;
     bool m_laidOut = false;
     bool m_getAll = false;
-    bool m_read = false;
+    bool m_read = false;  // a read completed once (variant 102 names its roots after it)
+    ReadState m_readState;
+    bool m_readOpening = false;  // the read's first request is not answered yet
     int m_stage = 0;
     int m_channel = 0;
     int m_index = 0;

@@ -516,8 +516,7 @@ void Cqam4_sas::OnRefresh(unsigned what, bool refreshed) {
 void Cqam4_sas::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
     if (!device || device != m_device || !reply.IsValid())
         return;
-    // A reply after its wait ran out is still shown, but starts nothing (late_reply.h); the chain does not
-    // reach the end where the page shows what it read, so the page shows it now.
+    // A reply after its wait ran out is handled as in time and its chain goes on (late_reply.h).
     Carry(ReplyStep(m_logic, reply, IsBusy()));
 }
 

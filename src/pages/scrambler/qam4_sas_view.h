@@ -83,7 +83,12 @@ protected:
     void OnShowWindow(bool shown) override;
     bool DoDataExchange(bool collect) override;
     void OnRefresh(unsigned what, bool refreshed) override;
-    void OnStepRefused(const PageStep&) override { NothingLate(m_logic); }
+    void OnStepRefused(const PageStep& step) override {
+        if (step.poll)
+            return;
+        m_logic.SendRefused();
+        NothingLate(m_logic);
+    }
 
 private:
     void LayOut();

@@ -61,6 +61,7 @@ PageStep ScrambleLogic::Parse() {
     m_selected = 1;
     m_stage = kParse;
     m_fullRead = false;
+    BeginRead();
     return Begin(PageStep::Request(
         NewCodes() ? static_cast<uint8_t>(kCmdScrambleParseNew) : static_cast<uint8_t>(kCmdScrParse), {1},
         PageStep::Wait::kBeginLong));
@@ -77,6 +78,7 @@ PageStep ScrambleLogic::Refresh() {
         return {};
     m_selected = 1;
     m_fullRead = true;
+    BeginRead();
     PageStep step = StartPrograms(kCmdScrambleProgramOld);
     step.wait = PageStep::Wait::kBegin;
     return Begin(step);
@@ -85,8 +87,9 @@ PageStep ScrambleLogic::Refresh() {
 PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
     if (m_stage != kIdle)
         return {};
-    // Ports of 0 mean the settings were never read: writing them would wipe the device's.
-    bool zeroPort = !(m_progress & kAcRead);
+    // Ports of 0 mean the settings were never read: writing them would wipe the device's. So does a read
+    // that stopped part-way, or one that left programs out.
+    bool zeroPort = !(m_progress & kAcRead) || !ReadComplete();
     for (int s = 0; s < kCasSlots; ++s) {
         const CasSlotFields f = ReadCasSlot(m_block.Slot(s));
         zeroPort = zeroPort || !f.ecmgPort || !f.emmgTcpPort || !f.emmgUdpPort;
@@ -153,6 +156,23 @@ std::string ScrambleLogic::ApplyProgramEdit(int program, uint16_t serviceId, con
     return {};
 }
 
+int ScrambleLogic::RequestName(const PageStep& step) const {
+    // The program read asks for step k with [1, k]; its reply names the step in the header's b.
+    if (m_stage == kPrograms && step.payload.size() >= 2 && step.command == m_programCommand)
+        return step.payload[1];
+    if (m_stage == kAcReading && step.command == kCmdScrambleAcRead && step.payload.size() >= 2)
+        return AcPageName(step.payload[0], step.payload[1]);
+    return ChainReplies::kNoName;
+}
+
+int ScrambleLogic::ReplyName(const ReplyView& reply) const {
+    if (m_stage == kPrograms)
+        return reply.B();
+    if (m_stage == kAcReading)
+        return AcReplyName(reply);
+    return ChainReplies::kNoName;
+}
+
 PageStep ScrambleLogic::SendProgram() {
     PageStep step;
     if (m_count == 0) {
@@ -210,6 +230,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                         std::vector<uint8_t>& record = m_programs[size_t(number)];
                         reply.Bytes(7, kRecordSize, &record);
                         record[37] = 0;
+                        Stored(number);
                     }
                 }
             }
@@ -220,6 +241,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                 m_stage = kCas;
                 return PageStep::Request(kCmdScrCas, {1}, PageStep::Wait::kNone);
             }
+            CompleteRead();
             PageStep done = EndChain(PageStep::kRefreshAll | kRefreshTree);
             done.sendVersion = true;
             return done;
@@ -267,6 +289,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                 reply.Bytes(0, kFixedCwTableSize, &m_cw);
                 m_cwRead = true;
             }
+            CompleteRead();
             PageStep step = EndChain(PageStep::kRefreshAll | kRefreshTree | kRefreshTs);
             step.sendVersion = true;
             return step;

@@ -77,7 +77,8 @@ public:
 protected:
     PageStep StatusReply(const ReplyView& reply) override;
     PageStep Step(const ReplyView& reply) override;
-    bool RepliesNamed() const override { return m_stage == kPrograms || m_stage == kAcReading; }
+    int RequestName(const PageStep& step) const override;
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
     enum Stage {

@@ -56,6 +56,9 @@ void ScramblerLogic::Reset() {
     m_slot = 0;
     m_selected = 1;
     m_replies.LateHandled(&m_stage);
+    m_read.Reset();
+    m_readOpening = false;
+    m_stored.reset();
     m_status = {};
 }
 
@@ -270,10 +273,32 @@ PageStep ScramblerLogic::HandleReply(const ReplyView& reply) {
         return StatusReply(reply);
     if (m_stage == 0 || !m_replies.InTime(reply))
         return {};
-    if (RepliesNamed() && m_replies.IsCopy(reply))
+    const int name = ReplyName(reply);
+    if (m_replies.IsCopy(name))
         return {};
-    m_replies.Took(reply);
-    return Made(Step(reply));
+    m_readOpening = false;
+    PageStep step = Step(reply);
+    if (!step.IsEmpty())
+        m_replies.Took(name);
+    return Made(std::move(step));
+}
+
+bool ScramblerLogic::ReadComplete() const {
+    if (!m_read.MayWrite())
+        return false;
+    for (int p = 1; p <= std::min(m_count, kScramblerPrograms); ++p)
+        if (!m_stored.test(size_t(p)))
+            return false;
+    return true;
+}
+
+int ScramblerLogic::AcReplyName(const ReplyView& reply) const {
+    uint8_t table = 0, half = 0;
+    if (!reply.U8(0, &table) || !reply.U8(1, &half))
+        return ChainReplies::kNoName;
+    if (half > 2)
+        half = reply.B() & 1 ? 1 : 2;
+    return AcPageName(table, half);
 }
 
 PageStep ScramblerLogic::StartAcRead(uint8_t command) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -111,34 +112,56 @@ public:
     std::vector<std::string> TakeEvents() { return std::move(m_events); }
 
     // A reply of the bound device: the status, or the next step of the running chain. Only the reply the
-    // chain's request waits for moves it, and a second copy of the reply taken last does not.
+    // chain's request waits for moves it, and a reply naming a program or AC page this read took already,
+    // while it waits for another, changes nothing.
     PageStep HandleReply(const ReplyView& reply);
 
-    // The reply wait ended by its time-out: the chain is over. A reply that still comes for its request is
-    // taken once (TakeLate, then HandleReply in the stage the chain was in); the page carries only
-    // LateStep of the result and calls LateHandled.
+    // The reply wait ended by its time-out: the chain stops. A reply that still comes for its request is
+    // handled as in time (TakeLate, then HandleReply in the stage the chain was in) and the chain goes on
+    // (ReplyStep); LateHandled once it sends nothing more.
     void WaitEnded() { m_replies.WaitEnded(&m_stage); }
     bool TakeLate(const ReplyView& reply) { return m_replies.TakeLate(reply, &m_stage); }
     void LateHandled() { m_replies.LateHandled(&m_stage); }
+    // The page could not send the step's request: a read that never went out changes nothing.
+    void SendRefused() {
+        if (m_readOpening)
+            m_read.Refused();
+        m_readOpening = false;
+    }
+    // Whether Set may write what the page holds: no read stopped part-way, and every program the last read
+    // counted arrived.
+    bool ReadComplete() const;
 
 protected:
     // The status poll's reply.
     virtual PageStep StatusReply(const ReplyView& reply) = 0;
     // The running chain's step for the reply its request waits for.
     virtual PageStep Step(const ReplyView& reply) = 0;
-    // The replies of the running stage say which step they answer (a program number, an AC page, a step
-    // count), so a second copy of one is known and ignored. Write replies carry nothing of the kind: two of
-    // them may be alike and both count.
-    virtual bool RepliesNamed() const = 0;
+    // What the running stage's request asks for and what a reply of it names (a program number, an AC
+    // table and half, a step), ChainReplies::kNoName where it names nothing (write replies, settings).
+    virtual int RequestName(const PageStep& step) const = 0;
+    virtual int ReplyName(const ReplyView& reply) const = 0;
     // A chain begins with this step / the chain made this step.
     PageStep Begin(PageStep step) {
         m_replies.Start();
         return Made(std::move(step));
     }
     PageStep Made(PageStep step) {
-        m_replies.Made(step, m_stage != 0);
+        m_replies.Made(step, m_stage != 0, RequestName(step));
         return step;
     }
+    // A read of the device's settings begins / reached its end.
+    void BeginRead() {
+        m_read.Begin();
+        m_readOpening = true;
+        m_stored.reset();
+    }
+    void CompleteRead() { m_read.Complete(); }
+    // A program's record arrived in the running read.
+    void Stored(int program) { m_stored.set(Index(program)); }
+    // The name of an AC page (table 1..4, half 1..2), as asked for and as a reply carries it.
+    static int AcPageName(int table, int half) { return table * 10 + half; }
+    int AcReplyName(const ReplyView& reply) const;
 
     // The AC table read: step counter from 1, 8 steps until a reply's header says otherwise, table 1.
     PageStep StartAcRead(uint8_t command);
@@ -170,6 +193,9 @@ protected:
     int m_stage = 0;  // 0 idle; pages number their chain steps from 1
     int m_next = 0;   // the program or AC page the chain waits for
     ChainReplies m_replies;
+    ReadState m_read;
+    bool m_readOpening = false;                    // the read's first request is not answered yet
+    std::bitset<kScramblerPrograms + 1> m_stored;  // programs whose record the running read took
     uint8_t m_acCommand = 0;
     int m_acStep = 0, m_acSteps = 0, m_acTable = 1;
     bool m_twoValueElements = false;
@@ -213,7 +239,8 @@ public:
 protected:
     PageStep StatusReply(const ReplyView& reply) override;
     PageStep Step(const ReplyView& reply) override;
-    bool RepliesNamed() const override { return m_stage == kPrograms || m_stage == kAcReading; }
+    int RequestName(const PageStep& step) const override;
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
     enum Stage {

@@ -33,6 +33,7 @@ PageStep ScramblerQamLogic::Parse() {
         return {};
     m_selected = 1;
     m_stage = kParse;
+    BeginRead();
     return Begin(PageStep::Request(kCmdScrParse, {1}, PageStep::Wait::kBeginLong));
 }
 
@@ -41,20 +42,44 @@ PageStep ScramblerQamLogic::Refresh() {
         return {};
     m_selected = 1;
     m_stage = kPrograms;
+    BeginRead();
     return Begin(PageStep::Request(kCmdScrProgram, {1, 1}));
 }
 
 PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
     if (m_stage != kIdle)
         return {};
-    // Without a whole read the block is what binding left (all zero): sending it would wipe the device.
-    if (!(m_progress & kAcRead))
+    // Without a whole read the block is what binding left (all zero), or holds programs and settings the
+    // device never sent: sending it would wipe the device's.
+    if (!(m_progress & kAcRead) || !ReadComplete())
         return PageStep::Message("Please press 'Refresh' to read the device's settings before Set.");
     if (std::string error = StoreSlotForm(form, selectedProgram); !error.empty())
         return PageStep::Message(error);
     CollectMarks();
     m_stage = kWriteCas;
     return Begin(PageStep::Request(kCmdScrWriteCas, m_block.Bytes()));
+}
+
+int ScramblerQamLogic::RequestName(const PageStep& step) const {
+    // The program read asks for a program by its number (the last payload byte of [1, 1] and [i]).
+    if (m_stage == kPrograms && step.command == kCmdScrProgram && !step.payload.empty())
+        return step.payload.back();
+    if (m_stage == kAcReading && step.command == kCmdScrAcRead && step.payload.size() >= 2)
+        return AcPageName(step.payload[0], step.payload[1]);
+    return ChainReplies::kNoName;
+}
+
+int ScramblerQamLogic::ReplyName(const ReplyView& reply) const {
+    if (m_stage == kPrograms) {
+        // A program number outside 1..n names nothing: it answers the request it comes for.
+        uint8_t number = 0, count = 0;
+        if (!reply.U8(0, &number) || !reply.U8(1, &count) || number < 1 || number > count)
+            return ChainReplies::kNoName;
+        return number;
+    }
+    if (m_stage == kAcReading)
+        return AcReplyName(reply);
+    return ChainReplies::kNoName;
 }
 
 PageStep ScramblerQamLogic::SendProgram() {
@@ -113,6 +138,7 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
                     std::vector<uint8_t>& record = m_programs[size_t(number)];
                     reply.Bytes(kProgramReplyHeader, kRecordSize, &record);
                     record[32] = 0;
+                    Stored(number);
                 }
                 m_count = std::min<int>(count, kScramblerPrograms);
             } else {
@@ -143,6 +169,7 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
                 return *going;
             m_progress |= kAcRead;
             m_selected = 1;
+            CompleteRead();
             PageStep step = EndChain(PageStep::kRefreshAll | kRefreshTree | kRefreshAcList);
             step.sendVersion = true;
             return step;

@@ -272,25 +272,51 @@ TEST(ScramblerQamChainTest, TheProgramReadGoesOnFromTheProgramTheReplyCarries) {
     EXPECT_EQ(s.payload, (std::vector<uint8_t>{1, 1}));
     s = logic.HandleReply(Reply(0x21, QamProgram(1, 3)).View());
     EXPECT_EQ(s.payload, std::vector<uint8_t>{2});
-    // The same reply again is a second copy: it moves nothing.
+    // The same reply again names program 1, taken already: it moves nothing.
     EXPECT_TRUE(logic.HandleReply(Reply(0x21, QamProgram(1, 3)).View()).IsEmpty());
     s = logic.HandleReply(Reply(0x21, QamProgram(2, 3)).View());
     EXPECT_EQ(s.payload, std::vector<uint8_t>{3});
-    // The device answers program 3's request with program 1: next comes 0x21 [2].
-    s = logic.HandleReply(Reply(0x21, QamProgram(1, 3)).View());
-    EXPECT_EQ(s.command, 0x21);
-    EXPECT_EQ(s.payload, std::vector<uint8_t>{2});
-    // A reply that skips ahead to the last program ends the program read.
+    // The device answers program 3's request with program 1 or 2 again: copies, nothing changes.
+    const ScramblerProgramInfo second = logic.Describe(2);
+    EXPECT_TRUE(logic.HandleReply(Reply(0x21, QamProgram(1, 3)).View()).IsEmpty());
+    std::vector<uint8_t> changed = QamProgram(2, 3);
+    changed[6 + 1] = 'X';
+    EXPECT_TRUE(logic.HandleReply(Reply(0x21, changed).View()).IsEmpty());
+    EXPECT_EQ(logic.Describe(2).name, second.name);
     s = logic.HandleReply(Reply(0x21, QamProgram(3, 3)).View());
     EXPECT_EQ(s.command, 0x24);
     EXPECT_EQ(s.payload, std::vector<uint8_t>{1});
     EXPECT_EQ(logic.ProgramsRead(), 3);
     EXPECT_EQ(logic.Describe(3).name, "P3");
-    // A program number outside 1..n sets the count to 0 and the read asks for program 1.
+
+    // A reply that skips ahead to a program not taken yet: the read follows it and ends. Program 2 never
+    // arrived, so the Set after this read writes nothing.
+    ScramblerSimDevice sim(0x3102);
+    ScramblerQamLogic skipped;
+    skipped.Refresh();
+    skipped.HandleReply(Reply(0x21, QamProgram(1, 3)).View());
+    s = skipped.HandleReply(Reply(0x21, QamProgram(3, 3)).View());
+    EXPECT_EQ(s.command, 0x24);
+    EXPECT_EQ(skipped.Describe(3).name, "P3");
+    skipped.HandleReply(Reply(0x24, sim.Block()).View());
+    s = skipped.HandleReply(Reply(0x37, sim.Marks()).View());
+    for (const AcPage& page : ScramblerQamLogic::ReadOrder())
+        s = skipped.HandleReply(Reply(0x50, AcReply(page.first, page.second, 0), 1, 8).View());
+    EXPECT_EQ(s.wait, PageStep::Wait::kEnd);
+    s = skipped.Set(skipped.SlotForm(), 1);
+    EXPECT_FALSE(s.HasRequest());
+    EXPECT_EQ(s.messages,
+              std::vector<std::string>{"Please press 'Refresh' to read the device's settings before Set."});
+
+    // A program number outside 1..n names nothing: the count becomes 0 and the read asks for program 1.
+    // Two such replies in a row, byte for byte the same, answer two requests: both count.
     ScramblerQamLogic other;
     other.Refresh();
-    s = other.HandleReply(Reply(0x21, QamProgram(0, 2)).View());
-    EXPECT_EQ(s.payload, std::vector<uint8_t>{1});
+    for (int k = 0; k < 2; ++k) {
+        s = other.HandleReply(Reply(0x21, QamProgram(0, 2)).View());
+        EXPECT_EQ(s.command, 0x21) << k;
+        EXPECT_EQ(s.payload, std::vector<uint8_t>{1}) << k;
+    }
     EXPECT_EQ(other.ProgramsRead(), 0);
 }
 
@@ -300,9 +326,10 @@ TEST(ScramblerQamChainTest, TheAcReadFollowsTheRepliesHalfAndStepCount) {
     const struct {
         const char* what;
         std::vector<std::vector<uint8_t>> replies;  // table, half, b, c
-        std::vector<Page> requests;                 // after each reply; empty: the read ended
+        std::vector<Page> requests;                 // after each reply; empty: the read ended; {0}: none
     } cases[] = {
-        {"the reply to (2,2) carries (1,1)", {{1, 1, 1, 8}, {1, 1, 2, 8}}, {{2, 2}, {3, 1}}},
+        {"the reply to (2,2) carries (1,1) again: a copy", {{1, 1, 1, 8}, {1, 1, 2, 8}}, {{2, 2}, {0}}},
+        {"the reply to (2,2) carries (3,2), not taken yet", {{1, 1, 1, 8}, {3, 2, 2, 8}}, {{2, 2}, {2, 1}}},
         {"half 5 with b = 2 is the second half", {{1, 5, 2, 8}}, {{1, 2}}},
         {"half 5 with b = 1 is the first half", {{1, 5, 1, 8}}, {{2, 2}}},
         {"four steps",
@@ -317,7 +344,9 @@ TEST(ScramblerQamChainTest, TheAcReadFollowsTheRepliesHalfAndStepCount) {
         for (size_t k = 0; k < c.replies.size(); ++k) {
             const auto& r = c.replies[k];
             s = logic.HandleReply(Reply(0x50, AcReply(r[0], r[1], uint8_t(0x10 + k)), r[2], r[3]).View());
-            if (c.requests[k].empty()) {
+            if (c.requests[k] == Page{0}) {
+                EXPECT_TRUE(s.IsEmpty()) << c.what;
+            } else if (c.requests[k].empty()) {
                 EXPECT_FALSE(s.HasRequest()) << c.what;
                 EXPECT_EQ(s.wait, PageStep::Wait::kEnd) << c.what;
                 EXPECT_TRUE(s.sendVersion) << c.what;
@@ -328,14 +357,14 @@ TEST(ScramblerQamChainTest, TheAcReadFollowsTheRepliesHalfAndStepCount) {
             }
         }
     }
-    // Where the pages went: the repeated (1,1) overwrites table 1's first half, half 5 with b = 2 lands
-    // in the second half.
+    // Where the pages went: the repeated (1,1) is a copy and leaves table 1's first half as taken, half 5
+    // with b = 2 lands in the second half.
     ScramblerQamLogic logic;
     ReadUpToAcPages(logic, sim);
     logic.HandleReply(Reply(0x50, AcReply(1, 1, 0x11), 1, 8).View());
     logic.HandleReply(Reply(0x50, AcReply(1, 1, 0x22), 2, 8).View());
     logic.HandleReply(Reply(0x50, AcReply(3, 5, 0x33), 4, 8).View());
-    EXPECT_EQ(logic.AcImage(0)[0], 0x22);
+    EXPECT_EQ(logic.AcImage(0)[0], 0x11);
     EXPECT_EQ(logic.AcImage(2)[1024], 0x33);
     EXPECT_EQ(logic.AcImage(2)[0], 0);
 }

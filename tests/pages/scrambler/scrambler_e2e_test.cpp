@@ -115,6 +115,72 @@ TEST_F(ScramblerEndToEnd, ScramblingQamModulator) {
     Shot("qam4_sas");
 }
 
+// The scrambling modulators whose program read once stopped part-way (0x4154, 0x4164, 0x4117): the
+// program reply that never came keeps Set from writing, a read that completes frees it again, and a program
+// reply that comes after its wait ran out carries the read on.
+TEST_F(ScramblerEndToEnd, ScramblingModulatorProgramReadStoppedOrLate) {
+    const struct {
+        uint16_t type;
+        int pageParam;
+    } cases[] = {{0x4154, 17}, {0x4164, 18}, {0x4117, 98}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pageParam);
+        test::ScramblerSimQuirks silent;
+        ASSERT_TRUE(test::ScramblerSimDevice::ParseQuirk("silent-program:0.1", &silent));
+        auto quiet = std::make_shared<bool>(false);
+        auto sim = std::make_shared<test::ScramblerSimDevice>(c.type);
+        auto silentSim = std::make_shared<test::ScramblerSimDevice>(c.type, silent);
+        scrambler = sim;
+        live = std::make_unique<test::LiveDevice>(c.type, 94);
+        live->SetHandler([=](const test::SimPacket& p) -> std::optional<test::SimReply> {
+            if (auto reply = (*quiet ? silentSim : sim)->Handle(p.command, p.b, p.c, p.payload))
+                return test::SimReply{p.command, reply->payload, reply->b, reply->c};
+            return std::nullopt;
+        });
+        ASSERT_TRUE(live->Start());
+        auto* p = Bind<Cqam4_sas>(c.pageParam, 1100, 720);
+        ASSERT_EQ(p->m_tree->topLevelItem(0)->childCount(), 2);
+        const int writes = sim->Writes();
+
+        // Channel A's second program is never answered: the wait runs out.
+        *quiet = true;
+        p->m_get->click();
+        QTest::qWait(300);
+        EXPECT_TRUE(p->IsBusy());
+        p->OnTimer(kWaitTimerId);
+        EXPECT_FALSE(p->IsBusy());
+        p->m_tree->setCurrentItem(p->m_tree->topLevelItem(0)->child(1));
+        p->OnClickTree(p->m_tree->topLevelItem(0)->child(1));
+        p->m_set->click();
+        QTest::qWait(100);
+        ASSERT_FALSE(live->Prompt().shown.empty());
+        EXPECT_EQ(live->Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        EXPECT_EQ(sim->Writes() + silentSim->Writes(), writes);
+        Shot(("qam4_sas_" + std::to_string(c.pageParam) + "_stopped").c_str());
+
+        // Every program reply 0.4 s late, the first after its wait ran out: the read goes on and ends.
+        *quiet = false;
+        live->Sim().SetReplyDelay(live->SimIndex(), 0x21, std::chrono::milliseconds(400));
+        p->m_get->click();
+        QTest::qWait(150);
+        p->OnTimer(kWaitTimerId);
+        EXPECT_FALSE(p->IsBusy());
+        QTest::qWait(500);  // the late reply arrives and the read goes on under a wait again
+        EXPECT_TRUE(p->IsBusy());
+        WaitIdle();
+        EXPECT_EQ(p->m_tree->topLevelItem(0)->childCount(), 2);
+        live->Sim().SetReplyDelay(live->SimIndex(), 0x21, std::chrono::milliseconds(0));
+        const auto channels = sim->Channels();
+        Click(p->m_set);
+        EXPECT_EQ(sim->Writes(), writes + 1);
+        EXPECT_EQ(sim->Channels(), channels);
+        Shot(("qam4_sas_" + std::to_string(c.pageParam) + "_late").c_str());
+        page.reset();
+        live.reset();
+    }
+}
+
 // The IP QAM modulator as devsim composes it: its 16-QAM routing page and its scrambler page share command
 // codes (0x21, 0x23, 0x24), told apart by the request; the scrambler page gets its own replies.
 TEST_F(ScramblerEndToEnd, IpQamModulatorAsDevsimServesIt) {

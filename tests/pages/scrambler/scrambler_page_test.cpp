@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <memory>
 #include <random>
 
@@ -715,7 +716,7 @@ TEST(Qam4SasPageTest, OutputVariantEditsItsRecordsAndTheProbeFindsVariant88) {
 
 TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     SasPage p(0x4144, 0);
-    // The AC table of CAS 2 gets an entry; OK sends both halves, under a wait.
+    // The AC table of CAS 2 gets an entry; OK sends both halves, without a wait.
     p.page.OnSelChangeTab(1);
     p.page.m_runAcTable = [](CAcTableDlg& d) {
         d.OnInitDialog();
@@ -733,7 +734,7 @@ TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     };
     p.commands.clear();
     QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
-    EXPECT_TRUE(p.page.IsBusy());
+    EXPECT_FALSE(p.page.IsBusy());
     p.Run();
     EXPECT_EQ(p.commands, (std::vector<uint8_t>{kCmdSasAcWrite, kCmdSasAcWrite}));
     EXPECT_FALSE(p.page.IsBusy());
@@ -933,7 +934,7 @@ TEST(Qam4SasPageTest, ARecordShowsUnderEveryChannelItsByteZeroNames) {
     EXPECT_EQ(p.sim.Channels()[0][1][90], 0);  // both streams code 0
 }
 
-TEST(Qam4SasPageTest, AGetReplyAfterItsTimeOutIsShownAndStartsNothing) {
+TEST(Qam4SasPageTest, AGetReplyAfterItsTimeOutLandsAndTheReadGoesOn) {
     SasPage p(0x4144, 0);
     QTest::mouseClick(p.page.m_get, Qt::LeftButton);
     auto sent = p.fx.TakeSentPacket();
@@ -945,20 +946,24 @@ TEST(Qam4SasPageTest, AGetReplyAfterItsTimeOutIsShownAndStartsNothing) {
     ASSERT_TRUE(reply.has_value());
     reply->payload[16 + 11] = 0x39, reply->payload[16 + 12] = 0x30;  // ECMG port 12345
     p.fx.FeedReply(kCmdSasCas, reply->payload);
-    EXPECT_EQ(p.page.m_ecmgPort->text(), "12345");
-    EXPECT_FALSE(p.fx.TakeSentPacket().has_value());  // no AC page request
-    EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_FALSE(p.page.Logic().Running());
-    // Taken once: the same reply again changes nothing.
+    // Handled as in time: the first AC page [0, 0] is asked for, under a wait of its own.
+    auto page = p.fx.PeekSentPacket();
+    ASSERT_TRUE(page.has_value());
+    EXPECT_EQ(page->command, kCmdSasAcRead);
+    EXPECT_EQ(page->payload, (std::vector<uint8_t>{0, 0}));
+    EXPECT_TRUE(p.page.IsBusy());
+    // The same reply again is not the AC page's: it changes nothing.
     reply->payload[16 + 11] = 0x3a;
     p.fx.FeedReply(kCmdSasCas, reply->payload);
+    p.Run();
+    EXPECT_FALSE(p.page.IsBusy());
     EXPECT_EQ(p.page.m_ecmgPort->text(), "12345");
     // Get works again.
     QTest::mouseClick(p.page.m_get, Qt::LeftButton);
     EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasCas);
 }
 
-TEST(ScramblerQamPageTest, AProgramReplyAfterItsTimeOutIsShownAndStartsNothing) {
+TEST(ScramblerQamPageTest, AProgramReplyAfterItsTimeOutLandsAndTheReadGoesOn) {
     QamPage p;
     p.page.OnRefresh();
     auto sent = p.fx.TakeSentPacket();
@@ -970,13 +975,240 @@ TEST(ScramblerQamPageTest, AProgramReplyAfterItsTimeOutIsShownAndStartsNothing) 
     ASSERT_TRUE(reply.has_value());
     p.fx.FeedReply(kCmdScrProgram, reply->payload);
     EXPECT_EQ(p.page.Logic().Describe(1).name, "NEWS-1");
-    EXPECT_FALSE(p.fx.TakeSentPacket().has_value());  // no request for program 2
-    EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_FALSE(p.page.Logic().Running());
+    // Program 2 is asked for (0x21 [2]) under a wait.
+    auto next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->command, kCmdScrProgram);
+    EXPECT_EQ(next->payload, std::vector<uint8_t>{2});
+    EXPECT_TRUE(p.page.IsBusy());
+    // Program 1's reply again is a copy: nothing more goes out.
     p.fx.FeedReply(kCmdScrProgram, reply->payload);
     EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+    // Refresh works again once the wait ran out.
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
     p.page.OnRefresh();
     EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdScrProgram);
+}
+
+TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
+    for (uint16_t type : {uint16_t(0x4144), uint16_t(0x4154)}) {
+        SCOPED_TRACE(type);
+        SasPage p(type, type == 0x4144 ? 0 : 17);
+        p.page.m_runAcTable = [](CAcTableDlg& d) {
+            d.OnInitDialog();
+            d.OnOK();
+            return true;
+        };
+        QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+        auto first = p.fx.TakeSentPacket();
+        ASSERT_TRUE(first.has_value());
+        EXPECT_EQ(std::vector<uint8_t>(first->payload.begin(), first->payload.begin() + 2),
+                  (std::vector<uint8_t>{0, 0}));
+        // No wait runs: nothing times out, and the status poll goes on meanwhile.
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_FALSE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        ASSERT_TRUE(p.fx.FireTimer(&p.page, kSasStatusTimerId));
+        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasStatus);
+        p.fx.FeedReply(kCmdSasStatus, {0x01});
+        EXPECT_TRUE(p.page.m_links[0]->property("linkUp").toBool());
+        // The first half accepted whenever (here 23 s on): the second half [0, 1] follows.
+        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
+        auto second = p.fx.TakeSentPacket();
+        ASSERT_TRUE(second.has_value());
+        EXPECT_EQ(second->command, kCmdSasAcWrite);
+        EXPECT_EQ(std::vector<uint8_t>(second->payload.begin(), second->payload.begin() + 2),
+                  (std::vector<uint8_t>{0, 1}));
+        EXPECT_FALSE(p.page.IsBusy());
+        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+
+        // A Get while the first half is unanswered takes over: its reply, should it come, sends nothing.
+        QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasAcWrite);
+        QTest::mouseClick(p.page.m_get, Qt::LeftButton);
+        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasCas);
+        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+        EXPECT_TRUE(p.page.IsBusy());
+    }
+}
+
+// The read and write chains of every scrambler page, step by step: a reply that comes after its wait ran
+// out, a reply that never comes, and a copy of a reply that names what it answers.
+struct ChainPage {
+    const char* page;
+    int pageParam;
+    uint16_t type;
+    const char* refusal;  // what Set shows after a read that stopped part-way
+};
+
+struct ChainRequest {
+    uint8_t command, b, c;
+    std::vector<uint8_t> payload;
+    bool operator==(const ChainRequest& o) const {
+        return command == o.command && b == o.b && c == o.c && payload == o.payload;
+    }
+};
+
+enum class ChainMode { kInTime, kLate, kMissing, kCopy };
+
+struct ChainDriver {
+    PageFixture fx;
+    ScramblerSimDevice sim;
+    std::unique_ptr<CFormTemplateView> page;
+
+    explicit ChainDriver(const ChainPage& c) : fx(c.type), sim(c.type) {
+        RegisterBuiltPages();
+        page.reset(CreatePage(c.page, nullptr));
+        fx.Bind(page.get(), c.pageParam);
+        Run(ChainMode::kInTime, -1);  // showing the page reads everything
+    }
+    void ClickRead() {
+        if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get()))
+            QTest::mouseClick(sas->m_get, Qt::LeftButton);
+        else
+            QTest::mouseClick(static_cast<CScramblerPageBase*>(page.get())->m_refresh, Qt::LeftButton);
+    }
+    void ClickSet() {
+        if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get()))
+            QTest::mouseClick(sas->m_set, Qt::LeftButton);
+        else
+            QTest::mouseClick(static_cast<CScramblerPageBase*>(page.get())->m_set, Qt::LeftButton);
+    }
+    void Feed(uint8_t command, const ScramblerSimDevice::Reply& r) {
+        fx.FeedReply(command, r.payload, r.b, r.c);
+    }
+
+    // Answers the chain's requests; request number `at` (0 first; the version request does not count)
+    // meets `mode`. copyApplies: false when the copy could not be fed because the next request has the
+    // same command and its replies name nothing (a copy then cannot be told from that request's reply).
+    std::vector<ChainRequest> Run(ChainMode mode, int at, bool* copyApplies = nullptr) {
+        std::vector<ChainRequest> sent;
+        std::optional<std::pair<uint8_t, ScramblerSimDevice::Reply>> copy;
+        int n = 0;
+        for (int i = 0; i < 400; ++i) {
+            auto s = fx.TakeSentPacket();
+            if (!s)
+                break;
+            if (s->command == kVersionCommand)
+                continue;
+            sent.push_back({s->command, s->b, s->c, s->payload});
+            if (copy) {
+                const bool named =
+                    copy->first == 0x21 || copy->first == 0x31 || copy->first == 0x50 || copy->first == 0x22;
+                if (named || copy->first != s->command) {
+                    Feed(copy->first, copy->second);
+                    EXPECT_FALSE(fx.PeekSentPacket().has_value()) << "a copy of the reply to request " << at;
+                } else if (copyApplies) {
+                    *copyApplies = false;
+                }
+                copy.reset();
+            }
+            auto reply = sim.Handle(s->command, s->b, s->c, s->payload);
+            if (!reply)
+                continue;
+            if (n++ == at) {
+                if (mode == ChainMode::kLate || mode == ChainMode::kMissing) {
+                    EXPECT_TRUE(fx.FireTimer(page.get(), kWaitTimerId)) << "request " << at << " waits";
+                }
+                if (mode == ChainMode::kMissing)
+                    continue;
+                if (mode == ChainMode::kCopy)
+                    copy.emplace(s->command, *reply);
+            }
+            Feed(s->command, *reply);
+        }
+        if (copy) {
+            Feed(copy->first, copy->second);
+            EXPECT_FALSE(fx.PeekSentPacket().has_value());
+        }
+        return sent;
+    }
+};
+
+TEST(ScramblerPagesTest, LateMissingAndCopiedRepliesAtEveryChainStep) {
+    const char* getFirst = "Please press 'Get' to read the device's settings before Set.";
+    const ChainPage pages[] = {
+        {"Cqam4_sas", 17, 0x4154, getFirst},
+        {"Cqam4_sas", 18, 0x4164, getFirst},
+        {"Cqam4_sas", 98, 0x4117, getFirst},
+        {"Cqam4_sas", 0, 0x4144, getFirst},
+        {"Cqam4_sas", 19, 0x3104, getFirst},
+        {"Cqam4_sas", 35, 0x4125, getFirst},
+        {"Cqam4_sas", 88, 0x4236, getFirst},
+        {"Cqam4_sas", 102, 0x4153, getFirst},
+        {"Scrambler_qam", 0, 0x3102, "Please press 'Refresh' to read the device's settings before Set."},
+        {"CScrambleView", 0, 0x3101,
+         "Please press 'Get' to update config. before your seting(can not set '0')"},
+    };
+    for (const ChainPage& c : pages) {
+        SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.pageParam));
+        // In time: what a read asks and what the untouched Set after it writes.
+        std::vector<ChainRequest> read, write;
+        {
+            ChainDriver d(c);
+            d.ClickRead();
+            read = d.Run(ChainMode::kInTime, -1);
+            d.ClickSet();
+            write = d.Run(ChainMode::kInTime, -1);
+            ASSERT_FALSE(write.empty());
+            EXPECT_TRUE(d.fx.Prompt().shown.empty());
+        }
+        for (ChainMode mode : {ChainMode::kLate, ChainMode::kMissing, ChainMode::kCopy}) {
+            for (int at = 0; at < int(read.size()); ++at) {
+                SCOPED_TRACE("read, request " + std::to_string(at) + ", mode " + std::to_string(int(mode)));
+                ChainDriver d(c);
+                d.ClickRead();
+                bool copyApplies = true;
+                const std::vector<ChainRequest> asked = d.Run(mode, at, &copyApplies);
+                d.ClickSet();
+                if (mode == ChainMode::kMissing) {
+                    // The read stopped part-way: Set asks for a read and sends nothing.
+                    EXPECT_EQ(std::vector<ChainRequest>(read.begin(), read.begin() + at + 1), asked);
+                    EXPECT_FALSE(d.fx.TakeSentPacket().has_value());
+                    ASSERT_FALSE(d.fx.Prompt().shown.empty());
+                    EXPECT_EQ(d.fx.Prompt().shown.back().text, c.refusal);
+                    // The tree still shows the read before: its items lead to nothing that is gone.
+                    if (auto* sas = dynamic_cast<Cqam4_sas*>(d.page.get())) {
+                        for (QTreeWidgetItemIterator it(sas->m_tree); *it; ++it) {
+                            sas->OnClickTree(*it);
+                            sas->m_tree->ClickCheckImage(*it);
+                        }
+                        sas->OnSetProgram();
+                        sas->OnSelChangeAcIndex();
+                        sas->OnSelChangeTab(1);
+                        sas->OnSelChangeTab(0);
+                    }
+                    // A complete read clears it.
+                    d.ClickRead();
+                    d.Run(ChainMode::kInTime, -1);
+                    d.ClickSet();
+                }
+                // Late or copied, the read asks what it asks in time; the Set writes the same bytes.
+                if (mode != ChainMode::kMissing && copyApplies) {
+                    EXPECT_EQ(asked, read);
+                }
+                EXPECT_EQ(d.Run(ChainMode::kInTime, -1), write);
+                EXPECT_FALSE(d.page->IsBusy());
+            }
+            for (int at = 0; at < int(write.size()); ++at) {
+                SCOPED_TRACE("write, request " + std::to_string(at) + ", mode " + std::to_string(int(mode)));
+                ChainDriver d(c);
+                d.ClickSet();
+                bool copyApplies = true;
+                const std::vector<ChainRequest> sent = d.Run(mode, at, &copyApplies);
+                if (mode == ChainMode::kMissing) {
+                    // The write stopped; the next Set writes everything again.
+                    EXPECT_EQ(std::vector<ChainRequest>(write.begin(), write.begin() + at + 1), sent);
+                    EXPECT_FALSE(d.page->IsBusy());
+                    d.ClickSet();
+                    EXPECT_EQ(d.Run(ChainMode::kInTime, -1), write);
+                } else if (copyApplies) {
+                    EXPECT_EQ(sent, write);
+                }
+            }
+        }
+    }
 }
 
 }  // namespace scrambler_page_test
