@@ -218,9 +218,17 @@ std::vector<uint8_t> Encoder8Logic::SetPayload(int first) const {
     return p;
 }
 
+PageStep Encoder8Logic::Ask(uint8_t command, int first, PageStep::Wait wait) {
+    m_await.Expect(command, first);
+    PageStep step =
+        PageStep::Request(command, command == kCmdEncoder8Get ? GetPayload(first) : SetPayload(first), wait);
+    // A pair after the first goes out inside the running chain.
+    step.checkOnline = wait != PageStep::Wait::kNone;
+    return step;
+}
+
 PageStep Encoder8Logic::Get(std::optional<int>) {
-    m_expected = 0;
-    return Request(kCmdEncoder8Get, GetPayload(0), PageStep::Wait::kBeginShort);
+    return Ask(kCmdEncoder8Get, 0, PageStep::Wait::kBeginShort);
 }
 
 bool Encoder8Logic::Store(const FormInputs& inputs, PageStep* refused) {
@@ -235,8 +243,7 @@ PageStep Encoder8Logic::Set(const FormInputs& inputs, std::optional<int>) {
     PageStep refused;
     if (!Store(inputs, &refused))
         return refused;
-    m_expected = 0;
-    return Request(kCmdEncoder8Set, SetPayload(0), PageStep::Wait::kBeginShort);
+    return Ask(kCmdEncoder8Set, 0, PageStep::Wait::kBeginShort);
 }
 
 bool Encoder8Logic::SelectChannel(int channel, const FormInputs& inputs, PageStep* step) {
@@ -268,15 +275,28 @@ PageStep Encoder8Logic::CopyToAll(const FormInputs& inputs) {
     return PageStep::End(PageStep::kRefreshAll);
 }
 
+bool Encoder8Logic::CountUnusable(const ReplyView& reply) const {
+    uint8_t count = 0;
+    if (!reply.U8(kWideCountByte, &count))
+        return false;
+    const bool wide = m_variant.wide || count == 8;
+    return wide && (count < 1 || count > kEncoder8Records);
+}
+
+bool Encoder8Logic::Answers(const ReplyView& reply, bool busy) const {
+    const bool answers = busy ? m_await.InTime(reply) : m_await.Late(reply);
+    return answers && !(reply.Command() == kCmdEncoder8Get && CountUnusable(reply));
+}
+
 PageStep Encoder8Logic::HandleReply(const ReplyView& reply) {
     switch (reply.Command()) {
         case kCmdEncoder8Done:
-            m_awaited = -1;
+            m_await.Clear();
             return PageStep::End();
         case kCmdEncoder8Get:
-            return m_awaited == kCmdEncoder8Get ? HandleGet(reply) : PageStep();
+            return m_await.InTime(reply) ? HandleGet(reply) : PageStep();
         case kCmdEncoder8Set:
-            return m_awaited == kCmdEncoder8Set ? HandleSet(reply) : PageStep();
+            return m_await.InTime(reply) ? HandleSet(reply) : PageStep();
         default:
             return {};
     }
@@ -287,30 +307,27 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
     uint8_t marker = 0;
     if (!r.U8(kWideCountByte, &marker))
         return {};
+    // A count of 8 says the device is the scrambling 149-byte model: the page becomes that variant.
+    const bool becomesWide = marker == 8 && (!m_variant.wide || m_pageParam != kWidePageParam);
+    const bool wide = m_variant.wide || becomesWide;
+    const int size = wide ? kEncoder8WideSize : kEncoder8NarrowSize;
+    const size_t firstAt = wide ? kWideFirstByte : kNarrowFirstByte;
+    uint8_t first = 0;
+    if (!r.U8(firstAt, &first) || !r.Has(firstAt + 1, size_t(2 * size)))
+        return {};  // too short: nothing taken, the wait runs on
+    if (CountUnusable(reply)) {
+        // No table holds that: the read ends unfinished (Answers keeps Set from writing).
+        m_await.Clear();
+        return PageStep::End(PageStep::kRefreshAll | kRefreshTabs);
+    }
+    if (first != m_await.AwaitedName())
+        return {};  // a copy or a stray pair: the chain waits for the one it asked for
     unsigned refresh = 0;
-    if (marker == 8 && (!m_variant.wide || m_pageParam != kWidePageParam)) {
-        // The device says it is the scrambling 149-byte model: the page stays that variant.
+    if (becomesWide) {
         m_variant = Encoder8VariantOf(kWidePageParam);
         m_pageParam = kWidePageParam;
         m_channel = 0;
         refresh |= kRefreshLayout | kRefreshTabs;
-    }
-    const int size = RecordSize();
-    const size_t firstAt = m_variant.wide ? kWideFirstByte : kNarrowFirstByte;
-    uint8_t first = 0;
-    if (!r.U8(firstAt, &first) || !r.Has(firstAt + 1, size_t(2 * size))) {
-        PageStep step;
-        step.refresh = refresh;
-        return step;  // too short: the wait runs on
-    }
-    if (m_variant.wide && (marker < 1 || marker > kEncoder8Records)) {
-        m_awaited = -1;
-        return PageStep::End(PageStep::kRefreshAll | refresh | kRefreshTabs);  // no table holds that
-    }
-    if (first != m_expected) {
-        PageStep step;
-        step.refresh = refresh;
-        return step;  // a repeated or stray pair: the chain waits for the one it asked for
     }
     if (m_firstReply) {
         m_firstReply = false;
@@ -323,13 +340,14 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
         m_channelCount = marker;
     for (int k = 0; k < 2; ++k)
         MutableRecord(first + k).Load(r.Sub(firstAt + 1 + size_t(k * size), size_t(size)));
+    // The channel shown takes its record as it arrives: a read that stops later still shows what came.
+    if (m_channel == first || m_channel == first + 1)
+        refresh |= PageStep::kRefreshAll;
 
     const int next = first + 2;
     const bool more = m_variant.wide ? next < m_channelCount : first <= kNarrowLastFirst - 1;
     if (more && next <= kMaxFirstChannel) {
-        m_expected = next;
-        PageStep step = PageStep::Request(kCmdEncoder8Get, GetPayload(next), PageStep::Wait::kNone);
-        step.checkOnline = false;
+        PageStep step = Ask(kCmdEncoder8Get, next, PageStep::Wait::kNone);
         step.refresh = refresh;
         return step;
     }
@@ -338,7 +356,7 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
     else
         m_tabs = (reply.B() & 0x08) || m_deviceType == kEncoder8FourChannelType ? 4 : 8;
     m_channel = std::min(m_channel, m_tabs - 1);
-    m_awaited = -1;
+    m_await.Clear();
     PageStep step = PageStep::End(PageStep::kRefreshAll | refresh | kRefreshTabs);
     step.sendVersion = true;
     return step;
@@ -346,17 +364,14 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
 
 PageStep Encoder8Logic::HandleSet(const ReplyView& reply) {
     uint8_t first = 0;
-    if (!reply.U8(m_variant.wide ? kWideFirstByte : kNarrowFirstByte, &first) || first != m_expected)
+    if (!reply.U8(m_variant.wide ? kWideFirstByte : kNarrowFirstByte, &first) ||
+        first != m_await.AwaitedName())
         return {};
     const int next = first + 2;
     const bool more = m_variant.wide ? next < m_channelCount : first <= kNarrowLastFirst - 1;
-    if (more && next <= kMaxFirstChannel) {
-        m_expected = next;
-        PageStep step = PageStep::Request(kCmdEncoder8Set, SetPayload(next), PageStep::Wait::kNone);
-        step.checkOnline = false;
-        return step;
-    }
-    m_awaited = -1;
+    if (more && next <= kMaxFirstChannel)
+        return Ask(kCmdEncoder8Set, next, PageStep::Wait::kNone);
+    m_await.Clear();
     return PageStep::End(PageStep::kRefreshNone);
 }
 

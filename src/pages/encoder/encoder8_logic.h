@@ -82,12 +82,23 @@ public:
     static int AudioModeFor(int bitrateIndex, int audioMode);
 
     PageStep HandleReply(const ReplyView& reply) override;
+    // The request asked for is known by its command and the first channel of its pair; a reply naming
+    // another pair is a copy or a stray and changes nothing.
+    void WaitEnded() override { m_await.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    void LateHandled() override { m_await.LateHandled(); }
+    // A reply the read can take (a count no record table holds ends the read unfinished).
+    bool Answers(const ReplyView& reply, bool busy) const override;
+    bool Waiting() const { return m_await.Waiting(); }
 
 private:
     ParamBlock& MutableRecord(int channel);
     bool Store(const FormInputs& inputs, PageStep* refused);
     std::vector<uint8_t> SetPayload(int first) const;
     std::vector<uint8_t> GetPayload(int first) const;
+    PageStep Ask(uint8_t command, int first, PageStep::Wait wait);
+    // The channel count of a 0x60 reply says no record table holds the device.
+    bool CountUnusable(const ReplyView& reply) const;
     PageStep HandleGet(const ReplyView& reply);
     PageStep HandleSet(const ReplyView& reply);
     int RecordSize() const { return m_variant.wide ? kEncoder8WideSize : kEncoder8NarrowSize; }
@@ -101,7 +112,7 @@ private:
     int m_tabs = 4;
     int m_channelCount = 8;
     bool m_firstReply = true;
-    int m_expected = 0;  // the first channel of the pair asked for
+    AwaitedCommand m_await;  // named by the first channel of the pair asked for or written
 };
 
 }  // namespace nms

@@ -157,7 +157,8 @@ PageStep EncoderAsiLogic::Start(uint8_t command, std::vector<uint8_t> payload) {
     m_counter = 1;
     m_total = 1;
     m_inputId = 1;
-    m_await.Expect(command);
+    // The output list's replies name the program asked for (the first one here).
+    m_await.Expect(command, command == kCmdAsiOutputProgram ? m_counter : AwaitedCommand::kNoName);
     return PageStep::Request(command, std::move(payload), PageStep::Wait::kBeginShort);
 }
 
@@ -171,6 +172,7 @@ PageStep EncoderAsiLogic::EndSequence(unsigned refresh) {
 }
 
 PageStep EncoderAsiLogic::Next(uint8_t command) {
+    m_await.Expect(command, m_counter);
     PageStep step = PageStep::Request(command, {m_inputId, uint8_t(m_counter)}, PageStep::Wait::kNone);
     step.checkOnline = false;
     return step;
@@ -354,7 +356,6 @@ PageStep EncoderAsiLogic::OnCaList(const ReplyView& reply) {
     }
     m_counter = 1;
     m_total = 1;
-    m_await.Expect(kCmdAsiInputProgram);
     PageStep next = Next(kCmdAsiInputProgram);
     next.refresh = step.refresh;
     return next;
@@ -362,9 +363,10 @@ PageStep EncoderAsiLogic::OnCaList(const ReplyView& reply) {
 
 PageStep EncoderAsiLogic::OnProgram(const ReplyView& reply, bool input) {
     const ByteReader r = reply.Reader();
-    // The program asked for, or an empty reply that only tells the total; anything else is stray.
+    // The program asked for, or an empty reply that only tells the total (it names nothing, so it is the
+    // answer to the request under way); a reply naming another program is a copy or a stray.
     uint8_t index = 0;
-    if (r.Size() > 0 && (!r.U8(1, &index) || index != m_counter))
+    if (r.Size() > 0 && (!r.U8(1, &index) || index != m_await.AwaitedName()))
         return {};
     m_counter += 1;
     m_total = reply.C();

@@ -62,8 +62,8 @@ public:
     PageStep CommitEdit(const EditProgramFields& fields);
     PageStep HandleReply(const ReplyView& reply);
     // The wait ran out: the reply it waited for, should it still come, is late. The sequence keeps its
-    // state. A late reply (TakeLate, then HandleReply) goes into the slots and trees as it would have in
-    // time, but the sequence asks for nothing more and no wait begins (the page carries ReplyStep).
+    // state. A late reply (TakeLate, then HandleReply) is handled as it would have been in time: the
+    // sequence goes on with its next request and a wait (the page carries ReplyStep).
     void WaitEnded() { m_await.Ended(); }
     bool TakeLate(const ReplyView& reply) { return m_await.TakeLate(reply); }
     void LateHandled() { m_await.Clear(); }

@@ -128,7 +128,7 @@ void CEncoderASIView::OnShowWindow(bool shown) {
 void CEncoderASIView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
     if (!device || device != m_device || !reply.IsValid())
         return;
-    // A reply after its wait ran out is still shown, but starts nothing (late_reply.h).
+    // A reply after its wait ran out is handled as in time: its sequence goes on (late_reply.h).
     Carry(ReplyStep(m_logic, reply, IsBusy()));
 }
 

@@ -157,7 +157,10 @@ PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
             m_block.Load(reply.Reader().Sub(size_t(at), size_t(size)));
             if (!Identity())
                 break;
+            // Inside the running read: queued without the online test, so a device that went offline
+            // leaves the read unfinished (its wait runs out) rather than refused and taken as whole.
             PageStep step = Request(kIdentityGet, {});
+            step.checkOnline = false;
             step.refresh = PageStep::kRefreshAll;
             return step;
         }
@@ -172,7 +175,9 @@ PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
                 std::vector<uint8_t> identity(kEncoderIdentitySize, 0);
                 const auto& bytes = m_block.Bytes();
                 std::copy_n(bytes.begin() + kEncoderIdentityAt, kEncoderIdentityFieldsSize, identity.begin());
-                return Request(kIdentitySet, std::move(identity));
+                PageStep step = Request(kIdentitySet, std::move(identity));
+                step.checkOnline = false;
+                return step;
             }
             break;
         default:

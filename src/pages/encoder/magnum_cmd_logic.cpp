@@ -27,6 +27,7 @@ PageStep MagnumCmdLogic::Get(int pair, int pairs) {
     if (pair < 0 || pair >= pairs)
         return PageStep::Message("Please select Channel !");
     m_await.Expect(kCmdScriptRead);
+    m_read.Begin();
     return m_script.Read(pair, PageStep::Wait::kBegin);
 }
 
@@ -35,6 +36,8 @@ PageStep MagnumCmdLogic::Set(int pair, int pairs, const std::string& text) {
         return {};
     if (pair < 0 || pair >= pairs)
         return PageStep::Message("Please select Channel !");
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     if (text.size() >= size_t(kMagnumCmdMaxText)) {
         char message[64];
         std::snprintf(message, sizeof message, "Length is over:%d,%d", int(text.size()), kMagnumCmdMaxText);
@@ -65,24 +68,16 @@ void MagnumCmdLogic::WaitEnded() {
 }
 
 void MagnumCmdLogic::Refused() {
+    // Only the read's first request can be refused (the later ones go out without the online test).
+    if (m_await.Awaited() == kCmdScriptRead && m_script.Lines().empty())
+        m_read.Refused();
     m_await.Clear();
     m_script.Stop();
 }
 
-std::optional<PageStep> MagnumCmdLogic::HandleLate(const ReplyView& reply) {
-    if (!m_await.TakeLate(reply))
-        return std::nullopt;
-    PageStep step = HandleReply(reply);
-    // A write goes on to its last packet, without a wait: stopped here, the pair would keep the new line
-    // count with only part of the new lines. Its further acknowledgements are taken as awaited.
-    if (reply.Command() == kCmdScriptWrite && m_await.Waiting())
-        return step;
-    // Any other chain goes on as it would have in time.
-    if (step.HasRequest() && !step.poll)
-        return LateReplyStep(std::move(step));
-    m_await.Clear();
+void MagnumCmdLogic::LateHandled() {
+    m_await.LateHandled();
     m_script.Stop();
-    return step;
 }
 
 PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
@@ -94,9 +89,14 @@ PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
             return HandleLog(reply);
         case kCmdScriptRead: {
             PageStep step = m_script.OnReadReply(reply, &done);
-            if (!done)
+            if (!done) {
+                // A count no store holds ends the read unfinished.
+                if (!step.HasRequest() && step.wait == PageStep::Wait::kEnd)
+                    m_await.Clear();
                 return step;
+            }
             m_await.Clear();
+            m_read.Complete();
             return PageStep::End(kRefreshText);
         }
         case kCmdScriptWrite: {

@@ -40,16 +40,13 @@ public:
     PageStep Set(int pair, int pairs, const std::string& text);
     PageStep Reset(int pair, int pairs);
     PageStep HandleReply(const ReplyView& reply);
-    // The wait ran out: the reply it waited for, should it still come, is late (HandleLate). The log
-    // runs without a wait and is not touched.
+    // The wait ran out: the reply it waited for, should it still come, is late and still taken (ReplyStep).
+    // The log runs without a wait and is not touched.
     void WaitEnded();
     // A request was refused: nothing went out, nothing can come late.
     void Refused();
-    // A reply that came after its wait ran out: taken as it would have been in time, but no request goes
-    // out and no wait begins (a script read that stopped half-way shows nothing), except that a write
-    // sends the rest of its lines, still without a wait. Null when the reply is not the late one; it is
-    // taken once, and only until the next request.
-    std::optional<PageStep> HandleLate(const ReplyView& reply);
+    bool TakeLate(const ReplyView& reply) { return m_await.TakeLate(reply); }
+    void LateHandled();
     bool Waiting() const { return m_await.Waiting(); }
 
 private:
@@ -58,6 +55,9 @@ private:
     bool m_logVariant;
     ScriptExchange m_script{kMagnumCmdLines, true};
     AwaitedCommand m_await;
+    // The edit shows a pair's script only after a read reached its last packet: a Set after a read that
+    // stopped part-way would put the text shown before over the device's script.
+    ReadState m_read;
     int m_segment = 0;
     std::string m_log;
     std::string m_logShown;

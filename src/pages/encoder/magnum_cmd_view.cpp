@@ -92,12 +92,8 @@ void Cmagnum_cmd4::OnClear() {
 void Cmagnum_cmd4::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
     if (!device || device != m_device || !reply.IsValid())
         return;
-    if (!IsBusy())
-        if (const auto late = m_logic->HandleLate(reply)) {
-            Carry(*late);
-            return;
-        }
-    Carry(m_logic->HandleReply(reply));
+    // A reply after its wait ran out is handled as in time: its chain goes on.
+    Carry(ReplyStep(*m_logic, reply, IsBusy()));
 }
 
 void Cmagnum_cmd4::OnRefresh(unsigned what, bool refreshed) {

@@ -196,18 +196,22 @@ PageStep MagnumLogic::Get(int pair) {
     if (pair < 0 || pair >= Blocks())
         return PageStep::Message("Please select Channel !");
     m_script.Stop();
-    m_await.Expect(kCmdMagnumGet);
-    m_expected = pair;
+    m_await.Expect(kCmdMagnumGet, pair);
+    m_read.Begin();
+    m_readStarting = true;
     return PageStep::Request(kCmdMagnumGet, {0, 0, uint8_t(pair), 0}, PageStep::Wait::kBeginShort);
 }
 
 PageStep MagnumLogic::Set(const std::vector<std::optional<FieldInput>>& inputs, const MagnumChecks& checks) {
+    // Blocks of a read that stopped part-way were never read: writing them would put old or empty
+    // settings over the device's.
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     PageStep refused;
     if (!Store(inputs, checks, &refused))
         return refused;
     m_script.Stop();
-    m_await.Expect(kCmdMagnumSet);
-    m_expected = 0;
+    m_await.Expect(kCmdMagnumSet, 0);
     std::vector<uint8_t> payload = {0, 0, 0};
     const std::vector<uint8_t> block = BlockBytes(0);
     payload.insert(payload.end(), block.begin(), block.end());
@@ -216,6 +220,8 @@ PageStep MagnumLogic::Set(const std::vector<std::optional<FieldInput>>& inputs, 
 
 PageStep MagnumLogic::Reset(int pair, const std::vector<std::optional<FieldInput>>& inputs,
                             const MagnumChecks& checks) {
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     PageStep refused;
     if (!Store(inputs, checks, &refused))
         return refused;
@@ -258,20 +264,18 @@ void MagnumLogic::WaitEnded() {
 }
 
 void MagnumLogic::Refused() {
+    // Only a read that never went out leaves the page as it was; a later block of it that could not be
+    // sent stops the read part-way.
+    if (m_readStarting)
+        m_read.Refused();
+    m_readStarting = false;
     m_await.Clear();
     m_script.Stop();
 }
 
-std::optional<PageStep> MagnumLogic::HandleLate(const ReplyView& reply) {
-    if (!m_await.TakeLate(reply))
-        return std::nullopt;
-    PageStep step = HandleReply(reply);
-    // The chain goes on as it would have in time.
-    if (step.HasRequest() && !step.poll)
-        return LateReplyStep(std::move(step));
-    m_await.Clear();
+void MagnumLogic::LateHandled() {
+    m_await.LateHandled();
     m_script.Stop();
-    return step;
 }
 
 PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
@@ -311,23 +315,34 @@ PageStep MagnumLogic::HandleGet(const ReplyView& reply) {
     if (!reply.U8(kBlockByte, &block) || !reply.Has(int(kBlockAt), kMagnumBlockSize))
         return {};  // too short: the wait runs on
     if (block >= Blocks()) {
-        m_await.Clear();  // no record holds that block
+        // No record holds that block: the read ends unfinished.
+        m_await.Clear();
+        m_readStarting = false;
         return PageStep::End();
     }
-    if (block != m_expected)
-        return {};
+    if (block != m_await.AwaitedName())
+        return {};  // a copy of a block taken, or a stray
+    m_readStarting = false;
+    m_loaded |= 1u << block;
     const ByteReader r = reply.Reader();
     for (int k = 0; k < 2; ++k)
         m_records[size_t(2 * block + k)].Load(
             r.Sub(kBlockAt + size_t(k * kMagnumRecordSize), kMagnumRecordSize));
+    // The channel shown takes its record as it arrives: a read that stops later still shows what came.
+    const unsigned refresh = m_channel / 2 == block ? PageStep::kRefreshAll : PageStep::kRefreshNone;
     if (block + 1 < Blocks()) {
-        m_expected = block + 1;
+        m_await.Expect(kCmdMagnumGet, block + 1);
         PageStep step =
             PageStep::Request(kCmdMagnumGet, {0, 0, uint8_t(block + 1), 0}, PageStep::Wait::kNone);
         step.checkOnline = false;
+        step.refresh = refresh;
         return step;
     }
     m_await.Clear();
+    // Set writes every block from the first: a read that began at a later pair completes only once the
+    // blocks before it were read too.
+    if (m_loaded == (1u << Blocks()) - 1)
+        m_read.Complete();
     PageStep step = PageStep::End();
     step.sendVersion = true;
     return step;
@@ -335,10 +350,10 @@ PageStep MagnumLogic::HandleGet(const ReplyView& reply) {
 
 PageStep MagnumLogic::HandleSet(const ReplyView& reply) {
     uint8_t block = 0;
-    if (!reply.U8(kBlockByte, &block) || block != m_expected)
+    if (!reply.U8(kBlockByte, &block) || block != m_await.AwaitedName())
         return {};
     if (block + 1 < Blocks()) {
-        m_expected = block + 1;
+        m_await.Expect(kCmdMagnumSet, block + 1);
         std::vector<uint8_t> payload = {0, 0, uint8_t(block + 1)};
         const std::vector<uint8_t> bytes = BlockBytes(block + 1);
         payload.insert(payload.end(), bytes.begin(), bytes.end());

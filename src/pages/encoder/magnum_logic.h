@@ -81,15 +81,15 @@ public:
     // The dialog's text after OK: the lines are checked and written.
     PageStep WriteScript(const std::string& text);
     PageStep HandleReply(const ReplyView& reply);
-    // The wait ran out: the reply it waited for, should it still come, is late (HandleLate).
+    // The wait ran out: the reply it waited for, should it still come, is late and still taken (ReplyStep).
     void WaitEnded();
     // A request was refused: nothing went out, nothing can come late.
     void Refused();
-    // A reply that came after its wait ran out: shown as it would have been in time (a block read then
-    // shows the channel), but no request goes out and no wait begins. Null when the reply is not the
-    // late one; it is taken once, and only until the next request.
-    std::optional<PageStep> HandleLate(const ReplyView& reply);
+    bool TakeLate(const ReplyView& reply) { return m_await.TakeLate(reply); }
+    void LateHandled();
     bool Waiting() const { return m_await.Waiting(); }
+    // Set and Reset write the blocks back: not after a read that stopped part-way.
+    bool MayWrite() const { return m_read.MayWrite(); }
 
 private:
     bool Store(const std::vector<std::optional<FieldInput>>& inputs, const MagnumChecks& checks,
@@ -101,8 +101,10 @@ private:
     MagnumVariant m_variant;
     std::array<ParamBlock, kMagnumChannels> m_records;
     int m_channel = 0;
-    AwaitedCommand m_await;
-    int m_expected = 0;  // the block asked for or written
+    AwaitedCommand m_await;  // a block read or written is named by its block number
+    ReadState m_read;
+    bool m_readStarting = false;  // the read's first request is the one awaited
+    unsigned m_loaded = 0;        // bit n: block n was read since the device was bound
     int m_failedField = -1;
     ScriptExchange m_script{kMagnumScriptLines, false};
 };

@@ -157,6 +157,10 @@ PageStep Dtmb4Logic::Set(const FormInputs& inputs, std::optional<int>) {
     return Request(0x34, std::move(payload), PageStep::Wait::kBeginShort);
 }
 
+bool Dtmb4Logic::Usable(const ReplyView& reply) const {
+    return reply.Command() != 0x33 || reply.Reader().Has(2, kDtmbMultiBlockSize);
+}
+
 PageStep Dtmb4Logic::HandleReply(const ReplyView& reply) {
     const ByteReader r = reply.Reader();
     if (reply.Command() == 0x40) {

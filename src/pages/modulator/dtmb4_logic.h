@@ -68,9 +68,15 @@ public:
     // Stores the form into the block (a tab change); false with the message in *refused.
     bool Store(const FormInputs& inputs, PageStep* refused);
     PageStep HandleReply(const ReplyView& reply) override;
+    // A read reply the page does not take (only whole blocks are) ends the read unfinished: Set then
+    // asks for a Get.
+    bool Answers(const ReplyView& reply, bool busy) const override {
+        return BlockLogic::Answers(reply, busy) && Usable(reply);
+    }
     PageStep Poll() const override { return PageStep::Poll(0x40); }
 
 private:
+    bool Usable(const ReplyView& reply) const;
     Dtmb4Variant m_variant;
     ParamBlock m_block;
     int m_tabs;

@@ -248,6 +248,10 @@ PageStep DvbtModLogic::Set(const FormInputs& inputs, std::optional<int>) {
     return Request(0x34, MutableBlock().Bytes());
 }
 
+bool DvbtModLogic::Usable(const ReplyView& reply) const {
+    return reply.Command() == 0x34 || reply.PayloadLength() >= kDvbtBlockSize;
+}
+
 PageStep DvbtModLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};

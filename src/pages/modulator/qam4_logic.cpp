@@ -226,7 +226,7 @@ bool Qam4Logic::CollectForm(const FormInputs& inputs, PageStep* refused) {
 }
 
 PageStep Qam4Logic::Set(const FormInputs& inputs, std::optional<int>) {
-    if (m_variant.layout == Qam4Layout::kModules && !m_replied)
+    if (NoReplyYet())
         return PageStep::Message("Device offline");
     PageStep refused;
     if (!CollectForm(inputs, &refused))
@@ -268,6 +268,19 @@ void Qam4Logic::ShowRates(const ByteReader& r, size_t first) {
             m_sampled[size_t(k)] = true;
         }
     }
+}
+
+bool Qam4Logic::NoReplyYet() const {
+    return m_variant.layout == Qam4Layout::kModules && !m_replied;
+}
+
+bool Qam4Logic::Usable(const ReplyView& reply) const {
+    const ByteReader r = reply.Reader();
+    if (m_variant.layout != Qam4Layout::kModules)
+        return r.Size() >= m_record.Size();
+    uint8_t count = 0;
+    return r.U8(1, &count) && count >= 1 && count <= kQam4Modules &&
+           r.Has(kQam4ModulesAt, size_t(kQam4ModuleSize) * kQam4Modules);
 }
 
 PageStep Qam4Logic::HandleReply(const ReplyView& reply) {

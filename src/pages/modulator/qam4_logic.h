@@ -71,6 +71,13 @@ public:
     bool SelectModule(int module, const FormInputs& inputs, PageStep* step);
     PageStep Poll() const override { return PageStep::Poll(0x40); }
     PageStep HandleReply(const ReplyView& reply) override;
+    // A 0x33 reply the page cannot take (short, a module count it has no table for) ends the read
+    // unfinished: Set then asks for a Get.
+    bool Answers(const ReplyView& reply, bool busy) const override {
+        return BlockLogic::Answers(reply, busy) && !(reply.Command() == 0x33 && !Usable(reply));
+    }
+    // The modules variant before any 0x33 reply: Set says the device is offline.
+    bool NoReplyYet() const;
 
     // RF-2..RF-4 frequencies ("%d" whole MHz) from RF-1's text and the spacing.
     static std::array<std::string, 3> SpreadFrequencies(const std::string& rf1, int spacing);
@@ -92,6 +99,7 @@ private:
     int m_module = 0;
     int m_moduleCount = kQam4Modules;
     bool m_replied = false;
+    bool Usable(const ReplyView& reply) const;
     uint8_t m_locks = 0;
     std::array<bool, kQam4Rfs> m_sampled{};
     std::array<uint32_t, kQam4Rfs> m_minValue{}, m_maxValue{};

@@ -272,4 +272,13 @@ void Cqam4::OnSelChangeCombo(CFormTemplateView& page) {
     page.UpdateData(true);
 }
 
+void Cqam4::OnSet() {
+    // The modules variant says the device is offline while no reply has come since it was shown.
+    if (m_logic && m_binder && MaySet() && m_logic->NoReplyYet()) {
+        Carry(m_logic->Set(m_binder->Inputs(), Selection()));
+        return;
+    }
+    CBlockPageView::OnSet();
+}
+
 }  // namespace nms

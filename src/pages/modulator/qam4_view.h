@@ -29,6 +29,7 @@ public:
     void OnSelChangeCombo();
     void OnChangeRf1Frequency();
     void OnSelChangeTab(int module);
+    void OnSet() override;
 
     // The same bodies for pages that use them as their own: on timer 64 a status request to a bound,
     // online, idle device, then the base handling (timer 4 is the wait's time-out). Starts no timer.

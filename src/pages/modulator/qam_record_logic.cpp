@@ -110,6 +110,11 @@ PageStep QamRecordLogic::Set(const FormInputs& inputs, std::optional<int>) {
     return Request(kCmdModulatorSet, m_block.Bytes());
 }
 
+bool QamRecordLogic::Usable(const ReplyView& reply) const {
+    // A reply without a payload reads nothing of the record.
+    return reply.Command() != kCmdModulatorGet || reply.PayloadLength() > 0;
+}
+
 PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};

@@ -83,6 +83,12 @@ PageStep Tuner2QamLogic::Poll() const {
     return PageStep::Poll(kStatus);
 }
 
+bool Tuner2QamLogic::Usable(const ReplyView& reply) const {
+    const ByteReader r = reply.Reader();
+    uint8_t kind = 0;
+    return reply.Command() != kGet || (r.U8(0, &kind) && kind == kBlockKind && r.Has(1, kTunerAreaSize));
+}
+
 PageStep Tuner2QamLogic::HandleReply(const ReplyView& reply) {
     if (reply.Command() == kStatus) {
         // Shown whenever it comes; a reply too short for what it shows changes nothing.

@@ -105,7 +105,9 @@ TEST(Encoder8Test, NarrowUntouchedSetWritesEveryPairAsRead) {
     EXPECT_FALSE(page.IsBusy());
 }
 
-TEST(Encoder8Test, RepeatedShortAndLateRepliesChangeNothing) {
+// A copy of a pair taken and a short reply change nothing; a reply after the time-out carries the read on
+// (the next pair goes out under a wait of its own) and the read ends as it would have in time.
+TEST(Encoder8Test, RepeatedAndShortRepliesChangeNothingALateOneCarriesTheReadOn) {
     PageFixture fx(0x1808);
     EncoderMultiSim sim(0x1808);
     Cencoder8 page;
@@ -113,6 +115,7 @@ TEST(Encoder8Test, RepeatedShortAndLateRepliesChangeNothing) {
     auto first = fx.TakeSentPacket();
     const auto reply0 = sim.Handle(0x60, first->payload)->payload;
     fx.FeedReply(0x60, reply0);
+    EXPECT_EQ(Edit(page, "name")->text(), "Channel 1");  // shown as its pair arrives
     auto second = fx.TakeSentPacket();
     ASSERT_TRUE(second);
     EXPECT_EQ(second->payload[2], 2);
@@ -122,11 +125,19 @@ TEST(Encoder8Test, RepeatedShortAndLateRepliesChangeNothing) {
     fx.FeedReply(0x60, std::vector<uint8_t>(reply2.begin(), reply2.begin() + 200));  // short
     EXPECT_FALSE(fx.TakeSentPacket());
     EXPECT_TRUE(page.IsBusy());
-    fx.FireTimer(&page, kWaitTimerId);  // time-out: the chain stops
+    fx.FireTimer(&page, kWaitTimerId);  // time-out
     EXPECT_FALSE(page.IsBusy());
     fx.FeedReply(0x60, reply2);  // late
+    auto third = fx.TakeSentPacket();
+    ASSERT_TRUE(third);
+    EXPECT_EQ(third->payload, (std::vector<uint8_t>{0, 0, 4}));
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(0x60, reply2);  // a copy of the late one
     EXPECT_FALSE(fx.TakeSentPacket());
+    fx.FeedReply(0x60, sim.Handle(0x60, third->payload)->payload);
+    EXPECT_EQ(test::Commands(Pump(fx, sim)), (std::vector<uint8_t>{0x60, 0x02}));
     EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.m_tabs->count(), 8);
 }
 
 TEST(Encoder8Test, WideGetAsksOnePairPerTwoChannels) {
@@ -246,7 +257,7 @@ TEST(Encoder8Test, WideAudioBitrateWithoutEntryShows192AndSetSendsIt) {
     EXPECT_FALSE(page.IsBusy());  // first channel + 2 is not below two channels
 }
 
-TEST(Encoder8Test, WideCountAboveSixteenEndsTheChainUnstored) {
+TEST(Encoder8Test, WideCountAboveSixteenEndsTheReadUnstoredAndUnfinished) {
     PageFixture fx(0x1303);
     EncoderMultiSim sim(0x1303);
     Cencoder8 page;
@@ -258,6 +269,11 @@ TEST(Encoder8Test, WideCountAboveSixteenEndsTheChainUnstored) {
     EXPECT_FALSE(page.IsBusy());
     EXPECT_EQ(Edit(page, "name")->text(), "");
     EXPECT_FALSE(fx.TakeSentPacket());
+    // Nothing was read: Set writes no channel.
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    ASSERT_FALSE(fx.Prompt().shown.empty());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
 }
 
 TEST(Encoder8Test, CopyToAllTakesSettingsButNoPidOrName) {

@@ -100,22 +100,25 @@ TEST(EncoderAsiTest, EmptyRepliesTakeTheTotalFromTheHeaderAndTheCounterStopsAt12
     EXPECT_EQ(requests, 2);
 }
 
-// A reply after its wait ran out goes into the slots and trees as it would have in time, but the
-// sequence asks for nothing more, no wait starts, and the next sequence starts from the first program.
-TEST(EncoderAsiTest, AReplyAfterTheTimeOutIsShownAndTheSequenceAsksNothingMore) {
+// A reply after its wait ran out is handled as it would have been in time: it goes into the slots and
+// trees and the sequence goes on with its next request under a wait of its own; a copy of it (it names
+// the program taken) asks for nothing. The sequence then ends as it would have, and the next one starts
+// from the first program.
+TEST(EncoderAsiTest, AReplyAfterTheTimeOutCarriesTheSequenceOn) {
     enum class Action { kAnalyze, kSelect, kRemove };
     struct Case {
         const char* name;
         Action action;
-        int inTime;      // replies answered before the wait runs out
-        bool inputTwo;   // program 2 in the input tree afterwards
-        bool outputTwo;  // program 2 in the output tree afterwards
+        int inTime;       // replies answered before the wait runs out
+        int next;         // the command the late reply sends, -1 none
+        bool inputThree;  // program 3 in the input tree at the end
+        bool outputTwo;   // program 2 in the output tree at the end
     };
     const Case cases[] = {
-        {"analysis before the CA list", Action::kAnalyze, 0, false, false},
-        {"analysis at program 2", Action::kAnalyze, 3, true, false},
-        {"select", Action::kSelect, 0, true, true},
-        {"remove", Action::kRemove, 0, true, false},
+        {"analysis before the CA list", Action::kAnalyze, 0, 0x24, true, false},
+        {"analysis at program 2", Action::kAnalyze, 3, 0x21, true, false},
+        {"select", Action::kSelect, 0, -1, true, true},
+        {"remove", Action::kRemove, 0, -1, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -146,11 +149,19 @@ TEST(EncoderAsiTest, AReplyAfterTheTimeOutIsShownAndTheSequenceAsksNothingMore) 
         auto late = p.sim.Handle(pending->command, pending->payload);
         ASSERT_TRUE(late);
         p.fx.FeedReply(pending->command, late->payload, late->b, late->c);
-        p.fx.FeedReply(pending->command, late->payload, late->b, late->c);  // once only
+        auto next = p.fx.TakeSentPacket();
+        EXPECT_EQ(next ? int(next->command) : -1, c.next);
+        EXPECT_EQ(p.page.IsBusy(), c.next >= 0);
+        p.fx.FeedReply(pending->command, late->payload, late->b, late->c);  // a copy
         EXPECT_FALSE(p.fx.TakeSentPacket());
+        if (next) {
+            auto reply = p.sim.Handle(next->command, next->payload);
+            p.fx.FeedReply(next->command, reply->payload, reply->b, reply->c);
+            Pump(p.fx, p.sim);
+        }
         EXPECT_FALSE(p.page.IsBusy());
         EXPECT_FALSE(p.page.Logic().Waiting());
-        EXPECT_EQ(Child(p.page.m_inputTree, "2 ") != nullptr, c.inputTwo);
+        EXPECT_EQ(Child(p.page.m_inputTree, "3 ") != nullptr, c.inputThree);
         EXPECT_EQ(Child(p.page.m_outputTree, "2 ") != nullptr, c.outputTwo);
         QTest::mouseClick(p.page.m_refreshOut, Qt::LeftButton);
         EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 1}));

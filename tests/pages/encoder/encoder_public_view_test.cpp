@@ -140,11 +140,18 @@ TEST(EncoderPublicViewTest, ShowsTheOutputBlockAndWritesItBackUntouched) {
     EXPECT_FALSE(p.page.IsBusy());
     EXPECT_EQ(p.fx.TakeSentPacket()->command, 0x02);
     EXPECT_EQ(Edit(p.page, "tsId")->text(), "1234");
+    // That read read nothing: Set asks for a Get and sends nothing.
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    ASSERT_FALSE(p.fx.Prompt().shown.empty());
+    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+              "Please press 'Get' to read the device's settings before Set.");
 }
 
-// The device answered after the 15-s wait had run out: the form shows that answer (a Set then writes
-// it, not the zeros shown before), and no new wait or request starts; the version request may follow.
-TEST(EncoderPublicViewTest, AReplyAfterTheWaitRanOutIsShownAndStartsNothing) {
+// The device answered after the 15-s wait had run out: the reply is handled as in time, so the form
+// shows that answer (a Set then writes it, not the zeros shown before), no new wait starts and the
+// version request follows as it does after a reply in time. Before that reply, Set writes nothing.
+TEST(EncoderPublicViewTest, AReplyAfterTheWaitRanOutIsHandledAsInTime) {
     Page p(2, 0x1102);
     ASSERT_TRUE(p.sent);
     ASSERT_EQ(p.sent->command, kCmdEncoderOutputGet);
@@ -153,6 +160,11 @@ TEST(EncoderPublicViewTest, AReplyAfterTheWaitRanOutIsShownAndStartsNothing) {
     EXPECT_FALSE(p.page.IsBusy());
     EXPECT_EQ(p.fx.Events().Count("Operation timeout"), 1);
     EXPECT_EQ(Edit(p.page, "tsId")->text(), "0");
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    ASSERT_FALSE(p.fx.Prompt().shown.empty());
+    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+              "Please press 'Get' to read the device's settings before Set.");
 
     const Bytes reply = Concat({OutputBlock(), {0x5a}});
     p.fx.FeedReply(kCmdEncoderOutputGet, reply);
@@ -165,7 +177,7 @@ TEST(EncoderPublicViewTest, AReplyAfterTheWaitRanOutIsShownAndStartsNothing) {
     std::vector<uint8_t> sent;
     while (auto packet = p.fx.TakeSentPacket())
         sent.push_back(packet->command);
-    EXPECT_TRUE(sent.empty() || sent == std::vector<uint8_t>{kVersionCommand});
+    EXPECT_EQ(sent, std::vector<uint8_t>{kVersionCommand});
 
     auto set = p.ClickSet();
     ASSERT_TRUE(set);

@@ -258,10 +258,11 @@ TEST(MagnumTest, ScriptRepliesPastTheStoreEndTheChain) {
 // The request a late reply answers, made after the replies of the run that come in time.
 enum class Action { kGet, kSet, kScript, kReset };
 
-// Answers `inTime` requests, lets the wait for the next run out and delivers its reply then; returns the
-// commands the page sent after the late reply (a second copy of it included, which must start nothing).
+// Answers `inTime` requests, lets the wait for the next run out and delivers its reply then, twice; returns
+// the commands the page sent after the late reply (the copy must add none) and whether a wait runs again.
 template <typename Page>
-std::vector<uint8_t> ReplyAfterTimeOut(PageFixture& fx, EncoderMultiSim& sim, Page& page, int inTime) {
+std::vector<uint8_t> ReplyAfterTimeOut(PageFixture& fx, EncoderMultiSim& sim, Page& page, int inTime,
+                                       bool* busy) {
     for (int i = 0; i < inTime; ++i) {
         auto sent = fx.TakeSentPacket();
         EXPECT_TRUE(sent);
@@ -279,33 +280,42 @@ std::vector<uint8_t> ReplyAfterTimeOut(PageFixture& fx, EncoderMultiSim& sim, Pa
     const auto late = sim.Handle(pending->command, pending->payload);
     EXPECT_TRUE(late);
     fx.FeedReply(pending->command, late->payload);
-    fx.FeedReply(pending->command, late->payload);
-    QCoreApplication::processEvents();  // a dialog the reply opens
-    EXPECT_FALSE(page.IsBusy());
-    EXPECT_FALSE(page.Logic().Waiting());
     std::vector<uint8_t> sent;
+    auto next = fx.TakeSentPacket();
+    if (next)
+        sent.push_back(next->command);
+    fx.FeedReply(pending->command, late->payload);  // a copy: it names what was taken
     while (auto packet = fx.TakeSentPacket())
         sent.push_back(packet->command);
+    QCoreApplication::processEvents();  // a dialog the reply opens
+    *busy = page.IsBusy();
+    // The chain's next request, if any, is answered in time from here.
+    if (next)
+        if (auto reply = sim.Handle(next->command, next->payload))
+            fx.FeedReply(next->command, reply->payload);
+    Pump(fx, sim);
+    QCoreApplication::processEvents();
     return sent;
 }
 
-// A reply after its wait ran out is shown as it would have been in time, but continues no chain and
-// starts no wait; the version request a finished read asks for still goes out.
-TEST(MagnumTest, AReplyAfterTheTimeOutIsShownAndStartsNothing) {
+// A reply after its wait ran out is handled as it would have been in time: a read or write goes on with
+// its next block under a wait of its own, the last block ends the chain (the read asks for the version).
+TEST(MagnumTest, AReplyAfterTheTimeOutCarriesItsChainOn) {
     struct Case {
         const char* name;
         int pageParam;
         Action action;
         int inTime;
         std::vector<uint8_t> after;
+        bool busy;  // a wait runs for the request the late reply sent
         bool dialog;
     };
     const Case cases[] = {
-        {"first block of a read", 81, Action::kGet, 0, {}, false},
-        {"last block of a read", 0, Action::kGet, 1, {0x02}, false},
-        {"first block of a write", 81, Action::kSet, 0, {}, false},
-        {"last script packet", 81, Action::kScript, 1, {}, true},
-        {"reset", 81, Action::kReset, 0, {}, false},
+        {"first block of a read", 81, Action::kGet, 0, {0x60}, true, false},
+        {"last block of a read", 0, Action::kGet, 1, {0x02}, false, false},
+        {"first block of a write", 81, Action::kSet, 0, {0x61}, true, false},
+        {"last script packet", 81, Action::kScript, 1, {}, false, true},
+        {"reset", 81, Action::kReset, 0, {}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -326,10 +336,55 @@ TEST(MagnumTest, AReplyAfterTheTimeOutIsShownAndStartsNothing) {
             page.OnScript();
         else if (c.action == Action::kReset)
             page.OnReset();
-        EXPECT_EQ(ReplyAfterTimeOut(fx, sim, page, c.inTime), c.after);
+        bool busy = false;
+        EXPECT_EQ(ReplyAfterTimeOut(fx, sim, page, c.inTime, &busy), c.after);
+        EXPECT_EQ(busy, c.busy);
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_FALSE(page.Logic().Waiting());
         EXPECT_EQ(opened, c.dialog);
         EXPECT_EQ(Edit(page, "name")->text(), c.action == Action::kGet ? "Magnum 1" : "typed");
     }
+}
+
+// A read that stopped at its second block (0x1301: channels 3 and 4) keeps Set and Reset from writing:
+// they ask for a Get and send nothing. The channel read first shows what came; a whole read clears it.
+TEST(MagnumTest, AReadThatStoppedPartWayKeepsSetAndResetFromWriting) {
+    PageFixture fx(0x1301);
+    EncoderMultiSim sim(0x1301);
+    Cmagnum page;
+    fx.Bind(&page, 0);
+    auto first = fx.TakeSentPacket();
+    fx.FeedReply(0x60, sim.Handle(0x60, first->payload)->payload);
+    EXPECT_EQ(Edit(page, "name")->text(), "Magnum 1");
+    auto second = fx.TakeSentPacket();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->payload, (std::vector<uint8_t>{0, 0, 1, 0}));
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    for (auto press : {&Cmagnum::OnSet, &Cmagnum::OnReset}) {
+        (page.*press)();
+        EXPECT_FALSE(fx.TakeSentPacket());
+        ASSERT_FALSE(fx.Prompt().shown.empty());
+        EXPECT_EQ(fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+    }
+    // A block number no record holds ends a read unfinished too.
+    page.OnGet();
+    auto sent = fx.TakeSentPacket();
+    auto reply = sim.Handle(0x60, sent->payload)->payload;
+    reply[2] = 2;
+    fx.FeedReply(0x60, reply);
+    EXPECT_FALSE(page.IsBusy());
+    fx.Prompt().shown.clear();
+    page.OnSet();
+    EXPECT_FALSE(fx.TakeSentPacket());
+    ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+    page.OnGet();
+    Pump(fx, sim);
+    page.OnSet();
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x61);
+    EXPECT_EQ(sent->payload.size(), 771u);
 }
 
 TEST(MagnumCmdTest, SevenLinesGoAsTwoPacketsWithTheirLineEnds) {
@@ -424,18 +479,20 @@ TEST(MagnumCmdTest, LogLongerThanItsBufferIsCutThereAndTheChainEnds) {
     EXPECT_EQ(page.m_text->toPlainText().size(), 6144);
 }
 
-TEST(MagnumCmdTest, AReplyAfterTheTimeOutIsTakenButStartsNothing) {
+// A late read packet carries the read on (the text shows once the last packet came); a read that
+// stopped part-way keeps Set from writing the text shown before over the pair's script.
+TEST(MagnumCmdTest, AReplyAfterTheTimeOutCarriesTheReadOnAndAStoppedReadKeepsSetBack) {
     struct Case {
         const char* name;
         Action action;
         int inTime;
-        QString text;  // the edit after the late reply
+        std::vector<uint8_t> after;
+        bool busy;
     };
     const Case cases[] = {
-        // A read that stopped half-way shows nothing: a Set would write the half as the whole script.
-        {"first packet of a read", Action::kGet, 0, "typed"},
-        {"last packet of a read", Action::kGet, 1, "# channel pair script 1rescaler on 1"},
-        {"reset", Action::kReset, 0, "typed"},
+        {"first packet of a read", Action::kGet, 0, {0x62}, true},
+        {"last packet of a read", Action::kGet, 1, {}, false},
+        {"reset", Action::kReset, 0, {}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -443,18 +500,32 @@ TEST(MagnumCmdTest, AReplyAfterTheTimeOutIsTakenButStartsNothing) {
         EncoderMultiSim sim(0x1302);
         Cmagnum_cmd4 page;
         fx.Bind(&page, 81);
-        page.m_text->setPlainText(c.action == Action::kSet ? "a\nb\nc\nd\ne\nf\ng" : "typed");
-        QTest::mouseClick(c.action == Action::kGet   ? page.m_get
-                          : c.action == Action::kSet ? page.m_set
-                                                     : page.m_reset,
-                          Qt::LeftButton);
-        EXPECT_EQ(ReplyAfterTimeOut(fx, sim, page, c.inTime), std::vector<uint8_t>{});
-        EXPECT_EQ(page.m_text->toPlainText(), c.text);
+        page.m_text->setPlainText("typed");
+        QTest::mouseClick(c.action == Action::kGet ? page.m_get : page.m_reset, Qt::LeftButton);
+        bool busy = false;
+        EXPECT_EQ(ReplyAfterTimeOut(fx, sim, page, c.inTime, &busy), c.after);
+        EXPECT_EQ(busy, c.busy);
+        EXPECT_FALSE(page.Logic().Waiting());
+        EXPECT_EQ(page.m_text->toPlainText(),
+                  c.action == Action::kGet ? "# channel pair script 1rescaler on 1" : "typed");
     }
+
+    PageFixture fx(0x1302);
+    Cmagnum_cmd4 page;
+    fx.Bind(&page, 81);
+    page.m_text->setPlainText("typed");
+    QTest::mouseClick(page.m_get, Qt::LeftButton);
+    ASSERT_TRUE(fx.TakeSentPacket());
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    ASSERT_FALSE(fx.Prompt().shown.empty());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(page.m_text->toPlainText(), "typed");
 }
 
 // A device that answers slowly still gets the whole script: the wait ran out after the first packet, and
-// the late acknowledgement and the ones after it carry the write on to its last line without a new wait
+// the late acknowledgement carries the write on to its last line, each packet under a wait of its own
 // (stopping there would leave the pair with a count of 12 and only five new lines).
 TEST(MagnumCmdTest, AWriteWhoseReplyCameAfterTheTimeOutStillWritesEveryLine) {
     PageFixture fx(0x1302);
@@ -484,13 +555,13 @@ TEST(MagnumCmdTest, AWriteWhoseReplyCameAfterTheTimeOutStillWritesEveryLine) {
         ASSERT_EQ(next->command, 0x63);
         ASSERT_EQ(next->payload.size(), 905u);
         packets.push_back({next->payload[3], next->payload[4]});
-        EXPECT_FALSE(page.IsBusy());
-        EXPECT_EQ(page.Timers().Interval(kWaitTimerId), 0);
+        EXPECT_TRUE(page.IsBusy());
         reply = sim.Handle(next->command, next->payload);
         ASSERT_TRUE(reply);
         fx.FeedReply(0x63, reply->payload);
     }
     EXPECT_EQ(packets, (std::vector<std::pair<int, int>>{{5, 12}, {10, 12}}));
+    EXPECT_FALSE(page.IsBusy());
     fx.FeedReply(0x63, reply->payload);  // a second copy of the last acknowledgement
     EXPECT_FALSE(fx.TakeSentPacket());
     EXPECT_FALSE(page.Logic().Waiting());

@@ -142,8 +142,9 @@ TEST(DvbtViewTest, TheDvbtModulatorSwitchesToT2OnItsMarker) {
 }
 
 // A Get reply shorter than the 55-byte block ends the wait (and asks for the version) but changes no
-// block, and a T2 marker on it does not switch the layout.
-TEST(DvbtViewTest, AShortReplyEndsTheWaitAndChangesNoBlock) {
+// block, and a T2 marker on it does not switch the layout. The read did not complete: Set asks for a Get
+// and sends nothing until a whole block came.
+TEST(DvbtViewTest, AShortReplyEndsTheWaitChangesNoBlockAndKeepsSetFromWriting) {
     const struct {
         int pageParam;
         uint16_t type;
@@ -166,6 +167,14 @@ TEST(DvbtViewTest, AShortReplyEndsTheWaitAndChangesNoBlock) {
             EXPECT_EQ(p.page.Logic().Layout(), layout);
             EXPECT_EQ(Edit(p.page, "freq")->text(), freq);
         }
+        EXPECT_FALSE(p.Set());
+        ASSERT_FALSE(p.fx.Prompt().shown.empty());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        p.page.OnGet();
+        ASSERT_EQ(p.fx.TakeSentPacket()->command, 0x33);
+        p.fx.FeedReply(0x33, block, 1, 1);
+        p.fx.TakeSentPacket();  // the version request
         auto sent = p.Set();
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->payload, c.pageParam == 97 ? block : SentBack(block, 17));

@@ -74,8 +74,9 @@ TEST(Qam4PageTest, EveryVariantSendsBackWhatItRead) {
 }
 
 // A 0x33 reply shorter than the whole record ends the wait (and asks for the version) but changes
-// no byte: the form keeps what it showed and an untouched Set still sends the record read before.
-TEST(Qam4PageTest, AShortReplyEndsTheWaitAndChangesNoRecord) {
+// no byte: the form keeps what it showed. The read did not complete, so Set asks for a Get and sends
+// nothing; after a whole reply an untouched Set sends the record read.
+TEST(Qam4PageTest, AShortReplyEndsTheWaitChangesNoRecordAndKeepsSetFromWriting) {
     const struct {
         int pageParam;
         uint16_t type;
@@ -104,6 +105,12 @@ TEST(Qam4PageTest, AShortReplyEndsTheWaitAndChangesNoRecord) {
                 EXPECT_EQ(p.page.m_modules->count(), 4);
             }
         }
+        EXPECT_FALSE(p.Set());
+        ASSERT_FALSE(p.fx.Prompt().shown.empty());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        p.page.OnGet();
+        p.Answer();
         auto sent = p.Set();
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->payload, expected);
@@ -319,6 +326,13 @@ TEST(Qam4PageTest, ModulesAndTheirErrors) {
         ASSERT_FALSE(fx.Prompt().shown.empty());
         EXPECT_EQ(fx.Prompt().shown.back().text, "Module Error");
         EXPECT_FALSE(page.IsBusy());
+        // Nothing of the modules was read: Set writes none of them.
+        while (fx.TakeSentPacket()) {
+        }
+        page.OnSet();
+        EXPECT_FALSE(fx.TakeSentPacket());
+        EXPECT_EQ(fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
         page.OnGet();
     }
     ParamStoreSim sim(0x4153);
