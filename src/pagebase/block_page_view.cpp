@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "devices/device_packet.h"
 #include "pagebase/form_binder.h"
 
 namespace nms {
@@ -27,9 +28,13 @@ void CBlockPageView::OnGet() {
     if (!logic || !MayGet())
         return;
     const PageStep step = logic->Get(Selection());
-    if (step.HasRequest() && !step.poll)
+    const bool reads = step.HasRequest() && !step.poll;
+    if (reads)
         m_read.Begin();
-    Carry(step);
+    // A read that could not go out changed nothing; a later request of the chain that is refused leaves
+    // the read part-way.
+    if (Carry(step) != kSendQueued && reads)
+        m_read.Refused();
 }
 
 void CBlockPageView::OnSet() {
@@ -92,7 +97,6 @@ void CBlockPageView::OnStepRefused(const PageStep&) {
     // Nothing went out, so nothing can come late.
     if (IBlockLogic* logic = PageLogic())
         NothingLate(*logic);
-    m_read.Refused();
 }
 
 void CBlockPageView::RefuseSwitch(const PageStep& refused) {

@@ -118,11 +118,11 @@ class ReadState {
 public:
     // A read went out.
     void Begin() {
-        if (m_state != State::kReading)
-            m_before = m_state;
+        m_before = m_state;
         m_state = State::kReading;
     }
-    // The read's request could not be sent: nothing changed on the page.
+    // The read's first request could not be sent: nothing changed on the page (a read that stopped
+    // part-way before it stays so).
     void Refused() {
         if (m_state == State::kReading)
             m_state = m_before;

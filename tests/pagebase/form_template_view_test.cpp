@@ -443,6 +443,14 @@ TEST(BlockPageView, SetWritesNothingAfterAReadThatStoppedPartWay) {
     EXPECT_EQ(fx.Prompt().shown[0].text, "Please press 'Get' to read the device's settings before Set.");
     EXPECT_EQ(page.Edit("gain")->text(), "3");  // what the operator typed stays
 
+    // A Get the link refuses (device offline) leaves the stopped read as it was.
+    fx.Device()->status = 0;
+    page.m_get->click();
+    fx.Device()->status = 3;
+    page.m_set->click();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(fx.Prompt().shown.size(), 2u);
+
     // A complete read clears the state.
     page.logic.chainAfterGet = false;
     page.m_get->click();
