@@ -49,7 +49,7 @@ void MultiOutputLogic::ResetTables() {
     m_fullRead = false;
     m_channel = 0;
     m_index = 0;
-    m_expect = m_late = {};
+    m_awaited.Clear();
 }
 
 int MultiOutputLogic::ProgramCount(int channel) const {
@@ -74,8 +74,7 @@ bool MultiOutputLogic::Analysed(int channel) const {
 
 PageStep MultiOutputLogic::Ask(uint8_t command, std::vector<uint8_t> payload, int channel, int index,
                                PageStep::Wait wait, bool followUp) {
-    m_expect = {true, command, channel, index};
-    m_late = {};
+    m_awaited.Expect(command, channel << 8 | (index & 0xFF));
     if (payload.size() > 1)
         m_secondByte = payload[1];
     PageStep step;
@@ -87,7 +86,7 @@ PageStep MultiOutputLogic::Ask(uint8_t command, std::vector<uint8_t> payload, in
 }
 
 PageStep MultiOutputLogic::Finish(PageStep step) {
-    m_expect = {};
+    m_awaited.Clear();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }
@@ -114,9 +113,6 @@ bool MultiOutputLogic::BeginEdit(const TreePath& sel, ProgramInfoEdit* edit) {
     int channel = 0, index = 0;
     if (!SelectedProgram(m_outputTree, sel, &channel, &index))
         return false;
-    // A new edit takes the buffer: the confirmation of an earlier one that timed out no longer applies.
-    if (m_late.command == kCmdIpModify)
-        m_late = {};
     m_editBuffer = m_tables[size_t(channel)].programs[size_t(index)];
     m_editChannel = channel;
     m_editIndex = index;
@@ -164,6 +160,7 @@ bool MultiOutputLogic::ApplyEdit(const ProgramInfoEdit& edit) {
 
 PageStep MultiOutputLogic::SendEdit(std::vector<uint8_t> payload) {
     payload.insert(payload.end(), m_editBuffer.bytes.begin(), m_editBuffer.bytes.end());
+    m_sentEdit = {m_editBuffer, m_editChannel, m_editIndex, m_editPath};
     return Ask(kCmdIpModify, std::move(payload), m_editChannel, m_editIndex, PageStep::Wait::kBegin);
 }
 
@@ -207,21 +204,12 @@ void MultiOutputLogic::AddOutputProgram(int channel, int index) {
     m_outputTree.ExpandChannel(root, pos);
 }
 
-bool MultiOutputLogic::TakeLate(const ReplyView& r) {
-    if (m_expect.active || !m_late.active || r.Command() != m_late.command)
-        return false;
-    m_expect = m_late;
-    m_late = {};
-    m_lateReply = true;
-    return true;
-}
-
 PageStep MultiOutputLogic::HandleReply(const ReplyView& r) {
     if (r.Command() == kCmdIpStatus) {
         OnStatus(r);
         return {};
     }
-    if (!r.IsValid() || !m_expect.active || r.Command() != m_expect.command)
+    if (!r.IsValid() || !m_awaited.InTime(r))
         return {};
     switch (r.Command()) {
         case kCmdIpAnalyse:
@@ -241,9 +229,10 @@ PageStep MultiOutputLogic::HandleReply(const ReplyView& r) {
 
 PageStep MultiOutputLogic::OnProgram(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (p.Size() < 3 || p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index)
+    // The reply names its channel and program: another one's (a copy of the reply taken) is not used.
+    if (p.Size() < 3 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
         return {};
-    const int channel = m_expect.channel;
+    const int channel = AskedChannel();
     Table& table = m_tables[size_t(channel)];
     // The table holds what it holds; the device may count more.
     table.count = std::min<int>(p.U8Or(2), m_programsPerChannel);
@@ -252,14 +241,9 @@ PageStep MultiOutputLogic::OnProgram(const ReplyView& r) {
         if (!p.Bytes(kRecordOffset, MultiOutputProgramRecord::kSize, table.programs[size_t(m_index)].Data()))
             return {};
         ++m_index;
-        if (m_index < table.count) {
-            if (!m_lateReply)
-                return Ask(kCmdIpReadProgram,
-                           {static_cast<uint8_t>(channel), static_cast<uint8_t>(m_index), 0}, channel,
-                           m_index, PageStep::Wait::kNone, true);
-            // Late: the read stops here, and the channel holds the programs that came.
-            table.count = m_index;
-        }
+        if (m_index < table.count)
+            return Ask(kCmdIpReadProgram, {static_cast<uint8_t>(channel), static_cast<uint8_t>(m_index), 0},
+                       channel, m_index, PageStep::Wait::kNone, true);
     }
     if (!m_fullRead) {
         RebuildInputChannel(channel);
@@ -268,7 +252,7 @@ PageStep MultiOutputLogic::OnProgram(const ReplyView& r) {
     const int limit = ReadLimit(r);
     ++m_channel;
     m_index = 0;
-    if (m_channel < limit && !m_lateReply)
+    if (m_channel < limit)
         return Ask(kCmdIpReadProgram, {static_cast<uint8_t>(m_channel), 0, 0}, m_channel, 0,
                    PageStep::Wait::kNone, true);
     ShowFullRead(limit);
@@ -290,13 +274,14 @@ void MultiOutputLogic::ShowFullRead(int limit) {
 
 PageStep MultiOutputLogic::OnModify(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (p.Size() < 2 || p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index)
+    if (p.Size() < 2 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
         return {};
-    m_tables[size_t(m_editChannel)].programs[size_t(m_editIndex)] = m_editBuffer;
-    const ProgramTreeNode* prog = m_outputTree.Node(m_editPath.root, m_editPath.channel, m_editPath.child);
-    if (prog && prog->data == m_editIndex)
-        m_outputTree.ReplaceChild(m_editPath.root, m_editPath.channel, m_editPath.child,
-                                  ModifiedNode(m_editChannel, m_editIndex));
+    const SentEdit& sent = m_sentEdit;
+    m_tables[size_t(sent.channel)].programs[size_t(sent.index)] = sent.record;
+    const ProgramTreeNode* prog = m_outputTree.Node(sent.path.root, sent.path.channel, sent.path.child);
+    if (prog && prog->data == sent.index)
+        m_outputTree.ReplaceChild(sent.path.root, sent.path.channel, sent.path.child,
+                                  ModifiedNode(sent.channel, sent.index));
     return Finish();
 }
 

@@ -3,8 +3,9 @@
 // request in flight, the program read chain and the program edit. A page adds its layout, its own requests
 // and its own reply rules.
 //
-// Every request records what it expects; a reply for another command, channel or program, a short one or
-// one that arrives after its wait ended changes nothing.
+// Every request records what it expects (the command and the channel and program its reply names); a
+// reply for another command, channel or program or a short one changes nothing. A reply that arrives after
+// its wait ended is handled as in time (late_reply.h): its chain goes on.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/mux_channel_logic.h"
 #include "pages/mux/output_program_record.h"
@@ -41,7 +43,7 @@ public:
 
     virtual ~MultiOutputLogic() = default;
 
-    bool Waiting() const { return m_expect.active; }
+    bool Waiting() const { return m_awaited.Waiting(); }
     ProgramTree& InputTree() { return m_inputTree; }
     ProgramTree& OutputTree() { return m_outputTree; }
     const ProgramTree& InputTree() const { return m_inputTree; }
@@ -53,19 +55,11 @@ public:
     bool Analysed(int channel) const;
     const MuxOutputSettings& Settings() const { return m_settings; }
 
-    // The wait ended without its reply: the chain stops, and its reply, should it still come, is late.
-    void WaitEnded() {
-        if (m_expect.active)
-            m_late = m_expect;
-        m_expect = {};
-    }
-    // The late reply, once (late_reply.h); HandleReply then takes it as awaited, shows what it carries
-    // and goes no further: a read chain ends with the programs that came.
-    bool TakeLate(const ReplyView& r);
-    void LateHandled() {
-        m_expect = m_late = {};
-        m_lateReply = false;
-    }
+    // The wait ended without its reply: its reply, should it still come, is late and handled as in time
+    // (late_reply.h): a read chain goes on from there.
+    void WaitEnded() { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& r) { return m_awaited.TakeLate(r); }
+    void LateHandled() { m_awaited.Clear(); }
 
     // Remove: the selected output program leaves its output.
     virtual PageStep Remove(const TreePath& outputSelection) = 0;
@@ -84,12 +78,6 @@ public:
     virtual ProgramTreeNode ModifiedNode(int channel, int index) const = 0;
 
 protected:
-    struct Expect {
-        bool active = false;
-        uint8_t command = 0;
-        int channel = 0;
-        int index = 0;
-    };
     struct Table {
         int count = 0;
         std::vector<MultiOutputProgramRecord> programs;
@@ -110,8 +98,11 @@ protected:
     virtual int ReadLimit(const ReplyView& reply) const = 0;
     virtual void ShownChannels(int limit, int* from, int* to) const = 0;
 
+    // A request whose reply names (channel, index): the awaited name.
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, int channel, int index, PageStep::Wait wait,
                  bool followUp = false);
+    int AskedChannel() const { return m_awaited.AwaitedName() >> 8; }
+    int AskedIndex() const { return m_awaited.AwaitedName() & 0xFF; }
     PageStep Finish(PageStep step = {});
     // The program read chain: of one analysed channel, or of every channel from first on.
     PageStep ReadChannel(int channel);
@@ -142,14 +133,20 @@ protected:
     std::vector<bool> m_analysed;
     std::vector<Table> m_tables;
     MuxOutputSettings m_settings;
-    Expect m_expect;
-    Expect m_late;             // the request whose wait ran out
-    bool m_lateReply = false;  // the reply being handled came after its wait ran out
-    // Edit: the record as the dialog left it, sent with 0x23 and stored when the device confirms it.
+    AwaitedCommand m_awaited;
+    // Edit: the record as the dialog left it, sent with 0x23.
     MultiOutputProgramRecord m_editBuffer;
     int m_editChannel = -1;
     int m_editIndex = -1;
     TreePath m_editPath;
+    // The edit that went out with the last 0x23, stored when the device confirms it (in time or late; a
+    // later edit dialog does not change what was sent).
+    struct SentEdit {
+        MultiOutputProgramRecord record;
+        int channel = -1;
+        int index = -1;
+        TreePath path;
+    } m_sentEdit;
     ProgramTree m_inputTree{kInputTree};
     ProgramTree m_outputTree{kOutputTree};
 };

@@ -105,7 +105,7 @@ void CMultiOutputView::OnDeviceReply(DeviceRecord* device, const ReplyView& repl
 }
 
 void CMultiOutputView::OnTimer(int id) {
-    // The wait ran out: the chain stops; a late reply is shown but continues nothing.
+    // The wait ran out: a late reply is handled as in time (its chain goes on).
     if (id == kWaitTimerId && Multi())
         Multi()->WaitEnded();
     CFormTemplateView::OnTimer(id);

@@ -143,9 +143,9 @@ ProgramTreeNode MuxChannel2Logic::ModifiedNode(int channel, int index) const {
 
 PageStep MuxChannel2Logic::OnAnalyse(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (p.Size() < 2 || p.U8Or(0) != m_expect.channel)
+    if (p.Size() < 2 || p.U8Or(0) != AskedChannel())
         return {};
-    const int channel = m_expect.channel;
+    const int channel = AskedChannel();
     m_tables[channel].count = std::min<int>(p.U8Or(1), kChannel2ProgramsPerChannel);
     if (p.U8Or(1) == 0) {
         PageStep step;
@@ -163,15 +163,14 @@ PageStep MuxChannel2Logic::OnSettings(const ReplyView& r) {
 
 PageStep MuxChannel2Logic::OnRoute(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 3 || p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index)
+    if (int(p.Size()) < 3 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
         return {};
-    const int channel = m_expect.channel;
-    const int index = m_expect.index;
+    const int channel = AskedChannel();
+    const int index = AskedIndex();
     m_tables[channel].programs[index].SetOutputBits(p.U8Or(2));
     if (p.U8Or(2) != 0) {
-        // A late confirmation only adds the program: it starts no new read.
-        if (m_analysed[channel] && !m_lateReply) {
-            m_expect = {};
+        if (m_analysed[channel]) {
+            m_awaited.Clear();
             PageStep step = Refresh();
             step.wait = PageStep::Wait::kRestart;
             return step;

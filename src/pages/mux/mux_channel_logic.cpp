@@ -112,7 +112,7 @@ bool MuxChannelLogic::SelectedProgram(const ProgramTree& tree, const TreePath& p
 
 PageStep MuxChannelLogic::Ask(uint8_t command, std::vector<uint8_t> payload, int channel, int index, int pass,
                               PageStep::Wait wait) {
-    m_expect = {true, command, channel, index, pass};
+    m_awaited.Expect(command, (channel & 0xFF) << 16 | (index & 0xFF) << 8 | (pass & 0xFF));
     PageStep step;
     step.command = command;
     step.payload = std::move(payload);
@@ -128,25 +128,9 @@ void MuxChannelLogic::ResetCursor() {
 
 PageStep MuxChannelLogic::Finish(PageStep step) {
     ResetCursor();
-    m_expect = {};
+    m_awaited.Clear();
     step.wait = PageStep::Wait::kEnd;
     return step;
-}
-
-void MuxChannelLogic::WaitEnded() {
-    m_expect = {};
-}
-
-void MuxChannelLogic::TimedOut() {
-    if (m_expect.active) {
-        m_late.expect = m_expect;
-        m_late.editBuffer = m_editBuffer;
-        m_late.transcodeBuffer = m_transcodeBuffer;
-        m_late.editChannel = m_editChannel;
-        m_late.editIndex = m_editIndex;
-        m_late.editRoot = m_editRoot;
-    }
-    m_expect = {};
 }
 
 // ---- Operator actions ----
@@ -321,6 +305,10 @@ PageStep MuxChannelLogic::CommitEdit(const EditProgramFields& f) {
     if (IsTwoOutput())
         payload.push_back(static_cast<uint8_t>(m_editRoot + 1));
     payload.insert(payload.end(), b.bytes.begin(), b.bytes.end());
+    m_sentEdit.record = b;
+    m_sentEdit.channel = m_editChannel;
+    m_sentEdit.index = m_editIndex;
+    m_sentEdit.root = m_editRoot;
     return Ask(kCmdModifyOutputProgram, std::move(payload), m_editChannel, m_editIndex, 0,
                PageStep::Wait::kBegin);
 }
@@ -346,6 +334,10 @@ PageStep MuxChannelLogic::CommitTranscodeEdit(const TranscodeProgramRecord& reco
     *TranscodeChannel(m_editChannel)->Program(m_editIndex) = record;
     std::vector<uint8_t> payload = {static_cast<uint8_t>(m_editChannel), static_cast<uint8_t>(m_editIndex)};
     payload.insert(payload.end(), record.bytes.begin(), record.bytes.end());
+    m_sentEdit.transcodeRecord = record;
+    m_sentEdit.channel = m_editChannel;
+    m_sentEdit.index = m_editIndex;
+    m_sentEdit.root = 0;
     return Ask(kCmdModifyOutputProgram, std::move(payload), m_editChannel, m_editIndex, 0,
                PageStep::Wait::kBegin);
 }
@@ -375,49 +367,9 @@ bool MuxChannelLogic::FindIpIndexConflict(uint8_t index, int channel, int progra
 // ---- Replies ----
 
 PageStep MuxChannelLogic::HandleReply(const ReplyView& r) {
-    if (m_expect.active && r.Command() == m_expect.command) {
-        PageStep step = Dispatch(r);
-        if (step.HasRequest() || step.wait != PageStep::Wait::kNone)
-            return step;
-    }
-    return HandleLateReply(r);
-}
-
-PageStep MuxChannelLogic::HandleLateReply(const ReplyView& r) {
-    const ByteReader p = r.Reader();
-    if (!m_late.expect.active || r.Command() != m_late.expect.command)
+    if (!m_awaited.InTime(r))
         return {};
-    // A reply out of range names nothing the page asked for: there is no data to apply.
-    if ((r.Command() == kCmdReadInputProgram || r.Command() == kCmdReadOutputProgram) && int(p.Size()) >= 2 &&
-        OutOfRange(p.U8Or(0), p.U8Or(1)))
-        return {};
-    // The handlers move the read cursor, the expectation and the edit state; all of them belong to what
-    // the page does now, so they come back as they were.
-    const Expect expect = m_expect;
-    const int channel = m_channel, index = m_index, count = m_count, pass = m_pass;
-    const bool inputsFollow = m_inputsFollow;
-    std::swap(m_editBuffer, m_late.editBuffer);
-    std::swap(m_transcodeBuffer, m_late.transcodeBuffer);
-    std::swap(m_editChannel, m_late.editChannel);
-    std::swap(m_editIndex, m_late.editIndex);
-    std::swap(m_editRoot, m_late.editRoot);
-    m_expect = m_late.expect;
-    const PageStep step = Dispatch(r);
-    std::swap(m_editBuffer, m_late.editBuffer);
-    std::swap(m_transcodeBuffer, m_late.transcodeBuffer);
-    std::swap(m_editChannel, m_late.editChannel);
-    std::swap(m_editIndex, m_late.editIndex);
-    std::swap(m_editRoot, m_late.editRoot);
-    m_expect = expect;
-    m_channel = channel;
-    m_index = index;
-    m_count = count;
-    m_pass = pass;
-    m_inputsFollow = inputsFollow;
-    // Used once: a repeated copy changes nothing more.
-    if (step.HasRequest() || step.wait != PageStep::Wait::kNone)
-        m_late = {};
-    return {};
+    return Dispatch(r);
 }
 
 PageStep MuxChannelLogic::Dispatch(const ReplyView& r) {
@@ -443,7 +395,7 @@ PageStep MuxChannelLogic::Dispatch(const ReplyView& r) {
 
 PageStep MuxChannelLogic::OnAnalyse(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 2 || p.U8Or(0) != m_expect.channel)
+    if (int(p.Size()) < 2 || p.U8Or(0) != AskedChannel())
         return {};
     const int channel = p.U8Or(0);
     m_channel = channel;
@@ -459,7 +411,7 @@ PageStep MuxChannelLogic::OnAnalyse(const ReplyView& r) {
 
 PageStep MuxChannelLogic::OnCaInfo(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 2 || p.U8Or(0) != m_expect.channel)
+    if (int(p.Size()) < 2 || p.U8Or(0) != AskedChannel())
         return {};
     const int channel = p.U8Or(0);
     const int count = p.U8Or(1);
@@ -500,10 +452,10 @@ PageStep MuxChannelLogic::OnInputProgram(const ReplyView& r) {
         return {};
     // A channel or index out of range: the reply's data is ignored and the chain goes on from the item asked.
     const bool ignored = OutOfRange(p.U8Or(0), p.U8Or(1));
-    if (!ignored && (p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index))
+    if (!ignored && (p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex()))
         return {};
-    const int channel = ignored ? m_expect.channel : p.U8Or(0);
-    const int index = ignored ? m_expect.index : p.U8Or(1);
+    const int channel = ignored ? AskedChannel() : p.U8Or(0);
+    const int index = ignored ? AskedIndex() : p.U8Or(1);
     const int count = ignored ? m_count : p.U8Or(2);
     bool stored = false;
     if (IsTranscoder()) {
@@ -572,13 +524,13 @@ PageStep MuxChannelLogic::OnOutputProgram(const ReplyView& r) {
         return {};
     // A channel or index out of range: the reply's data is ignored and the chain goes on from the item asked.
     const bool ignored = OutOfRange(p.U8Or(0), p.U8Or(1));
-    if (!ignored && (p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index))
+    if (!ignored && (p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex()))
         return {};
-    const int pass = IsTwoOutput() ? (ignored ? m_expect.pass : p.U8Or(3)) : 0;
-    if (pass != m_expect.pass)
+    const int pass = IsTwoOutput() ? (ignored ? AskedPass() : p.U8Or(3)) : 0;
+    if (pass != AskedPass())
         return {};
-    const int channel = ignored ? m_expect.channel : p.U8Or(0);
-    const int index = ignored ? m_expect.index : p.U8Or(1);
+    const int channel = ignored ? AskedChannel() : p.U8Or(0);
+    const int index = ignored ? AskedIndex() : p.U8Or(1);
     const int count = ignored ? m_count : p.U8Or(2);
 
     m_channelCount = r.B() == 16 ? 16 : 8;
@@ -650,10 +602,10 @@ PageStep MuxChannelLogic::OnOutputProgram(const ReplyView& r) {
 
 bool MuxChannelLogic::RouteAnswered(const ByteReader& p, int* channel, int* index, int* pass) const {
     const size_t headerSize = IsTwoOutput() ? 3 : 2;
-    if (p.Size() < headerSize || p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index)
+    if (p.Size() < headerSize || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
         return false;
     *pass = IsTwoOutput() ? p.U8Or(2) : 0;
-    if (*pass != m_expect.pass)
+    if (*pass != AskedPass())
         return false;
     *channel = p.U8Or(0);
     *index = p.U8Or(1);
@@ -709,22 +661,23 @@ PageStep MuxChannelLogic::OnRemove(const ReplyView& r) {
 
 PageStep MuxChannelLogic::OnModify(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 2 || p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index)
+    if (int(p.Size()) < 2 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
         return {};
-    const int channel = m_editChannel;
-    const int index = m_editIndex;
-    const int pos = m_outputTree.FindChannel(m_editRoot, channel);
-    const int child = pos >= 0 ? m_outputTree.FindChild(m_editRoot, pos, index) : -1;
+    const int channel = m_sentEdit.channel;
+    const int index = m_sentEdit.index;
+    const int root = m_sentEdit.root;
+    const int pos = m_outputTree.FindChannel(root, channel);
+    const int child = pos >= 0 ? m_outputTree.FindChild(root, pos, index) : -1;
     if (IsTranscoder()) {
         TranscodeProgramRecord* slot = TranscodeChannel(channel)->Program(index);
-        *slot = m_transcodeBuffer;
+        *slot = m_sentEdit.transcodeRecord;
         if (child >= 0)
-            m_outputTree.ReplaceChild(m_editRoot, pos, child, OutputProgramNode(*slot, index));
+            m_outputTree.ReplaceChild(root, pos, child, OutputProgramNode(*slot, index));
     } else {
         ProgramRecord* slot = Channel(channel)->Program(index);
-        *slot = m_editBuffer;
+        *slot = m_sentEdit.record;
         if (child >= 0)
-            m_outputTree.ReplaceChild(m_editRoot, pos, child, ModifiedProgramNode(*slot, index));
+            m_outputTree.ReplaceChild(root, pos, child, ModifiedProgramNode(*slot, index));
     }
     return Finish();
 }

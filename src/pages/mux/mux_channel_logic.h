@@ -3,11 +3,11 @@
 // request to send, what to do with the page's wait and the message to show come out, and the trees change
 // (the page mirrors them through the tree observer).
 //
-// A chain continues only while its wait runs: each request records what it asked for (command, channel,
-// index, pass) and only a reply that matches it is used. Short, duplicated and out-of-range replies change
-// nothing and let the wait end as a time-out. The reply to a request that timed out may still arrive: what
-// it reports is applied once (the device did route, remove or modify the program), but it starts and
-// continues no chain and leaves any running wait alone.
+// Each request records what it asked for (command and the channel, index and pass its reply names) and
+// only a reply naming that is used: a copy of a reply already taken and a short reply change nothing. A
+// reply naming a channel or index out of range names nothing: the chain goes on from the item asked. The
+// reply to a request whose wait ran out is handled as in time (late_reply.h): the device did route, remove
+// or modify the program, and a read chain goes on from there.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/edit_program_fields.h"
 #include "pages/mux/program_record.h"
@@ -51,7 +52,7 @@ public:
     bool IpOutputFlag() const { return m_ipOutputFlag; }
     uint8_t IpOutputMode() const { return m_ipOutputMode; }
     bool InputsFollow() const { return m_inputsFollow; }
-    bool Waiting() const { return m_expect.active; }
+    bool Waiting() const { return m_awaited.Waiting(); }
 
     ProgramTree& InputTree() { return m_inputTree; }
     ProgramTree& OutputTree() { return m_outputTree; }
@@ -86,11 +87,11 @@ public:
     PageStep CommitTranscodeEdit(const TranscodeProgramRecord& record);
     const ProgramRecord& EditBuffer() const { return m_editBuffer; }
 
-    // The request could not be queued: the chain stops; the cursor stays where it stood.
-    void WaitEnded();
-    // The wait ended without its reply (time-out, restart): the chain stops as above, and the reply to
-    // the request, should it still come, is applied without continuing anything.
-    void TimedOut();
+    // The wait ended without its reply (time-out, a refused send): the cursor stays where it stood, and
+    // the reply, should it still come, is late: TakeLate lets it in and it is handled as in time.
+    void WaitEnded() { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
+    void LateHandled() { m_awaited.Clear(); }
 
     PageStep HandleReply(const ReplyView& reply);
 
@@ -100,21 +101,18 @@ public:
                              int* conflictProgram) const;
 
 private:
-    struct Expect {
-        bool active = false;
-        uint8_t command = 0;
-        int channel = 0;
-        int index = 0;
-        int pass = 0;  // 0: not checked
+    // The edit that went out with the last 0x23: its reply (in time or late) stores it, whatever edit
+    // dialog was opened since.
+    struct SentEdit {
+        ProgramRecord record;
+        TranscodeProgramRecord transcodeRecord;
+        int channel = 0, index = 0, root = 0;
     };
 
-    // The request that timed out, with the edit it carried (a modify's reply applies that edit).
-    struct Late {
-        Expect expect;
-        ProgramRecord editBuffer;
-        TranscodeProgramRecord transcodeBuffer;
-        int editChannel = 0, editIndex = 0, editRoot = 0;
-    };
+    // What the awaited reply names: its channel, index and (two-output) pass (0: not checked).
+    int AskedChannel() const { return m_awaited.AwaitedName() >> 16; }
+    int AskedIndex() const { return (m_awaited.AwaitedName() >> 8) & 0xFF; }
+    int AskedPass() const { return m_awaited.AwaitedName() & 0xFF; }
 
     int TableChannels() const { return IsTranscoder() ? kTranscodeChannels : kMaxInputChannels; }
     bool ChannelInRange(int channel) const;
@@ -130,7 +128,6 @@ private:
     void AddOutputNode(int root, int channel, int index);
 
     PageStep Dispatch(const ReplyView& r);
-    PageStep HandleLateReply(const ReplyView& r);
     PageStep OnAnalyse(const ReplyView& r);
     PageStep OnCaInfo(const ReplyView& r);
     // A channel or program number a reply may not name.
@@ -155,8 +152,8 @@ private:
     int m_count = 1;
     int m_pass = 1;
 
-    Expect m_expect;
-    Late m_late;
+    AwaitedCommand m_awaited;
+    SentEdit m_sentEdit;
     std::vector<ChannelProgramTable> m_tables;             // 16, all but PageParam 86
     std::vector<TranscodeChannelTable> m_transcodeTables;  // 8, PageParam 86
 

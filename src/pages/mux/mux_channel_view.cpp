@@ -11,6 +11,7 @@
 
 #include "devices/device_packet.h"
 #include "devices/device_record.h"
+#include "pagebase/late_reply.h"
 #include "pages/mux/edit_program_dlg.h"
 #include "pages/mux/transcode_program_dlg.h"
 #include "platform/prompt.h"
@@ -87,7 +88,8 @@ void CMuxChannelView::ApplyLayoutControls() {
 }
 
 void CMuxChannelView::OnStepRefused(const PageStep&) {
-    m_logic->WaitEnded();
+    // Nothing went out, so nothing can come late.
+    NothingLate(*m_logic);
 }
 
 void CMuxChannelView::OnInputAnalyze() {
@@ -149,13 +151,14 @@ void CMuxChannelView::OnShowWindow(bool shown) {
 void CMuxChannelView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
     if (!m_logic || device != m_device || !reply.IsValid())
         return;
-    Carry(m_logic->HandleReply(reply));
+    // A reply after its wait ran out is handled as in time: its chain goes on.
+    Carry(ReplyStep(*m_logic, reply, IsBusy()));
 }
 
 void CMuxChannelView::OnTimer(int id) {
-    // The wait ended without its reply: the chain stops here; a late reply is applied but continues nothing.
+    // The wait ended without its reply: the reply, should it still come, is handled as in time.
     if (id == kWaitTimerId && m_logic)
-        m_logic->TimedOut();
+        m_logic->WaitEnded();
     CFormTemplateView::OnTimer(id);
 }
 

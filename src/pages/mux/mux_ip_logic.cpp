@@ -285,7 +285,7 @@ ProgramTreeNode MuxIpLogic::ModifiedNode(int channel, int index) const {
 
 PageStep MuxIpLogic::OnAnalyse(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 4 || p.U8Or(0) != m_expect.channel)
+    if (int(p.Size()) < 4 || p.U8Or(0) != AskedChannel())
         return {};
     const int channel = p.U8Or(0);
     const uint8_t state = p.U8Or(3);
@@ -331,18 +331,17 @@ void MuxIpLogic::ShownChannels(int limit, int* from, int* to) const {
 
 PageStep MuxIpLogic::OnRoute(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 3 || p.U8Or(0) != m_expect.channel || p.U8Or(1) != m_expect.index)
+    if (int(p.Size()) < 3 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
         return {};
-    const int channel = m_expect.channel;
-    const int index = m_expect.index;
+    const int channel = AskedChannel();
+    const int index = AskedIndex();
     MultiOutputProgramRecord& record = m_tables[channel].programs[index];
     const uint8_t mask = p.U8Or(2);
     if (mask & 0x0F) {
         record.SetOutputBits(mask);
-        // A late confirmation only adds the program: it starts no new read.
-        if (m_analysed[channel] && !m_lateReply) {
+        if (m_analysed[channel]) {
             m_analysed[channel] = false;
-            m_expect = {};
+            m_awaited.Clear();
             PageStep step = Refresh();
             step.wait = PageStep::Wait::kRestartLong;  // the output side is read again: 80 s, as its own read
             return step;

@@ -122,22 +122,38 @@ PageStep MuxMiscLogic::Ask(uint8_t command, std::vector<uint8_t> payload) {
     return step;
 }
 
+PageStep MuxMiscLogic::AskOutput(int output) {
+    PageStep step = Ask(kCmdGetOutputParams, {uint8_t(output)});
+    m_awaited.Expect(kCmdGetOutputParams, output);
+    return step;
+}
+
 PageStep MuxMiscLogic::Shown() {
     if (IsBlockRecord())
         return Get(kAllOutputs);
+    PageStep step = Get(kOutputA);
     m_secondRead = false;
-    return Get(kOutputA);
+    if (IsTwoOutput())
+        ReadOf(kOutputB).Begin();
+    return step;
 }
 
 PageStep MuxMiscLogic::Get(Target target) {
-    if (IsBlockRecord())
-        return target == kAllOutputs ? Ask(kCmdGetOutputParams, {}) : PageStep{};
+    if (IsBlockRecord()) {
+        if (target != kAllOutputs)
+            return {};
+        ReadOf(target).Begin();
+        return Ask(kCmdGetOutputParams, {});
+    }
     if (target == kAllOutputs || (target == kOutputB && !IsTwoOutput()))
         return {};
+    ReadOf(target).Begin();
+    // A Get button reads its output only.
+    m_secondRead = true;
     if (IsTranscoder())
         return Ask(kCmdGetOutputParams, {0, 0, 0, 0});
     if (IsTwoOutput())
-        return Ask(kCmdGetOutputParams, {uint8_t(target == kOutputA ? 1 : 2)});
+        return AskOutput(target == kOutputA ? 1 : 2);
     return Ask(kCmdGetOutputParams, {});
 }
 
@@ -177,6 +193,9 @@ PageStep MuxMiscLogic::Set(Target target) {
     std::string refused;
     uint32_t bitrate = 0;
     uint16_t tsId = 0, netId = 0, ipInsert = 0;
+    // An output whose read went out and did not arrive shows what was never read.
+    if (!ReadOf(target).MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
 
     if (IsBlockRecord()) {
         if (target != kAllOutputs)
@@ -291,15 +310,22 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         SetTables(f, r.U8Or(8));
         f.bitrate = FormatMbps(r.U32LEOr(9), false);
         f.ipInsert = std::to_string(r.U16LEOr(13));
+        ReadOf(kOutputA).Complete();
     } else if (IsTwoOutput()) {
         if (length < 1 + kMuxOutputParamsSize)
+            return {};
+        // The output byte names the output (1 A, anything else B): while B is awaited, one naming A is a
+        // copy of A's reply and changes nothing.
+        if (m_awaited.AwaitedName() == 2 && p[0] == 1)
             return {};
         const int output = p[0] == 1 ? 0 : 1;
         std::copy(p + 1, p + 1 + kMuxOutputParamsSize, m_params[output].begin());
         ShowParams(output);
+        // The output asked for is read (whatever output byte its reply carries).
+        ReadOf(m_awaited.AwaitedName() == 2 ? kOutputB : kOutputA).Complete();
         if (!m_secondRead) {
             m_secondRead = true;
-            PageStep next = Ask(kCmdGetOutputParams, {2});
+            PageStep next = AskOutput(2);
             next.wait = PageStep::Wait::kNone;  // the wait goes on
             next.refresh = PageStep::kRefreshAll;
             return next;
@@ -311,6 +337,7 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         std::copy(p + 1, p + 1 + kMuxOutputRecordSize, m_record.begin());
         for (int o = 0; o < kMuxOutputs; ++o)
             ShowBlock(o);
+        ReadOf(kAllOutputs).Complete();
     } else {
         if (length < kMuxOutputParamsSize)
             return {};
@@ -318,6 +345,7 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         ShowParams(0);
         if (length > kMuxOutputParamsSize)
             SetTables(m_form[0], p[kMuxOutputParamsSize]);
+        ReadOf(kOutputA).Complete();
     }
     m_awaited.Clear();
     step.wait = PageStep::Wait::kEnd;

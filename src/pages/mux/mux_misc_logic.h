@@ -2,8 +2,10 @@
 // outputs, the records last read from the device, the requests of Get, Set and the bitrate poll, and the
 // handling of their replies. The page copies the form to and from its controls.
 //
-// A Get or Set runs under one wait and only its own reply is used. A reply that comes after that wait ran
-// out is still shown, once, but asks for nothing more (late_reply.h).
+// A Get or Set runs under one wait and only its own reply is used; on the two-output multiplexer the
+// output byte of a Get reply names the output, so a copy of output A's reply is not taken for B's. A reply
+// that comes after that wait ran out is handled as in time (late_reply.h): the shown read goes on to B.
+// Set writes no output whose read went out and did not arrive.
 #pragma once
 
 #include <array>
@@ -81,11 +83,8 @@ public:
 
     PageStep HandleReply(const ReplyView& reply);
     // The wait ended without its reply (its reply is late from now on), or the request could not be
-    // queued; a later Get A reads A only.
-    void WaitEnded() {
-        m_awaited.Ended();
-        m_secondRead = true;
-    }
+    // queued.
+    void WaitEnded() { m_awaited.Ended(); }
     bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
     void LateHandled() { m_awaited.Clear(); }
 
@@ -101,7 +100,13 @@ private:
     std::string CollectIp(int output, uint8_t address[4], uint16_t* port) const;
 
     int m_pageParam;
+    // The request of a Get: output 1 or 2 on the two-output multiplexer, named by its reply.
+    PageStep AskOutput(int output);
+    // The read of an output (A, or the only record; B on the two-output multiplexer).
+    ReadState& ReadOf(Target target) { return m_read[target == kOutputB ? 1 : 0]; }
+
     AwaitedCommand m_awaited;
+    std::array<ReadState, 2> m_read;
     bool m_secondRead = true;  // PageParam 1: B was read after A
     uint8_t m_ipOutputs = 0;
     std::array<MuxOutputForm, kMuxOutputs> m_form;

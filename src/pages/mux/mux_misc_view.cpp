@@ -268,7 +268,7 @@ void CMuxMiscView::OnTimer(int id) {
         // A poll gives way to any page's request that waits to go out or for its reply.
         Carry(m_logic->Poll());
     }
-    // The wait ended without its reply: a late reply is shown but asks for nothing more.
+    // The wait ended without its reply: a late reply is handled as in time (the shown read goes on to B).
     if (id == kWaitTimerId && m_logic)
         m_logic->WaitEnded();
     CFormTemplateView::OnTimer(id);

@@ -13,9 +13,8 @@ std::string CheckFilterPidText(const std::string& text) {
 
 MuxPidFilterLogic::MuxPidFilterLogic(int pageParam) : m_pageParam(pageParam) {}
 
-PageStep MuxPidFilterLogic::Request(uint8_t command, std::vector<uint8_t> payload, bool begin, int channel) {
-    m_expect = {true, command, channel};
-    m_late = {};
+PageStep MuxPidFilterLogic::Request(uint8_t command, std::vector<uint8_t> payload, bool begin, int name) {
+    m_awaited.Expect(command, name);
     PageStep step;
     step.wait = begin ? PageStep::Wait::kBegin : PageStep::Wait::kNone;
     step.command = command;
@@ -31,8 +30,9 @@ PageStep MuxPidFilterLogic::Get(int channel) {
         return step;
     }
     m_getPhase = 0;
+    m_read.Begin();
     if (IsTwoOutput())
-        return Request(kCmdGetPidFilter, {1}, true);
+        return Request(kCmdGetPidFilter, {1}, true, 1);
     if (HasChannels())
         return Request(kCmdGetPidFilter, {uint8_t(channel)}, true, channel);
     return Request(kCmdGetPidFilter, {0}, true);
@@ -42,6 +42,12 @@ PageStep MuxPidFilterLogic::Set(int channel) {
     PageStep step;
     if (HasChannels() && (channel < 0 || channel > 3)) {
         step.messages.push_back("Please select Channel !");
+        return step;
+    }
+    // After a Get that stopped part-way the list lacks what was never read: writing it would empty the
+    // device's table (both tables on the two-output multiplexer).
+    if (!m_read.MayWrite()) {
+        step.messages.push_back(ReadFirstMessage("Get"));
         return step;
     }
     if (m_rows.size() >= size_t(kMaxPidFilterRows)) {
@@ -78,7 +84,7 @@ void MuxPidFilterLogic::AppendRows(const PidBitmap& bitmap, bool outA) {
 PageStep MuxPidFilterLogic::HandleReply(const ReplyView& reply) {
     PageStep step;
     const uint8_t command = reply.Command();
-    if (!m_expect.active || command != m_expect.command)
+    if (!m_awaited.InTime(reply))
         return step;
     PageStep done;
     done.wait = PageStep::Wait::kEnd;
@@ -92,44 +98,39 @@ PageStep MuxPidFilterLogic::HandleReply(const ReplyView& reply) {
             return Request(kCmdSetPidFilter, std::move(next), false);
         }
         m_setPhase = 1;
-        m_expect = {};
+        m_awaited.Clear();
         return done;
     }
 
     // Get: a selector echo, then the whole bitmap, or the bitmap alone. On the two-output multiplexer the
-    // echo only names the output of the rows (1 A, anything else B); which table comes next follows the
-    // exchange, not the echo. Another channel's table is not taken for the one asked: a Set would write
-    // it to the wrong channel.
+    // echo names the output of the rows (1 A, anything else B): while table B is awaited, a reply naming
+    // table A is a copy of the one taken and changes nothing (taken as B it would list A's PIDs twice and
+    // B's never, and the next Set would empty B on the device). Which table comes next follows the
+    // exchange. Another channel's table is not taken for the one asked: a Set would write it to the wrong
+    // channel.
     const int offset = (IsTwoOutput() || HasChannels()) ? 1 : 0;
     const ByteReader in = reply.Reader();
     if (!in.Has(0, size_t(offset) + PidBitmap::kBytes))
         return step;
     const uint8_t selector = in.U8Or(0);
-    if (HasChannels() && selector != m_expect.channel)
+    if (HasChannels() && selector != m_awaited.AwaitedName())
+        return step;
+    if (IsTwoOutput() && m_awaited.AwaitedName() == 2 && selector == 1)
         return step;
     PidBitmap bitmap;
     bitmap.Load(in.Sub(size_t(offset)));
     AppendRows(bitmap, !IsTwoOutput() || selector == 1);
-    // The rows are shown also when nothing else of the step remains (table A after the time-out, whose
-    // request for table B is not sent).
     if (IsTwoOutput() && m_getPhase == 0) {
         m_getPhase = 1;
-        PageStep next = Request(kCmdGetPidFilter, {2}, false);
+        PageStep next = Request(kCmdGetPidFilter, {2}, false, 2);
         next.refresh = PageStep::kRefreshAll;
         return next;
     }
     m_getPhase = 1;
-    m_expect = {};
+    m_awaited.Clear();
+    m_read.Complete();
     done.refresh = PageStep::kRefreshAll;
     return done;
-}
-
-bool MuxPidFilterLogic::TakeLate(const ReplyView& reply) {
-    if (m_expect.active || !m_late.active || reply.Command() != m_late.command)
-        return false;
-    m_expect = m_late;
-    m_late = {};
-    return true;
 }
 
 void MuxPidFilterLogic::Add(const std::string& text, int outputSelection) {

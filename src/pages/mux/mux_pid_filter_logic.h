@@ -1,7 +1,9 @@
 // The logic of the PID filter page (CMuxPidFilterView) without any window: the list of filter PIDs, the
 // Get and Set exchanges of the filter table(s) and the list edits. Actions and replies return the step the
-// page takes; each request records the command it expects. A reply too short for its bitmap or of another
-// command changes nothing; one that comes after its wait ran out is still shown once (late_reply.h).
+// page takes; each request records the command it expects and the table it asks for (the selector or
+// channel its reply echoes). A reply too short for its bitmap, of another command or echoing a table
+// already taken changes nothing; one that comes after its wait ran out is handled as in time
+// (late_reply.h). Set writes nothing after a Get that did not reach its end.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/pid_bitmap.h"
 
@@ -39,7 +42,9 @@ public:
     int PageParam() const { return m_pageParam; }
     bool IsTwoOutput() const { return m_pageParam == 1; }
     bool HasChannels() const { return m_pageParam == 15; }
-    bool Waiting() const { return m_expect.active; }
+    bool Waiting() const { return m_awaited.Waiting(); }
+    // Whether the list holds what a complete Get read (or nothing was read yet).
+    bool MayWrite() const { return m_read.MayWrite(); }
     const std::vector<PidFilterRow>& Rows() const { return m_rows; }
     const PidBitmap& SecondBitmap() const { return m_second; }
     int GetPhase() const { return m_getPhase; }
@@ -50,16 +55,17 @@ public:
     PageStep Set(int channel);
     PageStep HandleReply(const ReplyView& reply);
     // The wait ended without its reply: the reply, should it still come, is late (TakeLate).
-    void WaitEnded() {
-        if (m_expect.active)
-            m_late = m_expect;
-        m_expect = {};
-    }
-    bool TakeLate(const ReplyView& reply);
-    // The late reply was shown: the exchange is over, a second table is not asked for.
+    void WaitEnded() { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
+    // The exchange is over: nothing awaited, nothing late.
     void LateHandled() {
-        m_expect = m_late = {};
+        m_awaited.Clear();
         m_getPhase = m_setPhase = 1;
+    }
+    // The page shows another device: nothing of it was read, nothing is awaited.
+    void NewDevice() {
+        LateHandled();
+        m_read.Reset();
     }
 
     // List edits (nothing is sent). outputSelection: the dialog's output combo (0 "A", else "B").
@@ -69,13 +75,9 @@ public:
     void Empty() { m_rows.clear(); }
 
 private:
-    struct Expect {
-        bool active = false;
-        uint8_t command = 0;
-        int channel = -1;  // the 4-in-1 modulator's channel asked for (-1: none)
-    };
-
-    PageStep Request(uint8_t command, std::vector<uint8_t> payload, bool begin, int channel = -1);
+    // name: the selector or channel the reply echoes (AwaitedCommand::kNoName: none).
+    PageStep Request(uint8_t command, std::vector<uint8_t> payload, bool begin,
+                     int name = AwaitedCommand::kNoName);
     void AppendRows(const PidBitmap& bitmap, bool outA);
 
     int m_pageParam;
@@ -83,8 +85,8 @@ private:
     PidBitmap m_second;  // output B's table of the last Set
     int m_setPhase = 1;
     int m_getPhase = 1;
-    Expect m_expect;
-    Expect m_late;  // the request whose wait ran out
+    AwaitedCommand m_awaited;
+    ReadState m_read;
 };
 
 }  // namespace nms

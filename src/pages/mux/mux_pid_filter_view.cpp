@@ -74,6 +74,8 @@ CMuxPidFilterView::~CMuxPidFilterView() = default;
 void CMuxPidFilterView::OnInitialUpdate() {
     if (m_logic->PageParam() != m_pageParam)
         m_logic = std::make_unique<MuxPidFilterLogic>(m_pageParam);
+    // Bound (again): nothing of this device was read yet.
+    m_logic->NewDevice();
     {
         const QSignalBlocker block(m_channel);
         m_channel->setCurrentIndex(0);
@@ -195,7 +197,7 @@ void CMuxPidFilterView::OnDeviceReply(DeviceRecord* device, const ReplyView& rep
 }
 
 void CMuxPidFilterView::OnTimer(int id) {
-    // The wait ran out: its reply, should it still come, is shown but continues nothing.
+    // The wait ran out: its reply, should it still come, is handled as in time.
     if (id == kWaitTimerId)
         m_logic->WaitEnded();
     CFormTemplateView::OnTimer(id);

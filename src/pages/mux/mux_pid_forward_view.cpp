@@ -16,6 +16,8 @@ CMuxPidForwardView::~CMuxPidForwardView() = default;
 void CMuxPidForwardView::OnInitialUpdate() {
     if (m_logic->PageParam() != m_pageParam)
         m_logic = std::make_unique<PidForwardLogic>(m_pageParam);
+    // Bound (again): nothing of this device was read yet.
+    m_logic->NewDevice();
     ShowLayout();
 }
 

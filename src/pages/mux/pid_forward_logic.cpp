@@ -93,7 +93,9 @@ PageStep PidForwardLogic::Get() {
     if (Waiting())
         return {};
     m_rows.clear();
-    m_awaited.Expect(kCmdGetPidForward);
+    m_read.Begin();
+    // The two-table variant's replies echo the table they carry.
+    m_awaited.Expect(kCmdGetPidForward, IsTwoTable() ? 1 : AwaitedCommand::kNoName);
     m_phase = 0;
     PageStep step;
     step.command = kCmdGetPidForward;
@@ -105,6 +107,9 @@ PageStep PidForwardLogic::Get() {
 PageStep PidForwardLogic::Set() {
     if (Waiting())
         return {};
+    // The rows of a Get that stopped part-way are not the device's table (table B never came).
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     PageStep step;
     step.command = kCmdSetPidForward;
     step.payload = BuildRequest();
@@ -171,6 +176,7 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
     if (m_awaited.Awaited() == kCmdSetPidForward) {
         if (IsTwoTable() && m_phase == 0) {
             m_phase = 1;
+            m_awaited.Expect(kCmdSetPidForward);
             step.command = kCmdSetPidForward;
             step.payload = m_secondTable;
             return step;
@@ -188,8 +194,11 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
         return {};
     const int first = countAt + 1;
     // A table shorter than its count is not this answer. The echo names the rows' output (1 A, anything
-    // else B); the second table is asked for after the first whatever it echoed.
+    // else B); the second table is asked for after the first whatever it echoed. While table B is awaited
+    // a reply naming table A is a copy of the one taken: it changes nothing.
     if (!reply.Has(first, count * kPidForwardEntrySize))
+        return {};
+    if (IsTwoTable() && m_awaited.AwaitedName() == 2 && echo == 1)
         return {};
     for (int i = 0; i < count; ++i) {
         const int at = first + i * kPidForwardEntrySize;
@@ -214,11 +223,13 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
     }
     if (IsTwoTable() && m_phase == 0) {
         m_phase = 1;
+        m_awaited.Expect(kCmdGetPidForward, 2);
         step.command = kCmdGetPidForward;
         step.payload = {2};
         return step;
     }
     Done();
+    m_read.Complete();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }

@@ -1,7 +1,8 @@
 // The logic of the PID pass-through page (CMuxPidForwardView) without any window: the rows of the table,
 // the get/set exchanges (two tables, A and B, on the two-output multiplexer) and the checks of the Add PID
-// dialog. Requests record the command they expect; a reply of another command, or one shorter than the
-// table it announces, changes nothing. The selector echo only names the rows' output.
+// dialog. Requests record the command they expect and the table they ask for; a reply of another command,
+// one shorter than the table it announces, or (two tables) one echoing table A while table B is awaited
+// changes nothing. Set writes nothing after a Get that did not reach its end.
 #pragma once
 
 #include <cstdint>
@@ -65,14 +66,24 @@ public:
     virtual PageStep Set() = 0;
     virtual PageStep HandleReply(const ReplyView& reply) = 0;
     // The wait ran out (or the request could not be queued: the page then also calls LateHandled). A reply
-    // after the time-out is taken once by TakeLate, handled as awaited and shown; the page carries only
-    // LateStep of it and calls LateHandled, which ends the exchange (late_reply.h).
+    // after the time-out is taken by TakeLate and handled as in time: its exchange goes on
+    // (late_reply.h); LateHandled ends the exchange.
     virtual void WaitEnded() = 0;
     virtual bool TakeLate(const ReplyView& reply) = 0;
     virtual void LateHandled() = 0;
+    // The page shows another device: nothing awaited, nothing of it read.
+    void NewDevice() {
+        LateHandled();
+        m_read.Reset();
+    }
+    // Whether the list holds what a complete Get read (or nothing was read yet): Set refuses otherwise.
+    bool MayWrite() const { return m_read.MayWrite(); }
     // Row `row` goes (false: no such row); Empty: every row goes.
     virtual bool Delete(int row) = 0;
     virtual void Empty() = 0;
+
+protected:
+    ReadState m_read;
 };
 
 class PidForwardLogic : public PidTableLogic {

@@ -106,7 +106,7 @@ void CPidPassthroughView::OnShowWindow(bool shown) {
 }
 
 void CPidPassthroughView::OnTimer(int id) {
-    // The exchange ended without its reply: a late one is shown but continues nothing.
+    // The exchange ended without its reply: a late one is handled as in time.
     if (id == kWaitTimerId)
         Table().WaitEnded();
     CFormTemplateView::OnTimer(id);

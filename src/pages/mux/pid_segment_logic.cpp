@@ -118,8 +118,8 @@ PageStep PidSegmentLogic::Get() {
     m_total = 0;
     // A Set leaves the image the size of the list it sent: a Get starts again from the whole image.
     m_image.assign(kPidImageCapacity, 0);
-    m_awaited.Expect(kCmdGetPidForward);
-    m_offset = 0;
+    m_read.Begin();
+    m_awaited.Expect(kCmdGetPidForward, 0);
     PageStep step;
     step.command = kCmdGetPidForward;
     step.payload = SegmentRequest(kCmdGetPidForward, 0);
@@ -150,10 +150,12 @@ std::vector<uint8_t> PidSegmentLogic::BuildImage() const {
 PageStep PidSegmentLogic::Set() {
     if (Waiting())
         return {};
+    // The rows of a Get that stopped part-way are not the device's table: its count would be written.
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     m_image = BuildImage();
     m_total = static_cast<int>(m_image.size());
-    m_awaited.Expect(kCmdSetPidForward);
-    m_offset = 0;
+    m_awaited.Expect(kCmdSetPidForward, 0);
     PageStep step;
     step.command = kCmdSetPidForward;
     step.payload = SegmentRequest(kCmdSetPidForward, 0);
@@ -172,6 +174,9 @@ PageStep PidSegmentLogic::OnGet(const ReplyView& reply) {
     uint16_t offset = 0, total = 0, length = 0;
     if (!reply.U16BE(base, &offset) || !reply.U16BE(base + 2, &total) || !reply.U16BE(base + 4, &length))
         return {};
+    // The reply names its segment: another offset's answer (a copy of the segment taken) is not used.
+    if (offset != m_awaited.AwaitedName())
+        return {};
     PageStep step;
     if (IsChassis()) {
         uint8_t modules = 0;
@@ -184,23 +189,24 @@ PageStep PidSegmentLogic::OnGet(const ReplyView& reply) {
         }
         m_moduleCount = modules;
     }
-    // Another offset's answer, a segment that did not all arrive, or one beyond the image is not used;
-    // an empty segment short of the total would ask for the same offset for ever.
+    // A segment that did not all arrive, or one beyond the image is not used; an empty segment short of
+    // the total would ask for the same offset for ever.
     const size_t capacity = m_image.size();
-    if (offset != m_offset || !reply.Has(base + 6, length) || size_t(offset) + length > capacity ||
-        total > capacity || (length == 0 && offset < total))
+    if (!reply.Has(base + 6, length) || size_t(offset) + length > capacity || total > capacity ||
+        (length == 0 && offset < total))
         return {};
     m_total = total;
     reply.Bytes(base + 6, length, m_image.data() + offset);
     const int next = offset + length;
     if (next < m_total) {
-        m_offset = next;
+        m_awaited.Expect(kCmdGetPidForward, next);
         step.command = kCmdGetPidForward;
         step.payload = SegmentRequest(kCmdGetPidForward, next);
         return step;
     }
     ParseImage();
     Done();
+    m_read.Complete();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }
@@ -240,12 +246,13 @@ PageStep PidSegmentLogic::OnSet(const ReplyView& reply) {
     if (!reply.U16BE(base, &offset) || !reply.U16BE(base + 2, &length))
         return {};
     const int next = offset + length;
-    // Only progress within the image moves the transfer on.
-    if (next <= m_offset || next > m_total)
+    // Only progress within the image moves the transfer on: the answer of a segment already sent (a
+    // copy) changes nothing.
+    if (next <= m_awaited.AwaitedName() || next > m_total)
         return {};
     PageStep step;
     if (next < m_total) {
-        m_offset = next;
+        m_awaited.Expect(kCmdSetPidForward, next);
         step.command = kCmdSetPidForward;
         step.payload = SegmentRequest(kCmdSetPidForward, next);
         return step;

@@ -1,8 +1,9 @@
 // The logic of the segmented PID pass-through page (CMuxPidForwardView1) without any window: the rows, the
 // table image that travels in segments of at most 1024 bytes (6-byte entries, 8-byte on the modular
 // chassis, which also reports its QAM module count) and the fields of its Add PID dialog. Each request
-// records the offset it asked for; a reply for another offset, one shorter than its segment, or one that
-// would not fit the image changes nothing.
+// records the offset it asked for (the segment its reply names); a reply for another offset, one shorter
+// than its segment, or one that would not fit the image changes nothing. Set writes nothing after a Get
+// that did not reach its end.
 #pragma once
 
 #include <cstdint>
@@ -91,10 +92,7 @@ private:
     PageStep OnSet(const ReplyView& reply);
     void ParseImage();
     void FillRow(PidSegmentRow* row, const AddPidMultiFields& fields) const;
-    void Done() {
-        m_awaited.Clear();
-        m_offset = 0;
-    }
+    void Done() { m_awaited.Clear(); }
 
     int m_pageParam;
     uint16_t m_deviceType;
@@ -102,8 +100,7 @@ private:
     std::vector<PidSegmentRow> m_rows;
     std::vector<uint8_t> m_image;  // being received or sent
     int m_total = 0;
-    AwaitedCommand m_awaited;
-    int m_offset = 0;  // the offset asked or sent
+    AwaitedCommand m_awaited;  // named by the offset asked or sent
 };
 
 }  // namespace nms

@@ -152,10 +152,24 @@ PageStep Qam16Logic::Finish(PageStep step) {
     return step;
 }
 
+PageStep Qam16Logic::ReadComplete(PageStep step) {
+    m_read.Complete();
+    return Finish(std::move(step));
+}
+
+PageStep Qam16Logic::RefuseUnread() const {
+    // Rows a read never reached hold what an earlier read (of another group) left: a route or an edit
+    // would write that over the device's program.
+    if (m_read.MayWrite())
+        return {};
+    return PageStep::Message(ReadFirstMessage("Refresh"));
+}
+
 PageStep Qam16Logic::Refresh() {
     if (Waiting())
         return {};
     inputChanged = outputChanged = true;
+    m_read.Begin();
     return Ask(kCmdQam16Config, {0}, PageStep::Wait::kBeginLong);
 }
 
@@ -169,6 +183,7 @@ PageStep Qam16Logic::InputAnalyze(const TreePath& sel, bool pidRemap) {
         m_counts[size_t(sel.channel)] = 0;
     if (sel.channel < 0 || sel.channel >= kQam16Rows || m_channel >= m_inputChannels)
         return {};
+    m_read.Begin();
     return Ask(kCmdQam16Analyse, {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(pidRemap ? 1 : 0)},
                PageStep::Wait::kBeginLong);
 }
@@ -199,6 +214,8 @@ PageStep Qam16Logic::Remove(const TreePath& sel) {
     int row = 0, index = 0;
     if (Waiting() || !OutputProgram(sel, &row, &index))
         return {};
+    if (!m_read.MayWrite())
+        return RefuseUnread();
     m_channel = row + m_group * kQam16Rows;
     m_program = index;
     if (m_channel > 63 || (index & 0x80))
@@ -222,6 +239,8 @@ PageStep Qam16Logic::MultiplexTo(const TreePath& sel, int output) {
     int row = 0, index = 0;
     if (Waiting() || output < 0 || output >= 4 * m_moduleCount || !InputProgram(sel, &row, &index))
         return {};
+    if (!m_read.MayWrite())
+        return RefuseUnread();
     const QamOutputProgramRecord& r = *Program(row, index);
     if (const int first = FirstQamOutput(r.OutputMask(), m_moduleCount)) {
         char text[160];
@@ -244,8 +263,6 @@ bool Qam16Logic::BeginEdit(const TreePath& sel, ProgramInfoFields* f, int* langu
     int row = 0, index = 0;
     if (Waiting() || !OutputProgram(sel, &row, &index))
         return false;
-    // A new edit takes the buffer: the confirmation of an earlier one that timed out no longer applies.
-    m_awaited.Clear();
     m_edit = *Program(row, index);
     m_editRow = row;
     m_editIndex = index;
@@ -275,6 +292,8 @@ bool Qam16Logic::BeginEdit(const TreePath& sel, ProgramInfoFields* f, int* langu
 PageStep Qam16Logic::CommitEdit(const ProgramInfoFields& f, int languageFlag) {
     if (Waiting() || m_editRow < 0)
         return {};
+    if (!m_read.MayWrite())
+        return RefuseUnread();
     QamOutputProgramRecord& r = m_edit;
     std::memcpy(r.Data() + QamOutputProgramRecord::kOutputNameOffset, f.name.data(), kProgramNameWidth);
     r.SetOutputServiceId(uint16_t(f.serviceId));
@@ -292,14 +311,6 @@ PageStep Qam16Logic::CommitEdit(const ProgramInfoFields& f, int languageFlag) {
     std::vector<uint8_t> tail = {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(m_editIndex), 0};
     tail.insert(tail.end(), r.bytes.begin(), r.bytes.end());
     return Ask(kCmdQam16Modify, std::move(tail), PageStep::Wait::kBegin);
-}
-
-bool Qam16Logic::TakeLate(const ReplyView& reply) {
-    if (!m_awaited.TakeLate(reply))
-        return false;
-    m_lateReply = true;
-    inputChanged = outputChanged = combosChanged = true;
-    return true;
 }
 
 PageStep Qam16Logic::HandleReply(const ReplyView& reply) {
@@ -353,7 +364,7 @@ PageStep Qam16Logic::OnAnalyse(const ReplyView& r) {
         const std::string text = (status == 0 ? "Channel %d: there is no stream!" : "Channel %d: Un-Lock!");
         char message[64];
         std::snprintf(message, sizeof message, text.c_str(), m_channel + 1);
-        return Finish(PageStep::Message(message));
+        return ReadComplete(PageStep::Message(message));
     }
     if (channel == m_channel)
         m_counts[size_t(m_channel % kQam16Rows)] = 0;
@@ -365,39 +376,40 @@ PageStep Qam16Logic::OnAnalyse(const ReplyView& r) {
 PageStep Qam16Logic::OnProgram(const ReplyView& r) {
     uint16_t channel = 0;
     uint8_t index = 0, count = 0;
-    if (!r.U16BE(15, &channel) || !r.U8(17, &index) || !r.U8(18, &count))
-        return {};
+    const bool named = r.U16BE(15, &channel) && r.U8(17, &index) && r.U8(18, &count);
     const int row = m_channel % kQam16Rows;
-    if (channel == m_channel && index == m_program) {
+    // The reply names its channel and program: one already taken while another is awaited (a copy) changes
+    // nothing. One that names nothing (too short) is the answer: the read goes on with the next channel.
+    const int first = m_readAll ? m_group * kQam16Rows : m_channel;
+    if (named && ((channel >= first && channel < m_channel) || (channel == m_channel && index < m_program)))
+        return {};
+    if (named && channel == m_channel && index == m_program) {
         m_counts[size_t(row)] = std::min<int>(count, kQam16Programs);
         // Only a complete record is stored.
         if (r.Has(19, kRecordSize) && index < kQam16Programs) {
             r.Bytes(19, kRecordSize, m_programs[size_t(row * kQam16Programs + index)].Data());
             ++m_program;
-            if (m_program < m_counts[size_t(row)]) {
-                if (!m_lateReply)
-                    return ReadProgram(true);
-                // Late: the read stops here, and the channel holds the programs that came.
-                m_counts[size_t(row)] = m_program;
-                return Finish({});
-            }
+            if (m_program < m_counts[size_t(row)])
+                return ReadProgram(true);
             if (!m_readAll) {
                 inputChanged = combosChanged = true;
-                return Finish({});
+                return ReadComplete({});
             }
         } else {
             // A reply without its record ends the channel with the programs that did come.
             m_counts[size_t(row)] = std::min(m_counts[size_t(row)], m_program);
         }
+    } else {
+        m_counts[size_t(row)] = std::min(m_counts[size_t(row)], m_program);
     }
     ++m_channel;
-    if (m_readAll && m_channel < m_group * kQam16Rows + kQam16Rows && !m_lateReply) {
+    if (m_readAll && m_channel < m_group * kQam16Rows + kQam16Rows) {
         m_program = 0;
         m_counts[size_t(m_channel % kQam16Rows)] = 0;
         return ReadProgram(true);
     }
     inputChanged = outputChanged = combosChanged = true;
-    return Finish({});
+    return ReadComplete({});
 }
 
 PageStep Qam16Logic::OnRoute(const ReplyView& r) {

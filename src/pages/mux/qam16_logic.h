@@ -73,16 +73,14 @@ public:
     PageStep CommitEdit(const ProgramInfoFields& fields, int languageFlag);
 
     PageStep HandleReply(const ReplyView& reply);
-    // The wait ended without its reply: the chain stops, and its reply, should it still come, is late
-    // (late_reply.h).
+    // The wait ended without its reply: its reply, should it still come, is late and handled as in time
+    // (late_reply.h): a read goes on from there.
     void WaitEnded() { m_awaited.Ended(); }
-    // A late reply is shown with the trees and combos redrawn; a read it answers stops with the programs
-    // that came.
-    bool TakeLate(const ReplyView& reply);
-    void LateHandled() {
-        m_awaited.Clear();
-        m_lateReply = false;
-    }
+    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
+    void LateHandled() { m_awaited.Clear(); }
+    // Whether the table holds what a complete read gave (or nothing was read yet): the routes and edits
+    // send records and masks of the table, so they refuse otherwise.
+    bool MayWrite() const { return m_read.MayWrite(); }
 
 private:
     PageStep Ask(uint8_t command, std::vector<uint8_t> tail, PageStep::Wait wait, bool inChain = false);
@@ -108,8 +106,13 @@ private:
     int m_channel = 0;
     int m_program = 0;
     bool m_readAll = false;
+    // The read that ended: the table now holds what the device gave.
+    PageStep ReadComplete(PageStep step);
+    // A write's refusal after a read that stopped part-way; empty when it may write.
+    PageStep RefuseUnread() const;
+
     AwaitedCommand m_awaited;
-    bool m_lateReply = false;  // the reply being handled came after its wait ran out
+    ReadState m_read;
     QamOutputProgramRecord m_edit;
     int m_editRow = -1, m_editIndex = -1;
 };

@@ -192,7 +192,7 @@ void Cqam16::OnShowWindow(bool shown) {
 }
 
 void Cqam16::OnTimer(int id) {
-    // The wait ran out: the chain stops; a late reply is shown but continues nothing.
+    // The wait ran out: a late reply is handled as in time (its chain goes on).
     if (id == kWaitTimerId)
         m_logic->WaitEnded();
     CFormTemplateView::OnTimer(id);

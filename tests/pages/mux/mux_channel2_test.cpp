@@ -208,10 +208,10 @@ QStringList Texts(QTreeWidgetItem* item) {
     return out;
 }
 
-// A reply that comes after its wait ran out ("Operation timeout") is shown once and starts nothing: the
-// read stops with the programs that came, the route of an analysed channel adds its program instead of
-// reading every output again; once the page asked anew it no longer counts.
-TEST(Channel2Page, LateRepliesAreShownOnceAndStartNothing) {
+// A reply that comes after its wait ran out ("Operation timeout") is handled as in time: the read goes on
+// with the next program, the route of an analysed channel reads every output again; a copy changes nothing;
+// once the page asked anew it no longer counts.
+TEST(Channel2Page, LateRepliesAreHandledAsInTime) {
     for (bool read : {true, false}) {
         SCOPED_TRACE(read ? "first program of the read" : "route of an analysed channel");
         PageFixture fx{0x2101};
@@ -248,10 +248,18 @@ TEST(Channel2Page, LateRepliesAreShownOnceAndStartNothing) {
 
         const Bytes late = mux.Answer(request->command, request->payload);
         fx.FeedReply(request->command, late);
+        auto next = fx.PeekSentPacket();
+        ASSERT_TRUE(next);
+        if (read)
+            EXPECT_EQ(next->payload, (Bytes{0, 1, 0}));  // "Sport"
+        else
+            EXPECT_EQ(next->command, 0x24);  // the output side read again
+        EXPECT_TRUE(page.IsBusy());
+        fx.FeedReply(request->command, late);  // its copy: another program is awaited
+        serve();
         EXPECT_FALSE(page.IsBusy());
-        EXPECT_TRUE(OnlyVersionSent(fx));
         if (read) {
-            EXPECT_EQ(Texts(input->child(0)), QStringList{"1 News"});  // "Sport" was not asked for any more
+            EXPECT_EQ(Texts(input->child(0)), (QStringList{"1 News", "2 Sport"}));
             EXPECT_EQ(Texts(output->topLevelItem(0)->child(0)), QStringList{"1 News"});
         } else {
             EXPECT_EQ(Texts(output->topLevelItem(2)->child(1)), QStringList{"1 Film"});

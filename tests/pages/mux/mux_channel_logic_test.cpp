@@ -48,6 +48,11 @@ PageStep Feed(MuxChannelLogic& logic, uint8_t cmd, const Bytes& payload, uint8_t
     return logic.HandleReply(ReplyPacket(cmd, payload, b, c).View());
 }
 
+// A reply as the page takes it when no wait runs (after the time-out).
+PageStep FeedIdle(MuxChannelLogic& logic, uint8_t cmd, const Bytes& payload) {
+    return ReplyStep(logic, ReplyPacket(cmd, payload).View(), false);
+}
+
 std::vector<std::string> ChildTexts(const ProgramTreeNode* n) {
     std::vector<std::string> out;
     if (n)
@@ -511,32 +516,40 @@ TEST(MuxChannelReplies, CaInfoTooShortForItsCountIsIgnored) {
     EXPECT_TRUE(ChildTexts(other.InputTree().Node(0, 0)).empty());
 }
 
-TEST(MuxChannelReplies, LateAndDuplicatedReplies) {
+TEST(MuxChannelReplies, ALateReplyGoesOnWithTheReadAndCopiesChangeNothing) {
     MuxChannelLogic logic(0);
     logic.BuildLayout(true);
     FakeMux mux;
     mux.programs[1] = {MakeRecord(263, "A", true), MakeRecord(263, "B", true)};
+    mux.programs[2] = {MakeRecord(263, "C", true)};
     logic.RefreshOut();
     const Bytes first = mux.Answer(0x22, {1, 1});
     ASSERT_TRUE(Feed(logic, 0x22, first).HasRequest());
-    // The same reply again: the chain asked for program 2 meanwhile.
-    EXPECT_FALSE(Feed(logic, 0x22, first).HasRequest());
+    // The same reply again names program 1, taken already, while program 2 is awaited.
+    EXPECT_TRUE(Feed(logic, 0x22, first).IsEmpty());
     EXPECT_EQ(ChildTexts(logic.OutputTree().Node(0, 0)), (std::vector<std::string>{"1 A"}));
-    // Time-out; the answer for program 2 arrives late: its record is shown, but the chain does not go on
-    // to channel 2 and no wait changes.
-    logic.TimedOut();
-    const PageStep late = Feed(logic, 0x22, mux.Answer(0x22, {1, 2}));
-    EXPECT_FALSE(late.HasRequest());
-    EXPECT_EQ(late.wait, PageStep::Wait::kNone);
-    EXPECT_FALSE(late.sendVersion);
-    EXPECT_FALSE(logic.Waiting());
+    // Time-out; the answer for program 2 arrives late: shown, and the read goes on to channel 2 with a
+    // wait of its own.
+    logic.WaitEnded();
+    const Bytes second = mux.Answer(0x22, {1, 2});
+    const PageStep late = FeedIdle(logic, 0x22, second);
+    ASSERT_TRUE(late.HasRequest());
+    EXPECT_EQ(late.payload, (Bytes{2, 1}));
+    EXPECT_EQ(late.wait, PageStep::Wait::kBegin);
+    EXPECT_TRUE(logic.Waiting());
     EXPECT_EQ(ChildTexts(logic.OutputTree().Node(0, 0)), (std::vector<std::string>{"1 A", "2 B"}));
     EXPECT_EQ(logic.Channel(1)->Program(2)->InOutput(), 1);
-    // Used once; a reply the page never asked for stays ignored.
-    Feed(logic, 0x22, mux.Answer(0x22, {1, 2}));
-    EXPECT_EQ(ChildTexts(logic.OutputTree().Node(0, 0)).size(), 2u);
-    logic.WaitEnded();  // a refused send leaves nothing to arrive late
-    EXPECT_FALSE(Feed(logic, 0x22, mux.Answer(0x22, {1, 1})).HasRequest());
+    // Its copy changes nothing; channel 2's answer ends the read as in time.
+    EXPECT_TRUE(Feed(logic, 0x22, second).IsEmpty());
+    const Driven rest = Drive(logic, mux, late);
+    EXPECT_EQ(rest.last.wait, PageStep::Wait::kEnd);
+    EXPECT_EQ(rest.versions, 1);
+    EXPECT_EQ(ChildTexts(logic.OutputTree().Node(0, 1)), (std::vector<std::string>{"1 C"}));
+    // A refused send leaves nothing to arrive late.
+    logic.RefreshOut();
+    logic.WaitEnded();
+    logic.LateHandled();
+    EXPECT_TRUE(FeedIdle(logic, 0x22, mux.Answer(0x22, {1, 1})).IsEmpty());
 }
 
 // ---- Select, remove ----
@@ -800,12 +813,13 @@ TEST_F(Routed, LateModifyReplyAppliesTheEditItAcknowledges) {
     ASSERT_TRUE(logic->BeginEdit(ProgramNode(logic->OutputTree(), 0, 2, 1), &f));
     f.serviceId = "999";
     ASSERT_TRUE(logic->CommitEdit(f).HasRequest());
-    logic->TimedOut();
+    logic->WaitEnded();
     // The operator opens the dialog again and cancels it: the late reply still applies the edit it answers.
     ASSERT_TRUE(logic->BeginEdit(ProgramNode(logic->OutputTree(), 0, 2, 1), &f));
-    const PageStep late = Feed(*logic, 0x23, {2, 1});
+    f.serviceId = "5";
+    const PageStep late = FeedIdle(*logic, 0x23, {2, 1});
     EXPECT_FALSE(late.HasRequest());
-    EXPECT_EQ(late.wait, PageStep::Wait::kNone);
+    EXPECT_EQ(late.wait, PageStep::Wait::kEnd);
     EXPECT_EQ(logic->Channel(2)->Program(1)->OutputServiceId(), 999);
     EXPECT_EQ(logic->OutputTree().Node(0, 1, 0)->children[0].text, "Service ID:999");
     // A modify reply for another slot than the one edited is ignored.
@@ -821,34 +835,40 @@ TEST_F(Routed, LateSelectAndRemoveRepliesShowWhatTheDeviceDid) {
     for (int pageParam : {0, 1}) {
         SCOPED_TRACE(pageParam);
         SetUpPage(pageParam);
-        // Select times out; the device routed the program all the same.
+        // Select times out; its late reply shows the program the device routed, as in time.
         const PageStep asked = logic->Select(ProgramNode(logic->InputTree(), 0, 2, 2), 1);
         ASSERT_TRUE(asked.HasRequest());
-        logic->TimedOut();
-        // Meanwhile the operator refreshes the outputs; the late select reply arrives inside that chain.
-        const PageStep refresh = logic->RefreshOut();
-        ASSERT_TRUE(refresh.HasRequest());
-        const PageStep late = Feed(*logic, 0x25, mux.Answer(0x25, asked.payload));
+        logic->WaitEnded();
+        const Bytes routed = mux.Answer(0x25, asked.payload);
+        const PageStep late = FeedIdle(*logic, 0x25, routed);
         EXPECT_FALSE(late.HasRequest());
-        EXPECT_EQ(late.wait, PageStep::Wait::kNone);
-        EXPECT_TRUE(logic->Waiting());  // the refresh still waits for its own reply
-        EXPECT_EQ(ChildTexts(logic->OutputTree().Node(0, 1)), (std::vector<std::string>{"2 P2"}));
-        // The refresh chain goes on from where it stood.
-        mux.programs[2][1][0] = 1;
-        const Driven d = Drive(*logic, mux, refresh);
-        EXPECT_EQ(d.last.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(late.wait, PageStep::Wait::kEnd);
         EXPECT_FALSE(logic->Waiting());
-        ASSERT_EQ(ChildTexts(logic->OutputTree().Node(0, 1)), (std::vector<std::string>{"2 P2"}));
+        EXPECT_EQ(ChildTexts(logic->OutputTree().Node(0, 1)), (std::vector<std::string>{"2 P2"}));
+        EXPECT_TRUE(FeedIdle(*logic, 0x25, routed).IsEmpty());  // its copy: nothing awaited
 
         // Remove times out; the late reply takes the node away once.
         const PageStep remove = logic->Remove(ProgramNode(logic->OutputTree(), 0, 2, 2));
         ASSERT_TRUE(remove.HasRequest());
-        logic->TimedOut();
-        const PageStep gone = Feed(*logic, 0x26, mux.Answer(0x26, remove.payload));
+        logic->WaitEnded();
+        const PageStep gone = FeedIdle(*logic, 0x26, mux.Answer(0x26, remove.payload));
         EXPECT_FALSE(gone.HasRequest());
-        EXPECT_EQ(gone.wait, PageStep::Wait::kNone);
+        EXPECT_EQ(gone.wait, PageStep::Wait::kEnd);
         EXPECT_TRUE(ChildTexts(logic->OutputTree().Node(0, 1)).empty());
         EXPECT_EQ(logic->Channel(2)->Program(2)->InOutput(), 0);
+
+        // A newer request since: the late reply of the older one is not the page's any more; the refresh
+        // reads what the device did.
+        const PageStep again = logic->Select(ProgramNode(logic->InputTree(), 0, 2, 2), 1);
+        logic->WaitEnded();
+        const PageStep refresh = logic->RefreshOut();
+        ASSERT_TRUE(refresh.HasRequest());
+        EXPECT_TRUE(FeedIdle(*logic, 0x25, mux.Answer(0x25, again.payload)).IsEmpty());
+        mux.programs[2][1][0] = 1;
+        const Driven d = Drive(*logic, mux, refresh);
+        EXPECT_EQ(d.last.wait, PageStep::Wait::kEnd);
+        EXPECT_FALSE(logic->Waiting());
+        EXPECT_EQ(ChildTexts(logic->OutputTree().Node(0, 1)), (std::vector<std::string>{"2 P2"}));
     }
 }
 

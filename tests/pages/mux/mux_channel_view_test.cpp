@@ -134,8 +134,9 @@ TEST_F(MuxChannelViewTest, SelectRemoveAndMessages) {
     EXPECT_TRUE(Texts(OutChannel(0, 2)).isEmpty());
 }
 
-TEST_F(MuxChannelViewTest, TimeOutStopsTheChainAndALateReplyOnlyShowsItsData) {
+TEST_F(MuxChannelViewTest, ALateReplyIsHandledAsInTimeAndTheReadGoesOn) {
     mux.programs[1] = {MakeRecord(263, "Late", true)};
+    mux.programs[2] = {MakeRecord(263, "Next", true)};
     Open(0);
     auto sent = fx.TakeSentPacket();
     ASSERT_TRUE(sent);
@@ -143,10 +144,18 @@ TEST_F(MuxChannelViewTest, TimeOutStopsTheChainAndALateReplyOnlyShowsItsData) {
     EXPECT_FALSE(page->IsBusy());
     EXPECT_EQ(fx.Events().Count("Operation timeout"), 1);
     fx.FeedReply(kCmdReadOutputProgram, mux.Answer(kCmdReadOutputProgram, sent->payload));
-    // The program the late reply reports is shown; the read does not go on.
+    // The program the late reply reports is shown and the read goes on to channel 2 with a wait.
     EXPECT_EQ(Texts(OutChannel(0, 1)), QStringList{"1 Late"});
-    EXPECT_FALSE(fx.PeekSentPacket());
+    auto next = fx.PeekSentPacket();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->payload, (Bytes{2, 1}));
+    EXPECT_TRUE(page->IsBusy());
+    // A copy of the late reply names channel 1, taken already: nothing changes.
+    fx.FeedReply(kCmdReadOutputProgram, mux.Answer(kCmdReadOutputProgram, sent->payload));
+    EXPECT_EQ(Texts(OutChannel(0, 1)), QStringList{"1 Late"});
+    Serve(fx, mux);
     EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(Texts(OutChannel(0, 2)), QStringList{"1 Next"});
 }
 
 TEST_F(MuxChannelViewTest, TwoOutputLayoutAndOutB) {

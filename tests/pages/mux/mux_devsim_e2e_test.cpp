@@ -281,6 +281,26 @@ TEST(MuxPagesAgainstDevsim, PidFilterTakesAnUnexpectedSelectorEchoAsOutputB) {
     SaveShot(&fx.page, "pid_filter_echo9");
 }
 
+// A two-output multiplexer that sends every PID filter reply twice: the copy of table A's reply (its
+// selector names A) is not taken for table B, B's own reply is, and an untouched Set writes both tables as
+// they were read.
+TEST(MuxPagesAgainstDevsim, PidFilterOfTheTwoOutputMultiplexerTellsACopyOfTableAFromTableB) {
+    FilterPage fx(0x2102, 33);
+    ASSERT_TRUE(fx.live.Start());
+    fx.live.Sim().SetReplyRepeat(fx.live.SimIndex(), 0x37, 2);
+    fx.page.resize(700, 500);
+    ASSERT_TRUE(fx.live.Show(&fx.page, 1));
+    ASSERT_TRUE(fx.live.WaitIdle(&fx.page));
+    EXPECT_EQ(TableColumn(fx.page.List(), 1), (QStringList{"100", "101", "200", "300"}));
+    EXPECT_EQ(TableColumn(fx.page.List(), 2), (QStringList{"A", "A", "A", "B"}));
+    EXPECT_EQ(fx.live.Events().Count("Operation timeout"), 0);
+    SaveShot(&fx.page, "pid_filter_0x2102_replies_twice");
+
+    fx.Click(fx.page.SetButton());
+    EXPECT_EQ(Pids(fx.sim->FilterBitmap(1)), (std::vector<uint16_t>{0x100, 0x101, 0x200}));
+    EXPECT_EQ(Pids(fx.sim->FilterBitmap(2)), (std::vector<uint16_t>{0x300}));
+}
+
 TEST(MuxPagesAgainstDevsim, PidFilterPerChannelOfTheFourChannelModulator) {
     FilterPage fx(0x4144, 32);
     ASSERT_TRUE(fx.live.Start());

@@ -157,10 +157,10 @@ bool OnlyVersionSent(PageFixture& fx) {
     return true;
 }
 
-// A reply that comes after its wait ran out ("Operation timeout") is shown once and starts nothing: the
-// read of the outputs stops with the programs that came, the route of an analysed channel adds its program
-// instead of reading every output again.
-TEST_F(MuxIpViewTest, LateRepliesAreShownOnceAndStartNothing) {
+// A reply that comes after its wait ran out ("Operation timeout") is handled as in time: the read goes on
+// with the next program under a wait of its own, the route of an analysed channel reads every output again.
+// A copy of it changes nothing.
+TEST_F(MuxIpViewTest, LateRepliesAreHandledAsInTime) {
     for (bool read : {true, false}) {
         SCOPED_TRACE(read ? "first program of the read" : "route of an analysed channel");
         mux = FakeMuxIp();
@@ -191,16 +191,24 @@ TEST_F(MuxIpViewTest, LateRepliesAreShownOnceAndStartNothing) {
 
         const Bytes late = mux.Answer(request->command, request->payload);
         fx.FeedReply(request->command, late);
+        auto next = fx.PeekSentPacket();
+        ASSERT_TRUE(next);
+        if (read)
+            EXPECT_EQ(next->payload, (Bytes{0, 1, 0}));  // "Sport"
+        else
+            EXPECT_EQ(next->command, 0x24);  // the output side read again
+        EXPECT_TRUE(page->IsBusy());
+        fx.FeedReply(request->command, late);  // its copy: another program is awaited
+        Serve(fx, mux);
         EXPECT_FALSE(page->IsBusy());
-        EXPECT_TRUE(OnlyVersionSent(fx));
         if (read) {
-            EXPECT_EQ(Texts(In(0)), QStringList{"1 News"});  // "Sport" was not asked for any more
+            EXPECT_EQ(Texts(In(0)), (QStringList{"1 News", "2 Sport"}));
             EXPECT_EQ(Texts(Out(0, 0)), QStringList{"1 News"});
         } else {
             EXPECT_EQ(Texts(Out(1, 1)), QStringList{"1 Film"});
         }
 
-        // A second copy changes nothing.
+        // Another copy after the end changes nothing.
         page->OutputTreeWidget()->topLevelItem(0)->setText(0, "kept");
         fx.FeedReply(request->command, late);
         EXPECT_EQ(page->OutputTreeWidget()->topLevelItem(0)->text(0), "kept");

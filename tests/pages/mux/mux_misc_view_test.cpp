@@ -173,7 +173,8 @@ TEST_F(MuxMiscViewTest, PollNeverReplacesAnotherPagesRequest) {
     EXPECT_FALSE(fx.TakeSentPacket());
 }
 
-// The reply of a read that timed out is shown when it comes, once, and starts nothing.
+// The reply of a read that timed out is handled when it comes as in time (the one-output read ends with
+// it); a copy then finds nothing awaited.
 TEST_F(MuxMiscViewTest, TimedOutReadShowsItsLateReplyOnce) {
     Open(0);
     ASSERT_TRUE(fx.TakeSentPacket());
@@ -190,16 +191,31 @@ TEST_F(MuxMiscViewTest, TimedOutReadShowsItsLateReplyOnce) {
     EXPECT_EQ(Out(0).bitrate->text(), "1.000");
 }
 
-// The two-output page: A's reply after the time-out is shown, B is not asked for.
-TEST_F(MuxMiscViewTest, TwoOutputLateReplyOfAAsksNothingForB) {
+// The two-output page: A's reply after the time-out is shown and B is asked for, as in time; a copy of A's
+// reply (output byte 1) is not taken for B's. B never answering leaves Set B refused (its fields were never
+// read); Set A writes what A's reply carried.
+TEST_F(MuxMiscViewTest, TwoOutputLateReplyOfAGoesOnToBAndACopyIsNotTakenForB) {
     Open(1);
     ASSERT_TRUE(fx.TakeSentPacket());
     EXPECT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
-    fx.FeedReply(kCmdGetOutputParams, {1, 0xe8, 0x03, 0, 0, 5, 0, 0, 0, 0, 0});
+    const Bytes a{1, 0xe8, 0x03, 0, 0, 5, 0, 0, 0, 0, 0};
+    fx.FeedReply(kCmdGetOutputParams, a);
     EXPECT_EQ(Out(0).bitrate->text(), "1.000");
     EXPECT_EQ(Out(0).tsId->text(), "5");
-    EXPECT_FALSE(page->IsBusy());
+    auto second = fx.TakeSentPacket();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->payload, Bytes{2});
+    EXPECT_TRUE(page->IsBusy());
+    fx.FeedReply(kCmdGetOutputParams, a);
+    EXPECT_TRUE(page->IsBusy());
+    EXPECT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
+    QTest::mouseClick(page->SetBButton(), Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    QTest::mouseClick(page->SetAButton(), Qt::LeftButton);
+    auto set = fx.TakeSentPacket();
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->payload, a);
 }
 
 // A read answered with the ten parameter bytes only leaves the table boxes as the operator left them,
@@ -271,7 +287,10 @@ TEST_F(MuxMiscViewTest, LateReplyKeepsWhatTheOperatorChangedAfterTheTimeOut) {
         EXPECT_EQ(Out(0).bitrate->text(), "38.500");
         EXPECT_EQ(Out(1).bitrate->text(), "2.5");
         EXPECT_EQ(Out(1).tsId->text(), "77");
-        EXPECT_FALSE(fx.TakeSentPacket());
+        // The shown read goes on to B as in time.
+        auto second = fx.TakeSentPacket();
+        ASSERT_TRUE(second);
+        EXPECT_EQ(second->payload, Bytes{2});
     }
 }
 

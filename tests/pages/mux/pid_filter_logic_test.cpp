@@ -118,51 +118,60 @@ TEST(MuxPidFilterLogicTest, TwoOutputGetReadsBothTablesNumberingEachFromOne) {
     EXPECT_EQ(Texts(logic.Rows()), (std::vector<std::string>{"1:100A", "2:200A", "1:30B"}));
 }
 
-// The selector echo only names the rows' output: 1 is A, anything else B. The first reply, whatever it
-// echoes, is followed by the request for table B, and the second ends the exchange.
-TEST(MuxPidFilterLogicTest, TwoOutputEchoNamesTheOutputAndNeverStopsTheExchange) {
+// The selector echo names the rows' output: 1 is A, anything else B. The first reply, whatever it
+// echoes, is followed by the request for table B; while B is awaited a reply echoing 1 names table A,
+// taken already: it changes nothing and B is still awaited. Any other echo ends the exchange.
+TEST(MuxPidFilterLogicTest, TwoOutputEchoNamesTheTableAndACopyOfTableAChangesNothing) {
     struct Case {
         uint8_t first, second;
+        bool secondTaken;
         std::vector<std::string> rows;
     } cases[] = {
-        {9, 0, {"1:10B", "1:20B"}},
-        {0, 1, {"1:10B", "1:20A"}},
-        {2, 2, {"1:10B", "1:20B"}},
-        {1, 9, {"1:10A", "1:20B"}},
+        {9, 0, true, {"1:10B", "1:20B"}}, {0, 1, false, {"1:10B"}}, {2, 2, true, {"1:10B", "1:20B"}},
+        {1, 9, true, {"1:10A", "1:20B"}}, {1, 1, false, {"1:10A"}}, {1, 2, true, {"1:10A", "1:20B"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second));
         MuxPidFilterLogic logic(1);
         logic.Get(-1);
         PageStep step = Feed(logic, kCmdGetPidFilter, WithHead(c.first, BitmapBytes({0x10})));
-        EXPECT_EQ(step.command, kCmdGetPidFilter) << int(c.first);
-        EXPECT_EQ(step.payload, std::vector<uint8_t>{2}) << int(c.first);
+        EXPECT_EQ(step.command, kCmdGetPidFilter);
+        EXPECT_EQ(step.payload, std::vector<uint8_t>{2});
         step = Feed(logic, kCmdGetPidFilter, WithHead(c.second, BitmapBytes({0x20})));
         EXPECT_FALSE(step.HasRequest());
-        EXPECT_EQ(step.wait, PageStep::Wait::kEnd) << int(c.first) << "/" << int(c.second);
-        EXPECT_EQ(Texts(logic.Rows()), c.rows) << int(c.first) << "/" << int(c.second);
-        EXPECT_FALSE(logic.Waiting());
+        EXPECT_EQ(step.wait, c.secondTaken ? PageStep::Wait::kEnd : PageStep::Wait::kNone);
+        EXPECT_EQ(Texts(logic.Rows()), c.rows);
+        EXPECT_EQ(logic.Waiting(), !c.secondTaken);
+        // Until table B came, Set refuses: it would empty output B on the device.
+        EXPECT_EQ(logic.MayWrite(), c.secondTaken);
     }
 }
 
-// A reply after the time-out is taken once (TakeLate), shown like one in time, and the exchange is over:
-// no table B is asked for by the page, and a second copy finds nothing late.
-TEST(MuxPidFilterLogicTest, LateReplyIsTakenOnceAndOnlyUntilTheNextRequest) {
+// A reply after the time-out is taken (TakeLate) and handled as in time: table A's rows are listed and
+// table B is asked for under a wait of its own; a copy of it then finds table B awaited and changes
+// nothing. Once a newer request went out, the earlier one's reply is no longer late.
+TEST(MuxPidFilterLogicTest, LateReplyGoesOnWithTheExchangeUntilTheNextRequest) {
     MuxPidFilterLogic logic(1);
     logic.Get(-1);
     logic.WaitEnded();
     const ReplyPacket late(kCmdGetPidFilter, WithHead(1, BitmapBytes({0x100})));
     EXPECT_FALSE(logic.TakeLate(ReplyPacket(kCmdSetPidFilter, {}).View()));  // another command
-    ASSERT_TRUE(logic.TakeLate(late.View()));
-    Feed(logic, kCmdGetPidFilter, WithHead(1, BitmapBytes({0x100})));
-    logic.LateHandled();
+    const PageStep step = ReplyStep(logic, late.View(), false);
+    EXPECT_EQ(step.command, kCmdGetPidFilter);
+    EXPECT_EQ(step.payload, std::vector<uint8_t>{2});
+    EXPECT_EQ(step.wait, PageStep::Wait::kBegin);
     EXPECT_EQ(Texts(logic.Rows()), std::vector<std::string>{"1:100A"});
-    EXPECT_FALSE(logic.Waiting());
-    EXPECT_FALSE(logic.TakeLate(late.View()));
+    EXPECT_TRUE(logic.Waiting());
+    EXPECT_TRUE(ReplyStep(logic, late.View(), true).IsEmpty());
+    EXPECT_FALSE(logic.MayWrite());
 
     // A new request: the earlier one's reply is no longer late.
     logic.Get(-1);
     logic.WaitEnded();
-    logic.Set(-1);
+    logic.Get(-1);
+    logic.WaitEnded();
+    EXPECT_TRUE(logic.TakeLate(late.View()));
+    logic.Get(-1);
     EXPECT_FALSE(logic.TakeLate(late.View()));
 }
 

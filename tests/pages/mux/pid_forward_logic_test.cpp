@@ -164,26 +164,32 @@ TEST(PidForwardGet, ShortLateAndForeignRepliesChangeNothing) {
 }
 
 // Two tables: the echo names the rows' output ("A" for 1, anything else "B"); the first reply, whatever
-// it echoes, asks for table B, the second ends the exchange.
-TEST(PidForwardGet, TwoTableEchoNamesTheOutputAndNeverStopsTheExchange) {
+// it echoes, asks for table B. While B is awaited a reply echoing 1 names table A, taken already: it
+// changes nothing (B still awaited, Set refused); any other echo ends the exchange.
+TEST(PidForwardGet, TwoTableEchoNamesTheTableAndACopyOfTableAChangesNothing) {
     struct Case {
         uint8_t first, second;
         const char* outFirst;
-        const char* outSecond;
-    } cases[] = {{9, 0, "B", "B"}, {0, 1, "B", "A"}, {2, 2, "B", "B"}, {1, 9, "A", "B"}};
+        const char* outSecond;  // nullptr: the second reply is not taken
+    } cases[] = {{9, 0, "B", "B"}, {0, 1, "B", nullptr}, {2, 2, "B", "B"},
+                 {1, 9, "A", "B"}, {1, 1, "A", nullptr}, {1, 2, "A", "B"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second));
         PidForwardLogic two(1);
         two.Get();
         PageStep step = Feed(two, kCmdGetPidForward, Table({c.first, 1}, {Entry(1, 2, 3)}));
-        EXPECT_EQ(step.command, kCmdGetPidForward) << int(c.first);
-        EXPECT_EQ(step.payload, Bytes{2}) << int(c.first);
+        EXPECT_EQ(step.command, kCmdGetPidForward);
+        EXPECT_EQ(step.payload, Bytes{2});
         step = Feed(two, kCmdGetPidForward, Table({c.second, 1}, {Entry(4, 5, 6)}));
         EXPECT_FALSE(step.HasRequest());
-        EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
-        ASSERT_EQ(two.Rows().size(), 2u);
-        EXPECT_EQ(two.Rows()[0], (PidForwardRow{"1", "2", "3", c.outFirst, ""})) << int(c.first);
-        EXPECT_EQ(two.Rows()[1], (PidForwardRow{"4", "5", "6", c.outSecond, ""})) << int(c.second);
-        EXPECT_FALSE(two.Waiting());
+        EXPECT_EQ(step.wait, c.outSecond ? PageStep::Wait::kEnd : PageStep::Wait::kNone);
+        ASSERT_EQ(two.Rows().size(), c.outSecond ? 2u : 1u);
+        EXPECT_EQ(two.Rows()[0], (PidForwardRow{"1", "2", "3", c.outFirst, ""}));
+        if (c.outSecond) {
+            EXPECT_EQ(two.Rows()[1], (PidForwardRow{"4", "5", "6", c.outSecond, ""}));
+        }
+        EXPECT_EQ(two.Waiting(), !c.outSecond);
+        EXPECT_EQ(two.MayWrite(), c.outSecond != nullptr);
     }
 }
 

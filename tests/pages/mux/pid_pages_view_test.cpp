@@ -90,8 +90,9 @@ TEST_F(PidFilterViewTest, TwoOutputShownReadsBothTables) {
     EXPECT_EQ(page->List()->item(1, 0)->data(Qt::UserRole).toInt(), 0x1FFF);
 }
 
-// A time-out keeps the rows of table A; table B's late reply is then shown once and asks for nothing.
-TEST_F(PidFilterViewTest, TimeOutKeepsTableAAndTheLateReplyIsShownOnce) {
+// A time-out keeps the rows of table A, and Set then writes nothing (table B was never read: it would be
+// emptied on the device). Table B's late reply is handled as in time: listed, and the read is complete.
+TEST_F(PidFilterViewTest, TimeOutKeepsTableAAndRefusesSetUntilTheLateTableB) {
     Open(1);
     fx.TakeSentPacket();
     fx.FeedReply(kCmdGetPidFilter, Bitmap({0x21}, 1));
@@ -100,6 +101,12 @@ TEST_F(PidFilterViewTest, TimeOutKeepsTableAAndTheLateReplyIsShownOnce) {
     EXPECT_FALSE(page->IsBusy());
     EXPECT_EQ(fx.Events().Count("Operation timeout"), 1);
     EXPECT_EQ(page->List()->rowCount(), 1);
+    page->SetButton()->click();
+    EXPECT_FALSE(fx.PeekSentPacket());
+    ASSERT_FALSE(fx.Prompt().shown.empty());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(page->List()->rowCount(), 1);
+
     fx.FeedReply(kCmdGetPidFilter, Bitmap({0x64}, 2));
     ASSERT_EQ(page->List()->rowCount(), 2);
     EXPECT_EQ(page->List()->item(1, 1)->text(), "64");
@@ -108,11 +115,19 @@ TEST_F(PidFilterViewTest, TimeOutKeepsTableAAndTheLateReplyIsShownOnce) {
     EXPECT_FALSE(fx.PeekSentPacket());
     fx.FeedReply(kCmdGetPidFilter, Bitmap({0x65}, 2));
     EXPECT_EQ(page->List()->rowCount(), 2);
+    page->SetButton()->click();
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, Bitmap({0x21}, 1));
+    fx.FeedReply(kCmdSetPidFilter, {});
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, Bitmap({0x64}, 2));
 }
 
-// The two-output page whose whole Get timed out: table A's late bitmap is listed, and table B is not
-// asked for.
-TEST_F(PidFilterViewTest, TableAAfterTheTimeOutIsListedAndAsksNothingForB) {
+// The two-output page whose whole Get timed out: table A's late bitmap is listed and table B is asked for
+// as in time, under a wait; a copy of table A's reply (echo 1) is not taken for table B.
+TEST_F(PidFilterViewTest, TableAAfterTheTimeOutIsListedAndTableBIsAskedFor) {
     Open(1);
     ASSERT_TRUE(fx.TakeSentPacket());
     ASSERT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
@@ -120,14 +135,23 @@ TEST_F(PidFilterViewTest, TableAAfterTheTimeOutIsListedAndAsksNothingForB) {
     ASSERT_EQ(page->List()->rowCount(), 2);
     EXPECT_EQ(Row(page->List(), 0), (QStringList{"1", "21", "A"}));
     EXPECT_EQ(Row(page->List(), 1), (QStringList{"2", "1fff", "A"}));
+    auto second = fx.TakeSentPacket();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->payload, Bytes{2});
+    EXPECT_TRUE(page->IsBusy());
+    fx.FeedReply(kCmdGetPidFilter, Bitmap({0x21, 0x1fff}, 1));
+    EXPECT_EQ(page->List()->rowCount(), 2);
+    EXPECT_TRUE(page->IsBusy());
+    fx.FeedReply(kCmdGetPidFilter, Bitmap({0x64}, 2));
+    ASSERT_EQ(page->List()->rowCount(), 3);
+    EXPECT_EQ(Row(page->List(), 2), (QStringList{"1", "64", "B"}));
     EXPECT_FALSE(page->IsBusy());
     EXPECT_FALSE(fx.PeekSentPacket());
-    fx.FeedReply(kCmdGetPidFilter, Bitmap({0x64}, 2));  // nothing is late any more
-    EXPECT_EQ(page->List()->rowCount(), 2);
 }
 
-// The one-table page: the whole Get times out, the bitmap comes after it and fills the list.
-TEST_F(PidFilterViewTest, ABitmapAfterTheTimeOutFillsTheList) {
+// The one-table page: the whole Get times out, the bitmap comes after it and fills the list, and Set may
+// write it. A Get that stays silent leaves Set refused; what the operator added stays in the list.
+TEST_F(PidFilterViewTest, ABitmapAfterTheTimeOutFillsTheListAndASilentReadRefusesSet) {
     Open(0);
     ASSERT_TRUE(fx.TakeSentPacket());
     ASSERT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
@@ -136,6 +160,22 @@ TEST_F(PidFilterViewTest, ABitmapAfterTheTimeOutFillsTheList) {
     EXPECT_EQ(page->List()->item(1, 1)->text(), "1fff");
     EXPECT_FALSE(page->IsBusy());
     EXPECT_FALSE(fx.PeekSentPacket());
+    page->SetButton()->click();
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, Bitmap({0x30, 0x1fff}));
+    fx.FeedReply(kCmdSetPidFilter, {});
+
+    page->GetButton()->click();
+    ASSERT_TRUE(fx.TakeSentPacket());
+    ASSERT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
+    answers = {{"40", -1}};
+    page->AddButton()->click();
+    page->SetButton()->click();
+    EXPECT_FALSE(fx.PeekSentPacket());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    ASSERT_EQ(page->List()->rowCount(), 1);
+    EXPECT_EQ(page->List()->item(0, 1)->text(), "40");
 }
 
 // An echo other than 1 on the two-output multiplexer still gives rows ("B") and the request for table B.

@@ -147,26 +147,44 @@ TEST(Qam16Test, AnalyseLastGroupAndOddReplies) {
     ASSERT_TRUE(read);
     EXPECT_EQ(Bytes(read->payload.begin() + 8, read->payload.end()), (Bytes{0, 56, 0, 0}));
     EXPECT_EQ(p.Item(p.page.m_inputTree, 0, 7)->text(0), "Channel 64");
-    // A short reply, a reply for another command and a record cut short change nothing / end the channel.
+    // A reply too short to name its program names nothing: the read goes on with the next channel. A reply
+    // of another command changes nothing; a record cut short ends its channel.
     p.fx.FeedReply(0x21, Bytes(18, 0));
-    EXPECT_FALSE(p.fx.PeekSentPacket());
+    read = p.fx.TakeSentPacket();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->payload[9], 57);
     p.fx.FeedReply(0x22, Bytes(308, 0));
     EXPECT_FALSE(p.fx.PeekSentPacket());
     Bytes program(19 + 200, 0);
-    program[16] = 56;
+    program[16] = 57;
     program[18] = 3;
     p.fx.FeedReply(0x21, program);
     read = p.fx.TakeSentPacket();
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->payload[9], 57);  // on to the next channel
-    // A program count of 0 moves on as well; the wait's end stops the chain.
-    program[16] = 57, program[18] = 0;
+    EXPECT_EQ(read->payload[9], 58);  // on to the next channel
+    // A program count of 0 moves on as well; a reply after the wait's end goes on as in time, and its copy
+    // (channel 59, taken already) changes nothing.
+    program[16] = 58, program[18] = 0;
     p.fx.FeedReply(0x21, program);
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload[9], 58);
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload[9], 59);
     p.fx.FireTimer(&p.page, kWaitTimerId);
-    program[16] = 58;
+    program[16] = 59;
+    p.fx.FeedReply(0x21, program);
+    read = p.fx.TakeSentPacket();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->payload[9], 60);
+    EXPECT_TRUE(p.page.IsBusy());
     p.fx.FeedReply(0x21, program);
     EXPECT_FALSE(p.fx.PeekSentPacket());
+    for (uint8_t channel = 60; channel < 64; ++channel) {
+        program[16] = channel;
+        p.fx.FeedReply(0x21, program);
+    }
+    p.fx.TakeSentPacket();
+    p.fx.TakeSentPacket();
+    p.fx.TakeSentPacket();
+    EXPECT_FALSE(p.fx.PeekSentPacket());
+    EXPECT_FALSE(p.page.IsBusy());
     // Module count outside 1..4.
     p.page.OnRefreshClicked();
     p.fx.TakeSentPacket();
@@ -252,10 +270,10 @@ QStringList Children(QTreeWidgetItem* item) {
     return texts;
 }
 
-// A reply that comes after its wait ran out ("Operation timeout") is shown once and starts nothing: a read
-// stops with the programs that came, a route shows where the program went. Once the page asked anew, the
-// late reply no longer counts.
-TEST(Qam16Test, LateRepliesAreShownOnceAndStartNothing) {
+// A reply that comes after its wait ran out ("Operation timeout") is handled as in time: a read goes on
+// with the next program under a wait of its own, a route shows where the program went. A copy changes
+// nothing.
+TEST(Qam16Test, LateRepliesAreHandledAsInTime) {
     for (bool readAll : {true, false}) {
         SCOPED_TRACE(readAll ? "read of the group" : "route to QAM-03");
         Qam16Page p;
@@ -283,18 +301,24 @@ TEST(Qam16Test, LateRepliesAreShownOnceAndStartNothing) {
         auto late = p.sim.Handle(request->command, request->payload);
         ASSERT_TRUE(late);
         p.fx.FeedReply(request->command, late->payload, late->b, late->c);
-        EXPECT_FALSE(p.page.IsBusy());
-        EXPECT_TRUE(OnlyVersionSent(p.fx));
         if (readAll) {
-            // The one program that came; the read does not go on to programs 2 and 3.
-            EXPECT_EQ(Children(p.Item(p.page.m_inputTree, 0, 0)), QStringList{"1 NEWS-1"});
-            EXPECT_EQ(Children(p.Item(p.page.m_outputTree, 0, 0)), QStringList{"1 NEWS-1"});
+            // The read goes on with program 2 of channel 1.
+            auto next = p.fx.PeekSentPacket();
+            ASSERT_TRUE(next);
+            EXPECT_EQ(Bytes(next->payload.begin() + 8, next->payload.end()), (Bytes{0, 0, 1, 0}));
+            EXPECT_TRUE(p.page.IsBusy());
+            p.fx.FeedReply(request->command, late->payload, late->b, late->c);  // its copy
+            p.Pump();
+            EXPECT_EQ(Children(p.Item(p.page.m_inputTree, 0, 0)),
+                      QStringList({"1 NEWS-1", "2 NEWS-2", "3 Sports HD"}));
             EXPECT_EQ(Items(p.page.m_multiplexTo).size(), 8);  // the two modules the reply named
         } else {
+            EXPECT_TRUE(OnlyVersionSent(p.fx));
             EXPECT_EQ(Children(p.Item(p.page.m_outputTree, 2, 0)), QStringList{"2 NEWS-2"});
         }
+        EXPECT_FALSE(p.page.IsBusy());
 
-        // A second copy changes nothing (the trees are not even redrawn).
+        // Another copy after the end changes nothing (the trees are not even redrawn).
         p.page.m_outputTree->topLevelItem(0)->setText(0, "kept");
         p.fx.FeedReply(request->command, late->payload, late->b, late->c);
         EXPECT_EQ(p.page.m_outputTree->topLevelItem(0)->text(0), "kept");
@@ -340,20 +364,28 @@ TEST(Qam16Test, AnotherGroupsRowsAreNotShownUnderTheNewGroup) {
         ASSERT_EQ(config->command, 0x24);
         ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
         if (lateConfig) {
+            // The late reply goes on with the group's read as in time.
             auto r = p.sim.Handle(config->command, config->payload);
             ASSERT_TRUE(r);
             p.fx.FeedReply(config->command, r->payload, r->b, r->c);
-            EXPECT_TRUE(OnlyVersionSent(p.fx));
+            ASSERT_TRUE(p.fx.PeekSentPacket());
+            EXPECT_EQ(p.fx.PeekSentPacket()->command, 0x21);
+            p.Pump();
+            EXPECT_FALSE(p.page.IsBusy());
         }
         EXPECT_EQ(p.Item(p.page.m_inputTree, 0, 0)->text(0), "Channel 9");
         for (int row = 0; row < 8; ++row) {
             EXPECT_EQ(p.Item(p.page.m_inputTree, 0, row)->childCount(), 0) << "row " << row;
             EXPECT_EQ(p.Item(p.page.m_outputTree, 0, row)->childCount(), 0) << "row " << row;
         }
-        // Nothing of channel 1 can be sent as channel 9's.
-        if (p.Item(p.page.m_inputTree, 0, 0)->childCount() > 0) {
-            p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0, 1));
-            p.page.OnMultiplexTo(5);
+        // Nothing of channel 1 can be sent as channel 9's: where channel 1's second program stood, the
+        // row holds nothing to route (asked of a copy of the page's table, which the tree no longer offers).
+        Qam16Logic table = p.page.Logic();
+        const PageStep routed = table.MultiplexTo(TreePath{2, 0, 0, 1}, 5);
+        EXPECT_FALSE(routed.HasRequest());
+        if (!lateConfig) {
+            // The read stopped part-way: no route is sent at all.
+            EXPECT_FALSE(table.MayWrite());
         }
         EXPECT_TRUE(OnlyVersionSent(p.fx));
 
