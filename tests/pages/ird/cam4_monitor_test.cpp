@@ -164,9 +164,11 @@ MonitorRun RunMonitor(int at, ReplyCase how) {
         p.fx.FeedReply(kCmdCamReadInput, InputReply(k, true));
         if (k == at && how == ReplyCase::kLate && k < 3)
             run.lateWaits = p.page.IsBusy();
-        if (how == ReplyCase::kTwice)
-            p.fx.FeedReply(kCmdCamReadInput, InputReply(k, true));
         take(run.read);
+        if (how == ReplyCase::kTwice) {
+            p.fx.FeedReply(kCmdCamReadInput, InputReply(k, true));
+            take(run.read);
+        }
     }
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     take(run.write);
@@ -177,9 +179,11 @@ MonitorRun RunMonitor(int at, ReplyCase how) {
     }
     for (uint8_t k = 0; k < 4; ++k) {
         p.fx.FeedReply(kCmdCamWriteInput, {0, k});
-        if (how == ReplyCase::kTwice)
-            p.fx.FeedReply(kCmdCamWriteInput, {0, k});
         take(run.write);
+        if (how == ReplyCase::kTwice) {
+            p.fx.FeedReply(kCmdCamWriteInput, {0, k});
+            take(run.write);
+        }
     }
     return run;
 }
