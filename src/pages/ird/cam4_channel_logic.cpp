@@ -48,6 +48,14 @@ std::string CamProgramEntry::Name(bool* utf8) const {
 PageStep CamChannelLogic::Shown(int channel) {
     PageStep step = Get(channel);
     m_chain = true;
+    // The chain reads the rest of the channel too: until it gets there, what the page shows of it is not
+    // this channel's.
+    std::vector<ReadState*> reads = ShownReads();
+    reads.push_back(&m_programRead);
+    for (ReadState* read : reads) {
+        read->Begin();
+        m_begun.push_back(read);
+    }
     return step;
 }
 
@@ -72,7 +80,7 @@ PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> chann
 PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
     if (reply.Command() != m_awaited)
         return {};
-    m_begun = nullptr;
+    m_begun.clear();
     switch (reply.Command()) {
         case kCmdCamReadInput:
             return InputReply(reply);

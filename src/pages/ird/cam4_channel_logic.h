@@ -69,9 +69,9 @@ public:
     PageStep HandleReply(const ReplyView& reply) final;
     // A request the link refused put nothing on the wire: a read it began changed nothing.
     void ReadRefused() {
-        if (m_begun)
-            m_begun->Refused();
-        m_begun = nullptr;
+        for (ReadState* read : m_begun)
+            read->Refused();
+        m_begun.clear();
     }
     // A new device: nothing of it was read.
     void ResetReads() {
@@ -85,9 +85,11 @@ protected:
     // A request of the page; begins: the read it begins (restored should the request be refused).
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
                  ReadState* begins = nullptr) {
-        if (begins)
+        m_begun.clear();
+        if (begins) {
             begins->Begin();
-        m_begun = begins;
+            m_begun.push_back(begins);
+        }
         return Request(command, std::move(payload), wait);
     }
     // Whether a write of what a read brought may go out: not after that read stopped part-way (what the
@@ -99,6 +101,8 @@ protected:
         return false;
     }
     virtual void ResetPageReads() {}
+    // The reads of the page's own that the chain of a shown page or tab makes after the input read.
+    virtual std::vector<ReadState*> ShownReads() { return {}; }
 
     // The channel a request is for; a chain under way ends.
     void Select(int channel) {
@@ -147,12 +151,12 @@ protected:
     int m_channel = 0;
     int m_moduleType = 0;
     uint32_t m_bitrate = 0;
-    bool m_chain = false;          // the input read goes on to the rest of the channel
-    int m_counter = 0;             // the program the read asked for last (what its reply names)
-    std::bitset<256> m_taken;      // the programs the running read took a reply for
-    ReadState m_inputRead;         // the input record of the channel in front
-    ReadState m_programRead;       // the program list of the channel in front
-    ReadState* m_begun = nullptr;  // the read the request under way began
+    bool m_chain = false;             // the input read goes on to the rest of the channel
+    int m_counter = 0;                // the program the read asked for last (what its reply names)
+    std::bitset<256> m_taken;         // the programs the running read took a reply for
+    ReadState m_inputRead;            // the input record of the channel in front
+    ReadState m_programRead;          // the program list of the channel in front
+    std::vector<ReadState*> m_begun;  // the reads the request under way began
 
 private:
     PageStep InputReply(const ReplyView& reply);

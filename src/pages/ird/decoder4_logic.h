@@ -40,6 +40,7 @@ private:
     PageStep ContinueShown() override { return ReadDecoder(m_channel, true); }
     PageStep ChannelReply(const ReplyView& reply) override;
     void ResetPageReads() override { m_decoderRead.Reset(); }
+    std::vector<ReadState*> ShownReads() override { return {&m_decoderRead}; }
 
     std::array<ParamBlock, kCamChannels> m_inputs;
     std::array<ParamBlock, kCamChannels> m_decoders;
