@@ -265,7 +265,13 @@ TEST(Decoder4Test, AReplyCarryingAnotherProgramMovesTheReadOn) {
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 2}));
     fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 3, 0));
     EXPECT_FALSE(page.IsBusy());
-    EXPECT_EQ(page.m_programs->topLevelItemCount(), 3);
+    ASSERT_EQ(page.m_programs->topLevelItemCount(), 3);
+    // Each entry is in the row of the program its reply names.
+    const char* const numbers[] = {"0001", "0101", "0201"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(page.m_programs->topLevelItem(row)->text(1), QString("P%1").arg(row)) << row;
+        EXPECT_EQ(page.m_programs->topLevelItem(row)->text(2), numbers[row]) << row;
+    }
 }
 
 // Parse empties the program list as it sends: a channel without input ("No input!") shows no programs,
