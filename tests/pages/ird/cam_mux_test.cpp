@@ -109,8 +109,9 @@ struct ChainRun {
     std::vector<std::vector<uint8_t>> requests;  // command, then payload bytes (at most 3)
     bool lateWaits = true;
     int rows = 0;
-    std::vector<uint8_t> set;  // the untouched Set's 0x34 payload
-    std::string message;       // what Set showed instead
+    std::vector<uint8_t> set;         // the untouched Set's 0x34 payload
+    std::vector<uint8_t> operations;  // and the 0x22 payload that follows it
+    std::string message;              // what Set showed instead
 };
 
 // A Parse of the RF input, the reply of step `at` (0 parse, 1 CA table, 2 CAT, 3 configuration, 4.. the
@@ -158,10 +159,14 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
     run.rows = p.page.m_programs->topLevelItemCount();
     const size_t shown = p.fx.Prompt().shown.size();
     QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
-    if (auto sent = p.fx.TakeSentPacket())
+    if (auto sent = p.fx.TakeSentPacket()) {
         run.set = sent->payload;
-    else if (p.fx.Prompt().shown.size() > shown)
+        p.fx.FeedReply(kCmdCamMuxWriteConfig, {});
+        if (auto ops = p.fx.TakeSentPacket())
+            run.operations = ops->payload;
+    } else if (p.fx.Prompt().shown.size() > shown) {
         run.message = p.fx.Prompt().shown.back().text;
+    }
     return run;
 }
 
@@ -170,7 +175,9 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
 // naming no program (program 0 with a zeroed record, empty, too short) answer the program asked for, so
 // byte-identical ones to different requests all count.
 TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
-    const std::vector<std::vector<uint8_t>> programs = {Program(1, 3, 1), Program(2, 3, 1), Program(3, 3, 1)};
+    std::vector<std::vector<uint8_t>> programs = {Program(1, 3, 1), Program(2, 3, 1), Program(3, 3, 1)};
+    for (uint8_t n = 0; n < 3; ++n)
+        programs[n][3] = uint8_t(n + 1);  // operations CI-1, CI-2, Delete
     const std::vector<std::vector<uint8_t>> requests = {
         {kCmdCamIrdParse, 1, 1, 0},   {kCmdCamIrdCat, 1},
         {kCmdCamMuxCat, 1},           {kCmdCamIrdConfig, 1},
@@ -182,6 +189,7 @@ TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
     EXPECT_EQ(inTime.requests, requests);
     EXPECT_EQ(inTime.rows, 3);
     EXPECT_EQ(inTime.set, set);
+    EXPECT_EQ(inTime.operations, (std::vector<uint8_t>{1, 3, 1, 2, 3}));
     for (int at = 0; at < 7; ++at) {
         const ChainRun late = RunChain(programs, at, ReplyCase::kLate);
         EXPECT_EQ(late.requests, requests) << "late at " << at;
@@ -191,6 +199,7 @@ TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
         const ChainRun twice = RunChain(programs, at, ReplyCase::kTwice);
         EXPECT_EQ(twice.requests, requests) << "twice at " << at;
         EXPECT_EQ(twice.set, set) << "twice at " << at;
+        EXPECT_EQ(twice.operations, inTime.operations) << "twice at " << at;
         const ChainRun missing = RunChain(programs, at, ReplyCase::kMissing);
         EXPECT_TRUE(missing.set.empty()) << "missing at " << at;
         EXPECT_EQ(missing.message, "Please press 'Refresh' to read the device's settings before Set.") << at;
