@@ -63,14 +63,24 @@ PageStep E1AdapterLogic::Handle(const ReplyView& reply) {
 
 PageStep Ds3AdapterLogic::Get() {
     m_await.Expect(kCmdAdapterGet);
+    m_read.Begin();
+    m_readRefusable = true;
     return PageStep::Request(kCmdAdapterGet, {});
 }
 
 PageStep Ds3AdapterLogic::Set(int asiToDs3, int ds3ToAsi) {
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
+    const auto index = [&](int selection, int param) {
+        if (selection >= 0 && selection < kProtocols)
+            return uint8_t(selection);
+        return m_taken ? m_params[size_t(param)] : uint8_t(0xff);
+    };
     std::vector<uint8_t> record(kRecordSize, 0);
-    record[kParamsOffset] = asiToDs3 >= 0 && asiToDs3 < kProtocols ? uint8_t(asiToDs3) : m_params[0];
-    record[kParamsOffset + 1] = ds3ToAsi >= 0 && ds3ToAsi < kProtocols ? uint8_t(ds3ToAsi) : m_params[1];
+    record[kParamsOffset] = index(asiToDs3, 0);
+    record[kParamsOffset + 1] = index(ds3ToAsi, 1);
     m_await.Expect(kCmdAdapterSet);
+    m_readRefusable = false;
     return PageStep::Request(kCmdAdapterSet, std::move(record));
 }
 
@@ -88,6 +98,8 @@ PageStep Ds3AdapterLogic::Handle(const ReplyView& reply) {
             r.Sub(kParamsOffset, kParamsSize)
                 .Bytes(0, r.Sub(kParamsOffset, kParamsSize).Size(), m_params.data());
             r.U16LE(kParamsOffset + kParamsSize, &m_word);
+            m_taken = true;
+            m_read.Complete();
             m_await.Clear();
             PageStep step = PageStep::End(kRefreshAdapterConfig);
             step.sendVersion = true;

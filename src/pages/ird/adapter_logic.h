@@ -74,13 +74,24 @@ public:
     static constexpr int kProtocols = 8;
 
     PageStep Get();
-    // The two lists' selections (-1 none: the index last read is sent again). The request is built from
-    // zeros but for the two indexes, as the device expects it.
+    // The two lists' selections (-1 none: the index last read is sent again; before any read 0xFF, the
+    // value of a list without a selection). The request is built from zeros but for the two indexes, as
+    // the device expects it. After a Get that brought nothing it asks for a Get instead.
     PageStep Set(int asiToDs3, int ds3ToAsi);
     // A Get's reply after its wait ran out is still shown (and asks for the version), once.
     PageStep HandleReply(const ReplyView& reply);
     void WaitEnded() { m_await.Ended(); }
-    void Refused() { m_await.Clear(); }
+    void Refused() {
+        m_await.Clear();
+        if (m_readRefusable)
+            m_read.Refused();
+        m_readRefusable = false;
+    }
+    // A new device: nothing of it was read.
+    void Reset() {
+        m_read.Reset();
+        m_taken = false;
+    }
 
     const std::array<uint8_t, kParamsSize>& Params() const { return m_params; }
     uint16_t TrailingWord() const { return m_word; }
@@ -94,7 +105,10 @@ private:
 
     std::array<uint8_t, kParamsSize> m_params{};
     uint16_t m_word = 0;
+    bool m_taken = false;  // a Get's reply brought the parameters
     AwaitedCommand m_await;
+    ReadState m_read;
+    bool m_readRefusable = false;  // the request under way began a read
     std::string m_asiToDs3 = "0.000", m_ds3ToAsi = "0.000";
     uint8_t m_lock = 0;
 };

@@ -163,6 +163,14 @@ CDS3AdapterView::CDS3AdapterView(QWidget* parent) : CAdapterView(parent) {
     connect(m_set, &QPushButton::clicked, this, &CDS3AdapterView::OnSet);
 }
 
+void CDS3AdapterView::SetDevice(DeviceRecord* device) {
+    // Nothing of this device was read: its lists show no protocol until it tells its own.
+    m_logic.Reset();
+    m_asiToDs3->setCurrentIndex(-1);
+    m_ds3ToAsi->setCurrentIndex(-1);
+    CAdapterView::SetDevice(device);
+}
+
 void CDS3AdapterView::OnGet() {
     if (DeviceOnline())
         Carry(m_logic.Get());

@@ -64,6 +64,7 @@ class CDS3AdapterView : public CAdapterView {
 public:
     explicit CDS3AdapterView(QWidget* parent = nullptr);
 
+    void SetDevice(DeviceRecord* device) override;
     void OnGet() override;
     void OnSet();
 

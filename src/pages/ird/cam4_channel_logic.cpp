@@ -48,28 +48,39 @@ std::string CamProgramEntry::Name(bool* utf8) const {
 PageStep CamChannelLogic::Shown(int channel) {
     PageStep step = Get(channel);
     m_chain = true;
+    // The chain reads the rest of the channel too: until it gets there, what the page shows of it is not
+    // this channel's.
+    std::vector<ReadState*> reads = ShownReads();
+    reads.push_back(&m_programRead);
+    for (ReadState* read : reads) {
+        read->Begin();
+        m_begun.push_back(read);
+    }
     return step;
 }
 
 PageStep CamChannelLogic::Get(std::optional<int> channel) {
     Select(channel.value_or(0));
-    return Request(kCmdCamReadInput, CamReadInputRequest(m_channel), PageStep::Wait::kBegin);
+    return Ask(kCmdCamReadInput, CamReadInputRequest(m_channel), PageStep::Wait::kBegin, &m_inputRead);
 }
 
 PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> channel) {
+    PageStep refused;
+    if (!MayWrite(m_inputRead, "Get", &refused))
+        return refused;
     Select(channel.value_or(0));
     ParamBlock& record = *InputRecordOf(m_channel);
-    PageStep refused;
     if (!Collect(CamIrdInputTable(), inputs, record, &refused))
         return refused;
     StoreToneAsShown(CamIrdInputTable(), inputs, record);
-    return Request(kCmdCamWriteInput, CamWriteInputRequest(m_channel, record.Bytes(), m_bitrate),
-                   PageStep::Wait::kBegin);
+    return Ask(kCmdCamWriteInput, CamWriteInputRequest(m_channel, record.Bytes(), m_bitrate),
+               PageStep::Wait::kBegin);
 }
 
 PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
     if (reply.Command() != m_awaited)
         return {};
+    m_begun.clear();
     switch (reply.Command()) {
         case kCmdCamReadInput:
             return InputReply(reply);
@@ -89,6 +100,7 @@ PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
     m_moduleType = input.moduleType;
     if (input.hasBitrate)
         m_bitrate = input.bitrate;
+    m_inputRead.Complete();
     if (m_chain) {
         m_chain = false;
         PageStep step = ContinueShown();
@@ -100,13 +112,13 @@ PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
 
 PageStep CamChannelLogic::ParseRequest(int channel, uint8_t first) {
     Select(channel);
-    return Request(kCmdCamParse, {first, uint8_t(m_channel)}, PageStep::Wait::kBeginLong);
+    return Ask(kCmdCamParse, {first, uint8_t(m_channel)}, PageStep::Wait::kBeginLong);
 }
 
 PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
     m_counter = 0;
-    m_lastProgram.clear();
-    PageStep step = Request(kCmdCamProgram, {uint8_t(m_channel), 0}, wait);
+    m_taken.reset();
+    PageStep step = Ask(kCmdCamProgram, {uint8_t(m_channel), 0}, wait, &m_programRead);
     step.refresh = kRefreshPrograms;
     return step;
 }
@@ -114,7 +126,8 @@ PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
 PageStep CamChannelLogic::NextProgram(int count) {
     ++m_counter;
     if (m_counter < count)
-        return Request(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone);
+        return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone);
+    m_programRead.Complete();
     return EndWait(kRefreshPrograms);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -66,13 +67,43 @@ public:
     // Only the reply the running wait is for counts. The input read and write are answered here, the
     // page's own commands in ChannelReply.
     PageStep HandleReply(const ReplyView& reply) final;
-    void WaitEnded() override {
-        BlockLogic::WaitEnded();
-        m_chain = false;
+    // A request the link refused put nothing on the wire: a read it began changed nothing.
+    void ReadRefused() {
+        for (ReadState* read : m_begun)
+            read->Refused();
+        m_begun.clear();
+    }
+    // A new device: nothing of it was read.
+    void ResetReads() {
+        m_inputRead.Reset();
+        m_programRead.Reset();
+        ResetPageReads();
     }
 
 protected:
     static int ValidChannel(int channel) { return channel >= 0 && channel < kCamChannels ? channel : 0; }
+    // A request of the page; begins: the read it begins (restored should the request be refused).
+    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
+                 ReadState* begins = nullptr) {
+        m_begun.clear();
+        if (begins) {
+            begins->Begin();
+            m_begun.push_back(begins);
+        }
+        return Request(command, std::move(payload), wait);
+    }
+    // Whether a write of what a read brought may go out: not after that read stopped part-way (what the
+    // page shows of it was never read). button: the caption of the read's button.
+    static bool MayWrite(const ReadState& read, const char* button, PageStep* refused) {
+        if (read.MayWrite())
+            return true;
+        *refused = PageStep::Message(ReadFirstMessage(button));
+        return false;
+    }
+    virtual void ResetPageReads() {}
+    // The reads of the page's own that the chain of a shown page or tab makes after the input read.
+    virtual std::vector<ReadState*> ShownReads() { return {}; }
+
     // The channel a request is for; a chain under way ends.
     void Select(int channel) {
         m_channel = ValidChannel(channel);
@@ -99,14 +130,19 @@ protected:
     // The program read of the channel in front: 0x21 with {channel, index} for index 0, 1, ... under one
     // wait, the list refreshed when it starts and when it ends.
     PageStep StartProgramRead(PageStep::Wait wait);
-    // Whether a program reply moves the read on: any reply but a second copy of the one taken last does,
-    // whichever program it carries.
-    bool TakeProgramReply(const ReplyView& reply) {
-        std::vector<uint8_t> key = {reply.B(), reply.C()};
-        key.insert(key.end(), reply.Payload(), reply.Payload() + reply.PayloadLength());
-        if (key == m_lastProgram)
+    // Whether a program reply naming index moves the read on: a reply naming a program the read took
+    // already, while another one is asked for, is a copy and changes nothing; the program asked for is
+    // taken even when its reply is byte for byte the one before. named false: the reply is too short to
+    // name a program, so it answers the one asked for.
+    bool TakeProgramReply(bool named, uint8_t index) {
+        if (!named) {
+            if (m_counter >= 0 && m_counter < int(m_taken.size()))
+                m_taken[size_t(m_counter)] = true;
+            return true;
+        }
+        if (index != m_counter && m_taken[index])
             return false;
-        m_lastProgram = std::move(key);
+        m_taken[index] = true;
         return true;
     }
     // The program asked for was taken: the next one while the count lasts, else the read ends.
@@ -115,9 +151,12 @@ protected:
     int m_channel = 0;
     int m_moduleType = 0;
     uint32_t m_bitrate = 0;
-    bool m_chain = false;                // the input read goes on to the rest of the channel
-    int m_counter = 0;                   // the program the read asked for last
-    std::vector<uint8_t> m_lastProgram;  // header b, c and payload of the program reply taken last
+    bool m_chain = false;             // the input read goes on to the rest of the channel
+    int m_counter = 0;                // the program the read asked for last (what its reply names)
+    std::bitset<256> m_taken;         // the programs the running read took a reply for
+    ReadState m_inputRead;            // the input record of the channel in front
+    ReadState m_programRead;          // the program list of the channel in front
+    std::vector<ReadState*> m_begun;  // the reads the request under way began
 
 private:
     PageStep InputReply(const ReplyView& reply);

@@ -81,6 +81,16 @@ void CCam4ChannelView::OnShowWindow(bool shown) {
         Carry(ChannelLogic().Shown(m_tabs->currentIndex()));
 }
 
+void CCam4ChannelView::SetDevice(DeviceRecord* device) {
+    ChannelLogic().ResetReads();
+    CBlockPageView::SetDevice(device);
+}
+
+void CCam4ChannelView::OnStepRefused(const PageStep& step) {
+    ChannelLogic().ReadRefused();
+    CBlockPageView::OnStepRefused(step);
+}
+
 void CCam4ChannelView::OnRefresh(unsigned what, bool refreshed) {
     if (what & CamChannelLogic::kRefreshInput)
         ShowBlock();

@@ -35,6 +35,9 @@ PageStep Cam4DecryptLogic::Read(int channel) {
 }
 
 PageStep Cam4DecryptLogic::Send(int channel) {
+    PageStep refused;
+    if (!MayWrite(m_programRead, "Read", &refused))
+        return refused;
     m_channel = ValidChannel(channel);
     const int n = m_counts[size_t(m_channel)];
     const auto& programs = m_programs[size_t(m_channel)];
@@ -55,7 +58,7 @@ PageStep Cam4DecryptLogic::Send(int channel) {
             payload.push_back(programs[size_t(i)].bytes[49]);
         }
     }
-    return Request(kCmdCam4Send, std::move(payload), PageStep::Wait::kBegin);
+    return Ask(kCmdCam4Send, std::move(payload), PageStep::Wait::kBegin);
 }
 
 void Cam4DecryptLogic::SetStatus(int index, uint8_t status) {
@@ -127,16 +130,18 @@ PageStep Cam4DecryptLogic::ChannelReply(const ReplyView& reply) {
             return step;
         }
         case kCmdCamProgram: {
-            uint8_t channel = 0, index = 0, count = 0;
-            if (!r.U8(0, &channel) || !r.U8(1, &index) || !r.U8(2, &count) || channel >= kCamChannels)
-                return {};
-            if (!TakeProgramReply(reply))
+            uint8_t channel = uint8_t(m_channel), index = 0, count = 0;
+            const bool named = r.U8(0, &channel) && r.U8(1, &index) && r.U8(2, &count);
+            if (!named)
+                channel = uint8_t(m_channel);  // too short to name anything: the answer to the request
+            if (channel >= kCamChannels || !TakeProgramReply(named, index))
                 return {};
             m_indexBox = !((reply.C() >> (m_channel + 2)) & 1);
             m_feature = reply.B();
-            const int usable = UsableCount(count);
+            // A reply without its count keeps the count the read had.
+            const int usable = named ? UsableCount(count) : m_counts[channel];
             m_counts[channel] = usable;
-            if (index < usable && r.Has(3, kCamProgramEntrySize))
+            if (named && index < usable && r.Has(3, kCamProgramEntrySize))
                 r.Bytes(3, kCamProgramEntrySize, m_programs[channel][index].bytes.data());
             return NextProgram(usable);
         }

@@ -33,15 +33,29 @@ Cam4MonitorLogic::Cam4MonitorLogic()
                 ParamBlock(kCamInputSize)},
       m_bitrates{ParamBlock(4), ParamBlock(4), ParamBlock(4), ParamBlock(4)} {}
 
+PageStep Cam4MonitorLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
+                               int channel) {
+    m_await.Expect(command, channel);
+    m_readRefusable = false;
+    return PageStep::Request(command, std::move(payload), wait);
+}
+
 PageStep Cam4MonitorLogic::Get() {
-    m_await.Expect(kCmdCamReadInput);
     m_expected = 0;
-    return PageStep::Request(kCmdCamReadInput, {0, 0}, PageStep::Wait::kBeginShort);
+    m_taken.reset();
+    PageStep step = Ask(kCmdCamReadInput, {0, 0}, PageStep::Wait::kBeginShort, 0);
+    m_read.Begin();
+    m_readRefusable = true;
+    return step;
 }
 
 PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::optional<bool> eit,
                                std::optional<bool> tdt) {
     m_failedChannel = m_failedField = -1;
+    // After a read that stopped part-way the rows of the channels it never reached hold no device
+    // settings: nothing is written over the device's.
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     for (int k = 0; k < kCamChannels; ++k) {
         CollectResult r = CollectFields(CamIrdInputTable(), rows[size_t(k)].record, m_records[size_t(k)]);
         if (r.ok)
@@ -67,12 +81,13 @@ PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::o
         payload.insert(payload.end(), m_bitrates[size_t(k)].Bytes().begin(),
                        m_bitrates[size_t(k)].Bytes().end());
     }
-    m_await.Expect(kCmdCamWriteInput);
-    return PageStep::Request(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kBeginShort);
+    m_taken.reset();
+    return Ask(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kBeginShort, 0);
 }
 
 PageStep Cam4MonitorLogic::Finish() {
     m_await.Clear();
+    m_read.Complete();
     PageStep step = PageStep::End(kRefreshInputs);
     step.sendVersion = true;
     return step;
@@ -82,16 +97,11 @@ PageStep Cam4MonitorLogic::ReadNext(int channel) {
     if (channel >= kCamChannels - 1)
         return Finish();
     m_expected = channel + 1;
-    return PageStep::Request(kCmdCamReadInput, {0, uint8_t(m_expected)}, PageStep::Wait::kNone);
+    return Ask(kCmdCamReadInput, {0, uint8_t(m_expected)}, PageStep::Wait::kNone, m_expected);
 }
 
 PageStep Cam4MonitorLogic::HandleReply(const ReplyView& reply) {
-    const bool late = m_await.Late(reply);
-    PageStep step = ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
-    // What a late read brought is shown at once: no further channel comes to end the read.
-    if (late && reply.Command() == kCmdCamReadInput)
-        step.refresh |= kRefreshInputs;
-    return step;
+    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
 }
 
 PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
@@ -128,11 +138,16 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
         if (r.U8(0, &module) && r.U8(1, &named) && r.Has(2, kCamInputSize)) {
             if (named >= kCamChannels)
                 return {};  // a channel the page does not have changes nothing
+            // The reply names its channel: one the read took already, while another is asked for, is
+            // a copy and changes nothing.
+            if (named != m_await.AwaitedName() && m_taken[named])
+                return {};
             index = named;
             m_moduleType = module;
             r.Bytes(2, kCamInputSize, m_records[size_t(index)].Bytes().data());
         }
-        // A reply without its record still moves the read on to the next channel.
+        // A reply without its record answers the channel asked for and still moves the read on.
+        m_taken[size_t(index)] = true;
         if (!r.Has(0, 51))
             return ReadNext(index);
         r.Bytes(kBitrateAt[0], 4, m_bitrates[size_t(index)].Bytes().data());
@@ -152,6 +167,13 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
         uint8_t first = 0, written = 0;
         if (!r.U8(0, &first))
             return {};
+        if (first != 0x80 && r.U8(1, &written) && written < kCamChannels) {
+            // The reply names the channel written: one taken already, while another is being written,
+            // is a copy and changes nothing.
+            if (written != m_await.AwaitedName() && m_taken[written])
+                return {};
+            m_taken[written] = true;
+        }
         if (first == 0x80 || !r.U8(1, &written) || written + 1 >= kCamChannels) {
             m_await.Clear();
             return PageStep::End(PageStep::kRefreshNone);
@@ -162,7 +184,7 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
                        m_records[size_t(next)].Bytes().end());
         payload.insert(payload.end(), m_bitrates[size_t(next)].Bytes().begin(),
                        m_bitrates[size_t(next)].Bytes().end());
-        return PageStep::Request(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kNone);
+        return Ask(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kNone, next);
     }
     return {};
 }

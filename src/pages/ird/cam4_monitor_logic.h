@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -59,22 +60,37 @@ public:
     };
     PageStep Set(const std::array<Row, kCamChannels>& rows, std::optional<bool> eit, std::optional<bool> tdt);
     PageStep Poll() const { return PageStep::Poll(kCmdCamStatus); }
-    // An input reply after its wait ran out is shown once and asks for no further channel.
+    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
+    // time, so a late input reply asks for the next channel as it would have.
     PageStep HandleReply(const ReplyView& reply);
     void WaitEnded() { m_await.Ended(); }
-    void Refused() { m_await.Clear(); }
+    // Nothing went out: nothing can come late, and a read that was refused changed nothing.
+    void Refused() {
+        m_await.Clear();
+        if (m_readRefusable)
+            m_read.Refused();
+        m_readRefusable = false;
+    }
+    // A new device: nothing of it was read.
+    void Reset() { m_read.Reset(); }
+    const ReadState& Read() const { return m_read; }
 
 private:
     PageStep Handle(const ReplyView& reply);
     PageStep Finish();
     PageStep ReadNext(int channel);
+    // A request of the chain, its reply naming channel.
+    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait, int channel);
 
     std::array<ParamBlock, kCamChannels> m_records;
     std::array<ParamBlock, kCamChannels> m_bitrates;
     std::array<Cam4ChannelStatus, kCamChannels> m_status;
     int m_moduleType = 0;
     AwaitedCommand m_await;
-    int m_expected = 0;  // the channel the running read asked for
+    int m_expected = 0;                 // the channel the running read asked for
+    std::bitset<kCamChannels> m_taken;  // the channels the running read or write took a reply for
+    ReadState m_read;
+    bool m_readRefusable = false;  // the request under way began a read
     int m_failedChannel = -1;
     int m_failedField = -1;
 };

@@ -120,6 +120,11 @@ Ccam4ird_monitors::Ccam4ird_monitors(QWidget* parent) : CFormTemplateView(parent
 
 Ccam4ird_monitors::~Ccam4ird_monitors() = default;
 
+void Ccam4ird_monitors::SetDevice(DeviceRecord* device) {
+    m_logic.Reset();
+    CFormTemplateView::SetDevice(device);
+}
+
 void Ccam4ird_monitors::OnInitialUpdate() {
     const MonitorVariant& variant = FindVariant(kVariants, m_pageParam);
     m_camHeading->setVisible(variant.camColumn);

@@ -23,6 +23,7 @@ public:
     explicit Ccam4ird_monitors(QWidget* parent = nullptr);
     ~Ccam4ird_monitors() override;
 
+    void SetDevice(DeviceRecord* device) override;
     void OnInitialUpdate() override;
     void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;

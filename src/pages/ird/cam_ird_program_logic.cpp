@@ -161,22 +161,39 @@ const FieldTable& CamOutputConfigTable() {
 
 CamIrdProgramLogic::CamIrdProgramLogic() : m_programs(kCamIrdPrograms), m_config(kCamOutputConfigSize) {}
 
-PageStep CamIrdProgramLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait) {
-    m_await.Expect(command);
+PageStep CamIrdProgramLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
+                                 int name) {
+    m_await.Expect(command, name);
+    m_readRefusable = false;
     return PageStep::Request(command, std::move(payload), wait);
+}
+
+PageStep CamIrdProgramLogic::BeginRead(PageStep step) {
+    m_read.Begin();
+    m_readRefusable = true;
+    m_configTaken = false;
+    return step;
+}
+
+bool CamIrdProgramLogic::MayWrite(PageStep* refused) const {
+    if (m_read.MayWrite())
+        return true;
+    // The page holds a read that stopped part-way: what it never read is not written over the device's.
+    *refused = PageStep::Message(ReadFirstMessage("Refresh"));
+    return false;
 }
 
 PageStep CamIrdProgramLogic::Parse(int source) {
     if (source < 0 || source >= kCamIrdSources)
         return {};
     m_source = source;
-    return Ask(kCmdCamIrdParse, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBeginLong);
+    return BeginRead(Ask(kCmdCamIrdParse, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBeginLong));
 }
 
 PageStep CamIrdProgramLogic::Refresh(int source) {
     if (source >= 0 && source < kCamIrdSources)
         m_source = source;
-    return Ask(kCmdCamIrdCat, {uint8_t(m_source + 1)}, PageStep::Wait::kBegin);
+    return BeginRead(Ask(kCmdCamIrdCat, {uint8_t(m_source + 1)}, PageStep::Wait::kBegin));
 }
 
 PageStep CamIrdProgramLogic::SelectSource(int source) {
@@ -187,6 +204,9 @@ PageStep CamIrdProgramLogic::SelectSource(int source) {
 
 PageStep CamIrdProgramLogic::SendSelection(const std::vector<std::optional<FieldInput>>& config) {
     m_failedField = -1;
+    PageStep refused;
+    if (!MayWrite(&refused))
+        return refused;
     const CollectResult result = CollectFields(CamOutputConfigTable(), config, m_config);
     if (!result.ok) {
         m_failedField = result.field;
@@ -202,6 +222,9 @@ PageStep CamIrdProgramLogic::SendSelection(const std::vector<std::optional<Field
 PageStep CamIrdProgramLogic::SetServiceId(int row, const std::string& text) {
     if (row < 0 || row >= m_count)
         return PageStep::Message("Not select index");
+    PageStep refused;
+    if (!MayWrite(&refused))
+        return refused;
     uint16_t value = 0;
     // The whole text is checked: "12345" does not fit a service id.
     if (text.size() > 4 || !ParseHexUShort(text, &value))
@@ -223,34 +246,21 @@ void CamIrdProgramLogic::SetOperation(int row, uint8_t operation) {
 PageStep CamIrdProgramLogic::Finish() {
     m_next = m_expected = 1;
     m_await.Clear();
+    // A configuration that did not arrive whole was not read: the read stays incomplete.
+    if (m_configTaken)
+        m_read.Complete();
     PageStep step = PageStep::End(kRefreshPrograms | kRefreshSource);
     step.sendVersion = true;
     return step;
 }
 
 PageStep CamIrdProgramLogic::HandleReply(const ReplyView& reply) {
-    if (m_await.InTime(reply))
-        return Handle(reply);
-    if (!m_await.TakeLate(reply))
-        return {};
-    switch (reply.Command()) {
-        case kCmdCamIrdParse:
-        case kCmdCamIrdCat:
-        case kCmdCamIrdConfig:
-        case kCmdCamIrdProgram:
-            // The reading chain goes on after its time-out: its next requests wait for nothing.
-            return Handle(reply);
-        default: {
-            PageStep step = Handle(reply);
-            if (step.HasRequest() && !step.poll)
-                return LateReplyStep(std::move(step));
-            m_await.Clear();
-            return step;
-        }
-    }
+    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
 }
 
 PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
+    if (!m_await.InTime(reply))
+        return {};
     const int command = reply.Command();
     const ByteReader r = reply.Reader();
     switch (command) {
@@ -261,6 +271,8 @@ PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
             if (count != 0 && count != 0xff)
                 return Ask(kCmdCamIrdCat, {source}, PageStep::Wait::kNone);
             m_await.Clear();
+            // The source has no programs to read: what the page held before stays as it was.
+            m_read.Refused();
             const std::string name = CamIrdSourceName(m_source);
             std::string message;
             if (count == 0xff)
@@ -285,42 +297,20 @@ PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
             return step;
         }
         case kCmdCamIrdConfig: {
-            if (r.Has(0, kCamOutputConfigSize))
+            if (r.Has(0, kCamOutputConfigSize)) {
                 m_config.Load(r);
+                m_configTaken = true;
+            }
             m_next = m_expected = 1;
             m_count = 0;
             for (CamIrdProgram& p : m_programs)
                 std::fill(p.bytes.begin(), p.bytes.end(), 0);
             m_cat.clear();  // the list keeps its rows
-            m_lastProgram.clear();
-            return Ask(kCmdCamIrdProgram, {uint8_t(m_source + 1), 1, 0}, PageStep::Wait::kNone);
+            m_taken.reset();
+            return Ask(kCmdCamIrdProgram, {uint8_t(m_source + 1), 1, 0}, PageStep::Wait::kNone, 1);
         }
-        case kCmdCamIrdProgram: {
-            // A second copy of the reply just taken (a device or network that sends it twice) moves
-            // nothing; any other program reply moves the read on by one, whichever program it carries.
-            std::vector<uint8_t> key = {reply.B(), reply.C()};
-            key.insert(key.end(), reply.Payload(), reply.Payload() + reply.PayloadLength());
-            if (key == m_lastProgram)
-                return {};
-            m_lastProgram = std::move(key);
-            uint8_t source = uint8_t(m_source + 1), number = 0, count = 0;
-            ++m_next;
-            if (r.U8(0, &source) && r.U8(1, &number) && r.U8(2, &count)) {
-                const int index = source - 1;
-                // Every program the device counts is asked for; the table holds programs 1..128.
-                m_expected = count;
-                if (index >= 0 && index < kCamIrdSources) {
-                    m_source = index;
-                    if (r.Has(3, kCamIrdProgramSize) && number >= 1 && number <= kCamIrdPrograms) {
-                        m_count = std::min<int>(count, kCamIrdPrograms);
-                        r.Bytes(3, kCamIrdProgramSize, m_programs[size_t(number - 1)].bytes.data());
-                    }
-                }
-            }
-            if (m_next <= m_expected)
-                return Ask(kCmdCamIrdProgram, {source, uint8_t(m_next), 0}, PageStep::Wait::kNone);
-            return Finish();
-        }
+        case kCmdCamIrdProgram:
+            return ProgramReply(reply);
         case kCmdCamIrdSelection:
         case kCmdCamIrdWriteProgram:
             m_await.Clear();
@@ -342,6 +332,39 @@ PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
         default:
             return {};
     }
+}
+
+PageStep CamIrdProgramLogic::ProgramReply(const ReplyView& reply) {
+    const ByteReader r = reply.Reader();
+    uint8_t source = uint8_t(m_source + 1), number = 0, count = 0;
+    const bool names = r.U8(1, &number) && number != 0;
+    // A reply naming a program this read took already, while another one is asked for, is a copy: the
+    // read waits on for the program it asked for. A reply naming the program asked for is taken even when
+    // it is byte for byte the one before; one that names none (empty, short, program 0) answers the
+    // request under way.
+    if (names && number != m_await.AwaitedName() && m_taken[number])
+        return {};
+    const int awaited = m_await.AwaitedName();
+    if (names)
+        m_taken[number] = true;
+    else if (awaited > 0 && awaited < int(m_taken.size()))
+        m_taken[size_t(awaited)] = true;
+    ++m_next;
+    if (r.U8(0, &source) && r.U8(1, &number) && r.U8(2, &count)) {
+        const int index = source - 1;
+        // Every program the device counts is asked for; the table holds programs 1..128.
+        m_expected = count;
+        if (index >= 0 && index < kCamIrdSources) {
+            m_source = index;
+            if (r.Has(3, kCamIrdProgramSize) && number >= 1 && number <= kCamIrdPrograms) {
+                m_count = std::min<int>(count, kCamIrdPrograms);
+                r.Bytes(3, kCamIrdProgramSize, m_programs[size_t(number - 1)].bytes.data());
+            }
+        }
+    }
+    if (m_next <= m_expected)
+        return Ask(kCmdCamIrdProgram, {source, uint8_t(m_next), 0}, PageStep::Wait::kNone, m_next);
+    return Finish();
 }
 
 }  // namespace nms

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -87,19 +88,34 @@ public:
     PageStep SendSelection(const std::vector<std::optional<FieldInput>>& config);
     PageStep SetServiceId(int row, const std::string& text);
     void SetOperation(int row, uint8_t operation);
-    // The reply of the request under way. A reply whose wait ran out still counts once: a reading-chain
-    // reply (parse, CAT, configuration, program) carries the chain on as it would have in time, without a
-    // wait; any other late reply is shown and starts nothing.
+    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
+    // time, so a late reply of the reading chain carries the chain on with its next request.
     PageStep HandleReply(const ReplyView& reply);
-    // The wait ended without the reply (time-out, refused send): the reply, should it come, is late.
+    // The wait ended without the reply (time-out): the reply, should it come, is late.
     void WaitEnded() { m_await.Ended(); }
-    // Nothing went out (a refused send): nothing can come late either.
-    void Refused() { m_await.Clear(); }
+    // Nothing went out (a refused send): nothing can come late either, and a read that was refused
+    // changed nothing.
+    void Refused() {
+        m_await.Clear();
+        if (m_readRefusable)
+            m_read.Refused();
+        m_readRefusable = false;
+    }
+    // A new device: nothing of it was read.
+    void Reset() { m_read.Reset(); }
     bool Waiting() const { return m_await.Waiting(); }
+    // Whether what the page shows came from a read that reached its end (or from none at all).
+    const ReadState& Read() const { return m_read; }
 
 private:
-    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);
+    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
+                 int name = AwaitedCommand::kNoName);
+    // A read of the source begins (parse, refresh).
+    PageStep BeginRead(PageStep step);
+    // The step of a write: refused with a message while a read stopped part-way.
+    bool MayWrite(PageStep* refused) const;
     PageStep Handle(const ReplyView& reply);
+    PageStep ProgramReply(const ReplyView& reply);
     PageStep Finish();
 
     int m_source = 0;
@@ -109,8 +125,11 @@ private:
     ParamBlock m_config;
     int m_next = 1;
     int m_expected = 1;
-    std::vector<uint8_t> m_lastProgram;  // header b, c and payload of the program reply taken last
+    std::bitset<256> m_taken;  // the program numbers the running read took a reply for
     AwaitedCommand m_await;
+    ReadState m_read;
+    bool m_readRefusable = false;  // the request under way began a read
+    bool m_configTaken = false;    // the running read took the output configuration
     int m_failedField = -1;
 };
 

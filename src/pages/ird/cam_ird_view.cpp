@@ -191,6 +191,11 @@ void CCAMIRDView::OnShowWindow(bool shown) {
         OnRefresh();
 }
 
+void CCAMIRDView::SetDevice(DeviceRecord* device) {
+    m_logic.Reset();
+    CFormTemplateView::SetDevice(device);
+}
+
 void CCAMIRDView::OnTimer(int id) {
     if (id == kWaitTimerId)
         m_logic.WaitEnded();

@@ -21,6 +21,7 @@ public:
     explicit CCAMIRDView(QWidget* parent = nullptr);
     ~CCAMIRDView() override;
 
+    void SetDevice(DeviceRecord* device) override;
     void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
     void OnParse();

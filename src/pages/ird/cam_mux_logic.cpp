@@ -172,22 +172,42 @@ CamMuxProgram* CamMuxLogic::Row(int row) {
     return row >= 0 && row < m_counts[size_t(m_input)] ? &m_programs[size_t(m_input)][size_t(row)] : nullptr;
 }
 
-PageStep CamMuxLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait) {
-    m_await.Expect(command);
+PageStep CamMuxLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait, int name) {
+    m_await.Expect(command, name);
+    m_readRefusable = false;
     return PageStep::Request(command, std::move(payload), wait);
+}
+
+void CamMuxLogic::BeginOperation() {
+    m_warned = false;
+    m_writing = false;
+    m_pendingWarning.clear();
+}
+
+PageStep CamMuxLogic::BeginRead(PageStep step) {
+    m_read.Begin();
+    m_readRefusable = true;
+    m_configTaken = false;
+    return step;
+}
+
+bool CamMuxLogic::MayWrite(PageStep* refused) const {
+    if (m_read.MayWrite())
+        return true;
+    // The page holds a read that stopped part-way: what it never read is not written over the device's.
+    *refused = PageStep::Message(ReadFirstMessage("Refresh"));
+    return false;
 }
 
 PageStep CamMuxLogic::Parse(int input) {
     m_input = input == 1 ? 1 : 0;
-    m_warned = false;
-    m_writing = false;
-    return Ask(kCmdCamIrdParse, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kBeginLong);
+    BeginOperation();
+    return BeginRead(Ask(kCmdCamIrdParse, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kBeginLong));
 }
 
 PageStep CamMuxLogic::Refresh(int input) {
     m_input = input == 1 ? 1 : 0;
-    m_warned = false;
-    m_writing = false;
+    BeginOperation();
     for (int i = 0; i < kCamMuxInputs; ++i) {
         m_counts[size_t(i)] = 0;
         m_caTables[size_t(i)].clear();
@@ -196,7 +216,7 @@ PageStep CamMuxLogic::Refresh(int input) {
             std::fill(p.bytes.begin(), p.bytes.end(), 0);
     }
     m_config.Clear();
-    PageStep step = Ask(kCmdCamIrdCat, {uint8_t(m_input + 1)}, PageStep::Wait::kBegin);
+    PageStep step = BeginRead(Ask(kCmdCamIrdCat, {uint8_t(m_input + 1)}, PageStep::Wait::kBegin));
     step.refresh = kRefreshPrograms;
     return step;
 }
@@ -204,6 +224,9 @@ PageStep CamMuxLogic::Refresh(int input) {
 PageStep CamMuxLogic::WriteConfig(int input, const std::vector<std::optional<FieldInput>>& config,
                                   const std::array<bool, kCamMuxPassBoxes>& passBoxes) {
     m_failedField = -1;
+    PageStep refused;
+    if (!MayWrite(&refused))
+        return refused;
     const CollectResult result = CollectFields(CamOutputConfigTable(), config, m_config);
     if (!result.ok) {
         m_failedField = result.field;
@@ -218,7 +241,7 @@ PageStep CamMuxLogic::WriteConfig(int input, const std::vector<std::optional<Fie
     }
     m_input = input == 1 ? 1 : 0;
     m_counter = 0;
-    m_warned = false;
+    BeginOperation();
     m_writing = true;
     return Ask(kCmdCamMuxWriteConfig, m_config.Bytes(), PageStep::Wait::kBegin);
 }
@@ -227,12 +250,15 @@ PageStep CamMuxLogic::WriteEcm(int row) {
     const CamMuxProgram* p = Row(row);
     if (!p)
         return {};
+    PageStep refused;
+    if (!MayWrite(&refused))
+        return refused;
     std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(row + 1)};
     ByteAppender out(payload);
     out.U32LE(p->Mask());
     for (int s = 0; s < p->StreamCount(); ++s)
         out.U32LE(p->StreamMask(s));
-    m_warned = false;
+    BeginOperation();
     return Ask(kCmdCamMuxEcm, std::move(payload), PageStep::Wait::kBegin);
 }
 
@@ -285,6 +311,9 @@ PageStep CamMuxLogic::ApplyEdit(int row, const EditProgramFields& f) {
     CamMuxProgram* p = Row(row);
     if (!p)
         return {};
+    PageStep refused;
+    if (!MayWrite(&refused))
+        return refused;
     ByteWriter w(p->bytes);
     w.Text(33, 32, f.name);
     w.U8(64, 0);
@@ -297,7 +326,7 @@ PageStep CamMuxLogic::ApplyEdit(int row, const EditProgramFields& f) {
         w.U16LE(StreamAt(s) + 3, s < p->StreamCount() ? uint16_t(f.elementPids[size_t(s)]) : 0);
     std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(row + 1)};
     payload.insert(payload.end(), p->bytes.begin(), p->bytes.end());
-    m_warned = false;
+    BeginOperation();
     PageStep step = Ask(kCmdCamIrdWriteProgram, std::move(payload), PageStep::Wait::kBegin);
     step.refresh = kRefreshPrograms;
     return step;
@@ -306,6 +335,9 @@ PageStep CamMuxLogic::ApplyEdit(int row, const EditProgramFields& f) {
 PageStep CamMuxLogic::Finish() {
     m_counter = m_expected = 1;
     m_await.Clear();
+    // A configuration that did not arrive whole was not read: the read stays incomplete.
+    if (m_configTaken)
+        m_read.Complete();
     PageStep step = PageStep::End(kRefreshPrograms);
     step.sendVersion = true;
     return step;
@@ -354,6 +386,8 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
                 next = Ask(kCmdCamIrdCat, {input}, PageStep::Wait::kNone);
             } else {
                 m_await.Clear();
+                // The input has no programs to read: what the page held before stays as it was.
+                m_read.Refused();
                 next = PageStep::End(PageStep::kRefreshNone)
                            .WithMessage(m_input == 0 ? "RF:no input." : "ASI:no input.");
             }
@@ -391,21 +425,18 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
             break;
         }
         case kCmdCamIrdConfig:
-            if (r.Has(0, kCamOutputConfigSize))
+            if (r.Has(0, kCamOutputConfigSize)) {
                 m_config.Load(r);
+                m_configTaken = true;
+            }
             m_counter = m_expected = 1;
             m_counts[size_t(m_input)] = 0;
-            m_lastProgram.clear();
-            next = Ask(kCmdCamIrdProgram, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kNone);
+            m_taken.reset();
+            next = Ask(kCmdCamIrdProgram, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kNone, 1);
             break;
         case kCmdCamIrdProgram: {
-            // A second copy of the reply just taken moves nothing; any other program reply moves the
-            // read on by one, whichever program it carries.
-            std::vector<uint8_t> key = {reply.B(), reply.C()};
-            key.insert(key.end(), reply.Payload(), reply.Payload() + reply.PayloadLength());
-            if (key == m_lastProgram)
+            if (!TakeProgram(reply))
                 return Hold(step);
-            m_lastProgram = std::move(key);
             uint8_t input = uint8_t(m_input + 1), number = 0, count = 0;
             ++m_counter;
             if (r.U8(0, &input) && r.U8(1, &number) && r.U8(2, &count) && input >= 1 &&
@@ -418,7 +449,8 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
                             m_programs[size_t(input - 1)][size_t(number - 1)].bytes.data());
             }
             if (m_counter <= m_expected)
-                next = Ask(kCmdCamIrdProgram, {input, uint8_t(m_counter), 0}, PageStep::Wait::kNone);
+                next =
+                    Ask(kCmdCamIrdProgram, {input, uint8_t(m_counter), 0}, PageStep::Wait::kNone, m_counter);
             else
                 next = Finish();
             break;
@@ -460,6 +492,24 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
         m_pendingWarning.clear();
     }
     return next;
+}
+
+bool CamMuxLogic::TakeProgram(const ReplyView& reply) {
+    // A reply naming a program this read took already, while another one is asked for, is a copy: the
+    // read waits on for the program it asked for. A reply naming the program asked for is taken even when
+    // it is byte for byte the one before; one that names none (empty, short, program 0) answers the
+    // request under way and the read goes on.
+    uint8_t number = 0;
+    if (!reply.Reader().U8(1, &number) || number == 0) {
+        const int awaited = m_await.AwaitedName();
+        if (awaited > 0 && awaited < int(m_taken.size()))
+            m_taken[size_t(awaited)] = true;
+        return true;
+    }
+    if (number != m_await.AwaitedName() && m_taken[number])
+        return false;
+    m_taken[number] = true;
+    return true;
 }
 
 }  // namespace nms

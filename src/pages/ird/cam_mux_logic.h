@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -104,21 +105,36 @@ public:
     // The program edit dialog's fields for a row, and the record changed from them after OK.
     EditProgramFields EditFields(int row) const;
     PageStep ApplyEdit(int row, const EditProgramFields& fields);
-    // A reply after its wait ran out is shown once and continues no chain.
+    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
+    // time, so a late reply of a chain carries the chain on with its next request.
     PageStep HandleReply(const ReplyView& reply);
-    void WaitEnded() {
-        m_await.Ended();
-        m_writing = false;
-        m_pendingWarning.clear();
-    }
+    // The wait ended without its reply (time-out): the reply, should it come, is late. The records the
+    // device asks for while the configuration is written are still sent (its chain may still go on).
+    void WaitEnded() { m_await.Ended(); }
+    // Nothing went out (a refused send): nothing can come late, and a read that was refused changed
+    // nothing.
     void Refused() {
-        WaitEnded();
         m_await.Clear();
+        m_writing = false;
+        if (m_readRefusable)
+            m_read.Refused();
+        m_readRefusable = false;
     }
+    // A new device: nothing of it was read.
+    void Reset() { m_read.Reset(); }
+    const ReadState& Read() const { return m_read; }
 
 private:
-    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);
+    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
+                 int name = AwaitedCommand::kNoName);
+    // An operation of the page begins: its first reply may warn about the software again.
+    void BeginOperation();
+    PageStep BeginRead(PageStep step);
+    // A write is refused with a message while a read stopped part-way.
+    bool MayWrite(PageStep* refused) const;
     PageStep Handle(const ReplyView& reply);
+    // Of a program reply: false for a copy of a reply the read took already.
+    bool TakeProgram(const ReplyView& reply);
     PageStep Finish();
     // Keeps a warning for the end of the operation; the reply itself changes nothing.
     PageStep Hold(const PageStep& warning);
@@ -132,8 +148,11 @@ private:
     int m_input = 0;
     int m_counter = 1;
     int m_expected = 1;
-    std::vector<uint8_t> m_lastProgram;  // header b, c and payload of the program reply taken last
+    std::bitset<256> m_taken;  // the program numbers the running read took a reply for
     AwaitedCommand m_await;
+    ReadState m_read;
+    bool m_readRefusable = false;  // the request under way began a read
+    bool m_configTaken = false;    // the running read took the output configuration
     bool m_writing = false;
     bool m_warned = false;
     std::vector<std::string> m_pendingWarning;

@@ -250,6 +250,11 @@ void Ccam_ird_mux::OnShowWindow(bool shown) {
         OnRefresh();
 }
 
+void Ccam_ird_mux::SetDevice(DeviceRecord* device) {
+    m_logic.Reset();
+    CFormTemplateView::SetDevice(device);
+}
+
 void Ccam_ird_mux::OnTimer(int id) {
     if (id == kWaitTimerId)
         m_logic.WaitEnded();

@@ -27,6 +27,7 @@ public:
     ~Ccam_ird_mux() override;
 
     void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
+    void SetDevice(DeviceRecord* device) override;
     void OnTimer(int id) override;
     void OnParse();
     void OnRefresh();

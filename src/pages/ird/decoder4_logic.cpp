@@ -28,19 +28,21 @@ PageStep Decoder4Logic::ReadPrograms(int channel) {
 PageStep Decoder4Logic::ReadDecoder(int channel, bool restart) {
     m_channel = ValidChannel(channel);
     // The first byte is 0, never a leftover of an earlier request.
-    return Request(kCmdDecoderRead, {0, uint8_t(m_channel)},
-                   restart ? PageStep::Wait::kRestart : PageStep::Wait::kBegin);
+    return Ask(kCmdDecoderRead, {0, uint8_t(m_channel)},
+               restart ? PageStep::Wait::kRestart : PageStep::Wait::kBegin, &m_decoderRead);
 }
 
 PageStep Decoder4Logic::SendDecoder(int channel, const std::vector<std::optional<FieldInput>>& inputs) {
+    PageStep refused;
+    if (!MayWrite(m_decoderRead, "Read", &refused))
+        return refused;
     Select(channel);
     ParamBlock& block = m_decoders[size_t(m_channel)];
-    PageStep refused;
     if (!Collect(Decoder4SettingsTable(), inputs, block, &refused))
         return refused;
     std::vector<uint8_t> payload = {0, uint8_t(m_channel)};
     payload.insert(payload.end(), block.Bytes().begin(), block.Bytes().end());
-    return Request(kCmdDecoderWrite, std::move(payload), PageStep::Wait::kBegin);
+    return Ask(kCmdDecoderWrite, std::move(payload), PageStep::Wait::kBegin);
 }
 
 PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
@@ -72,6 +74,7 @@ PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
                     return {};
                 m_decoders[size_t(m_channel)].Bytes() = std::move(block);
                 m_offer = std::move(offer);
+                m_decoderRead.Complete();
             }
             m_programs.clear();
             m_count = 0;
@@ -81,15 +84,16 @@ PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
             return step;
         }
         case kCmdCamProgram: {
-            uint8_t channel = 0, index = 0, count = 0;
-            if (!r.U8(0, &channel) || !r.U8(1, &index) || !r.U8(2, &count))
-                return {};
-            if (channel != m_channel)
+            uint8_t channel = uint8_t(m_channel), index = 0, count = 0;
+            const bool named = r.U8(0, &channel) && r.U8(1, &index) && r.U8(2, &count);
+            if (named && channel != m_channel)
                 return EndWait(kRefreshPrograms).WithMessage("Channel Error 9528");
-            if (!TakeProgramReply(reply))
+            if (!TakeProgramReply(named, index))
                 return {};
-            m_count = count < kDecoder4Programs ? count : kDecoder4Programs;
-            if (index < m_count && r.Has(3, kCamProgramEntrySize)) {
+            // A reply too short to carry a count keeps the count the read had.
+            if (named)
+                m_count = count < kDecoder4Programs ? count : kDecoder4Programs;
+            if (named && index < m_count && r.Has(3, kCamProgramEntrySize)) {
                 if (m_programs.size() < size_t(m_count))
                     m_programs.resize(size_t(m_count));
                 r.Bytes(3, kCamProgramEntrySize, m_programs[index].bytes.data());

@@ -39,12 +39,15 @@ private:
     ParamBlock* InputRecordOf(int channel) override { return &m_inputs[size_t(channel)]; }
     PageStep ContinueShown() override { return ReadDecoder(m_channel, true); }
     PageStep ChannelReply(const ReplyView& reply) override;
+    void ResetPageReads() override { m_decoderRead.Reset(); }
+    std::vector<ReadState*> ShownReads() override { return {&m_decoderRead}; }
 
     std::array<ParamBlock, kCamChannels> m_inputs;
     std::array<ParamBlock, kCamChannels> m_decoders;
     DecoderOffer m_offer;
     std::vector<CamProgramEntry> m_programs;
     int m_count = 0;
+    ReadState m_decoderRead;  // the decoder settings of the channel in front
 };
 
 }  // namespace nms

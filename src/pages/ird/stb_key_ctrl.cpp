@@ -249,6 +249,11 @@ void CStbKeyCtrl::OnRefresh(unsigned what, bool refreshed) {
         CFormTemplateView::OnRefresh(what, refreshed);
 }
 
+void CStbKeyCtrl::SetDevice(DeviceRecord* device) {
+    m_logic.Reset();
+    CFormTemplateView::SetDevice(device);
+}
+
 void CStbKeyCtrl::OnStepRefused(const PageStep&) {
     m_logic.Refused();
 }
@@ -421,6 +426,9 @@ bool CStbKeyCtrl::ReadIrFile(const std::string& path) {
     StbKeyForm codes;
     codes.keyMap = m_form.keyMap;
     m_logic.BuildDeviceRecords(codes);
+    // A file that holds every setting replaces what a read that stopped part-way left: Commit may write it.
+    if (file.powerOnDelay && file.keyDelay && file.numDelay && file.publicCommand)
+        m_logic.Loaded();
     UpdateData(false);
     return true;
 }

@@ -24,6 +24,7 @@ public:
     ~CStbKeyCtrl() override;
 
     void OnInitialUpdate() override;
+    void SetDevice(DeviceRecord* device) override;
     void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
 

@@ -243,18 +243,27 @@ void StbKeyLogic::ShowKeyTables(StbKeyForm& form) const {
     }
 }
 
-PageStep StbKeyLogic::Ask(uint8_t command, std::vector<uint8_t> payload, bool restart) {
-    m_await.Expect(command);
+PageStep StbKeyLogic::Ask(uint8_t command, std::vector<uint8_t> payload, bool restart, int name) {
+    m_await.Expect(command, name);
+    m_readRefusable = false;
     return PageStep::Request(command, std::move(payload),
                              restart ? PageStep::Wait::kRestartShort : PageStep::Wait::kBeginShort);
 }
 
 PageStep StbKeyLogic::Read() {
     m_step = 1;
-    return Ask(kCmdStbGetBase, std::vector<uint8_t>(8, 0), false);
+    m_tableTaken[1] = m_tableTaken[2] = false;
+    PageStep step = Ask(kCmdStbGetBase, std::vector<uint8_t>(8, 0), false);
+    m_read.Begin();
+    m_readRefusable = true;
+    return step;
 }
 
 PageStep StbKeyLogic::Commit(const StbKeyForm& form) {
+    // After a read that stopped part-way the page lacks what it never read (a key table): the commit
+    // would write it empty over the device's.
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Read"));
     BuildDeviceRecords(form);
     m_step = 1;
     return Ask(kCmdStbSetBase, std::vector<uint8_t>(m_base.begin(), m_base.end()), false);
@@ -272,7 +281,7 @@ PageStep StbKeyLogic::ReadNext() {
     std::vector<uint8_t> payload(8, 0);
     payload[0] = uint8_t(m_step);
     ++m_step;
-    return Ask(kCmdStbGetTable, std::move(payload), true);
+    return Ask(kCmdStbGetTable, std::move(payload), true, payload[0]);
 }
 
 PageStep StbKeyLogic::CommitNext() {
@@ -305,16 +314,20 @@ PageStep StbKeyLogic::Handle(const ReplyView& reply) {
             step.refresh |= kRefreshBase;
             break;
         case kCmdStbGetTable: {
+            // The reply names its table: one the read took already, while the other is asked for, is a
+            // copy and changes nothing. A reply naming no table (empty, another number) changes no table
+            // but answers the request: the chain goes on.
             uint8_t table = 0;
-            if (!r.U8(0, &table))
-                return {};
-            if (table == 1 || table == 2) {
+            if (r.U8(0, &table) && (table == 1 || table == 2)) {
+                if (table != m_await.AwaitedName() && m_tableTaken[table])
+                    return {};
                 if (!r.Bytes(1, kStbTableSize, m_tables.data() + kStbTableSize * (table - 1)))
                     return {};
+                m_tableTaken[table] = true;
                 step = ReadNext();
                 step.refresh |= kRefreshTables;
             } else {
-                step = ReadNext();  // another number changes no table but the chain goes on
+                step = ReadNext();
             }
             break;
         }
@@ -328,8 +341,11 @@ PageStep StbKeyLogic::Handle(const ReplyView& reply) {
         default:
             return {};
     }
-    if (step.wait == PageStep::Wait::kEnd)
+    if (step.wait == PageStep::Wait::kEnd) {
         m_await.Clear();
+        if (command == kCmdStbGetBase || command == kCmdStbGetTable)
+            m_read.Complete();
+    }
     return step;
 }
 

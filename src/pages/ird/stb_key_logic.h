@@ -101,17 +101,33 @@ public:
         kRefreshBase = PageStep::kRefreshPageBits,
         kRefreshTables = PageStep::kRefreshPageBits << 1
     };
-    // A reply that comes after its wait ran out is shown once (the base record, a table) and continues no
-    // chain.
+    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
+    // time, so a late reply carries its chain on with the next request.
     PageStep HandleReply(const ReplyView& reply);
     // The wait ended without its reply: the reply, should it come, is late.
     void WaitEnded() { m_await.Ended(); }
-    // The request was refused: nothing went out, nothing can come late.
-    void Refused() { m_await.Clear(); }
+    // The request was refused: nothing went out, nothing can come late, and a read that was refused
+    // changed nothing.
+    void Refused() {
+        m_await.Clear();
+        if (m_readRefusable)
+            m_read.Refused();
+        m_readRefusable = false;
+    }
+    // A new device: nothing of it was read.
+    void Reset() { m_read.Reset(); }
+    // The page's settings were loaded whole from a file: Commit writes them, not what a read left.
+    void Loaded() {
+        if (!m_read.Reading())
+            return;
+        m_read.Complete();
+    }
+    const ReadState& Read() const { return m_read; }
     int ChainStep() const { return m_step; }
 
 private:
-    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, bool restart);
+    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, bool restart,
+                 int name = AwaitedCommand::kNoName);
     PageStep ReadNext();
     PageStep CommitNext();
     PageStep Handle(const ReplyView& reply);
@@ -119,7 +135,10 @@ private:
     std::array<uint8_t, kStbBaseSize> m_base{};
     std::array<uint8_t, 2 * kStbTableSize> m_tables{};
     int m_step = 0;
-    AwaitedCommand m_await;  // the command whose reply the running wait is for
+    AwaitedCommand m_await;     // the command whose reply the running wait is for
+    bool m_tableTaken[3] = {};  // the tables (1, 2) the running read took
+    ReadState m_read;
+    bool m_readRefusable = false;  // the request under way began a read
 };
 
 }  // namespace nms

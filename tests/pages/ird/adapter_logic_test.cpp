@@ -62,6 +62,31 @@ TEST(AdapterLogicTest, E1SetSendsTheModeAndOnlyItsReplyEndsTheWait) {
     EXPECT_EQ(e1.Mode(), 2);
 }
 
+// Before any read a list without a selection gives 0xFF; after a Get that brought nothing (no reply, none
+// late) Set asks for a Get and sends nothing.
+TEST(AdapterLogicTest, Ds3SetBeforeAnyReadAndAfterAGetThatStopped) {
+    Ds3AdapterLogic ds3;
+    std::vector<uint8_t> expected(79, 0);
+    expected[45] = 0xff;
+    expected[46] = 0xff;
+    EXPECT_EQ(ds3.Set(-1, -1).payload, expected);
+    expected[46] = 3;
+    EXPECT_EQ(ds3.Set(-1, 3).payload, expected);
+    ds3.HandleReply(Reply(kCmdAdapterSet, {}).View());
+    ds3.Get();
+    ds3.WaitEnded();
+    const PageStep refused = ds3.Set(1, 3);
+    EXPECT_FALSE(refused.HasRequest());
+    ASSERT_EQ(refused.messages.size(), 1u);
+    EXPECT_EQ(refused.messages[0], "Please press 'Get' to read the device's settings before Set.");
+    // The reply that comes late completes the read.
+    std::vector<uint8_t> record(79, 0);
+    record[45] = 4, record[46] = 6;
+    ds3.HandleReply(Reply(kCmdAdapterGet, record).View());
+    expected[45] = 4, expected[46] = 6;
+    EXPECT_EQ(ds3.Set(-1, -1).payload, expected);
+}
+
 TEST(AdapterLogicTest, Ds3SetCarriesTheTwoProtocolIndexes) {
     Ds3AdapterLogic ds3;
     EXPECT_EQ(ds3.Get().wait, PageStep::Wait::kBegin);

@@ -133,14 +133,89 @@ TEST(Cam4DecryptTest, RepeatedProgramRepliesAndShortInputReplies) {
     input.resize(46, 0x55);  // one byte short of the record
     p.fx.FeedReply(kCmdCamReadInput, input);
     EXPECT_TRUE(p.page.IsBusy());  // not the awaited record: the wait runs on
+    // The read stopped there: the record on show is not this read's, so Set asks for a Get.
     p.fx.FireTimer(&p.page, kWaitTimerId);
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
-    auto sent = p.fx.TakeSentPacket();
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->command, kCmdCamWriteInput);
-    ASSERT_GE(sent->payload.size(), 2u + kCamInputSize);
-    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin() + 2, sent->payload.begin() + 2 + kCamInputSize),
-              std::vector<uint8_t>(kCamInputSize, 0));  // the record read on show, all zeros
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+              "Please press 'Get' to read the device's settings before Set.");
+}
+
+enum class ReplyCase { kInTime, kLate, kMissing, kTwice };
+
+struct ReadRun {
+    std::vector<std::vector<uint8_t>> requests;  // the program requests after the first
+    bool lateWaits = true;                       // the request a late reply sent runs under a wait
+    int rows = 0;
+    std::vector<uint8_t> send;  // what an untouched Send writes
+    std::string message;        // what Send showed instead
+};
+
+// A read of the programs of channel 1 that showing the page starts, the reply to program `at` handled as
+// `how` says, then an untouched Send.
+ReadRun RunRead(const std::vector<std::vector<uint8_t>>& replies, int at, ReplyCase how) {
+    ReadRun run;
+    DecryptPage p;
+    for (int i = 0; i < int(replies.size()); ++i) {
+        if (i == at && how == ReplyCase::kMissing) {
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+            break;
+        }
+        if (i == at && how == ReplyCase::kLate)
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+        p.fx.FeedReply(kCmdCamProgram, replies[size_t(i)], 0x83, 0);
+        if (i == at && how == ReplyCase::kLate && i + 1 < int(replies.size()))
+            run.lateWaits = p.page.IsBusy();
+        while (auto sent = p.fx.TakeSentPacket())
+            run.requests.push_back(sent->payload);
+        if (i == at && how == ReplyCase::kTwice) {
+            p.fx.FeedReply(kCmdCamProgram, replies[size_t(i)], 0x83, 0);
+            while (auto sent = p.fx.TakeSentPacket())
+                run.requests.push_back(sent->payload);
+        }
+    }
+    run.rows = p.page.m_programs->topLevelItemCount();
+    QTest::mouseClick(p.page.m_send, Qt::LeftButton);
+    if (auto sent = p.fx.TakeSentPacket())
+        run.send = sent->payload;
+    else if (!p.fx.Prompt().shown.empty())
+        run.message = p.fx.Prompt().shown.back().text;
+    return run;
+}
+
+// For each program of the read: a late reply reads on (under a wait) to the same list and the same Send
+// bytes as one in time; a missing one leaves Send refused with nothing sent; a second copy changes
+// nothing. Replies too short to name a program answer the program asked for, so two identical ones both
+// count and the read goes on to the count.
+TEST(Cam4DecryptTest, EveryProgramOfTheReadLateMissingOrTwice) {
+    const std::vector<std::vector<uint8_t>> replies = {ProgramReply(0, 0, 3, Entry(1, {'A'}, 0, 4)),
+                                                       ProgramReply(0, 1, 3, Entry(2, {'B'}, 0, 5)),
+                                                       ProgramReply(0, 2, 3, Entry(0, {'C'}, 0, 6))};
+    const std::vector<std::vector<uint8_t>> requests = {{0, 1}, {0, 2}};
+    // Feature 0x83: channel, count, statuses, 0x81 and the IP indexes, 0x82 and the filter bytes.
+    const std::vector<uint8_t> send = {0, 3, 1, 2, 0, 0x81, 3, 4, 5, 6, 0x82, 6, 0, 3, 0, 3, 0, 3};
+    const ReadRun inTime = RunRead(replies, -1, ReplyCase::kInTime);
+    EXPECT_EQ(inTime.requests, requests);
+    EXPECT_EQ(inTime.rows, 3);
+    EXPECT_EQ(inTime.send, send);
+    for (int at = 0; at < 3; ++at) {
+        const ReadRun late = RunRead(replies, at, ReplyCase::kLate);
+        EXPECT_EQ(late.requests, requests) << "late at " << at;
+        EXPECT_TRUE(late.lateWaits) << "late at " << at;
+        EXPECT_EQ(late.rows, 3) << "late at " << at;
+        EXPECT_EQ(late.send, send) << "late at " << at;
+        const ReadRun twice = RunRead(replies, at, ReplyCase::kTwice);
+        EXPECT_EQ(twice.requests, requests) << "twice at " << at;
+        EXPECT_EQ(twice.send, send) << "twice at " << at;
+        const ReadRun missing = RunRead(replies, at, ReplyCase::kMissing);
+        EXPECT_TRUE(missing.send.empty()) << "missing at " << at;
+        EXPECT_EQ(missing.message, "Please press 'Read' to read the device's settings before Set.") << at;
+    }
+    const ReadRun unnamed = RunRead({replies[0], {}, {}}, -1, ReplyCase::kInTime);
+    EXPECT_EQ(unnamed.requests, requests);
+    EXPECT_EQ(unnamed.rows, 3);
+    EXPECT_EQ(unnamed.send,
+              (std::vector<uint8_t>{0, 3, 1, 0, 0, 0x81, 3, 4, 0, 0, 0x82, 6, 0, 3, 0, 0, 0, 0}));
 }
 
 TEST(Cam4DecryptTest, SendCarriesStatusIndexesAndFilters) {

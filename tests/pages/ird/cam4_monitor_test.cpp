@@ -130,19 +130,101 @@ TEST(Cam4MonitorTest, TheToneByteIsWrittenAsZeroOrOne) {
     }
 }
 
-// An input reply after the read's wait ran out is shown in its row, once, and asks for no further channel.
-TEST(Cam4MonitorTest, ALateInputReplyIsShownAndReadsNoFurther) {
+enum class ReplyCase { kInTime, kLate, kMissing, kTwice };
+
+struct MonitorRun {
+    std::vector<std::vector<uint8_t>> read;   // the 0x70 requests, in order
+    bool version = false;                     // the read ended with the version request
+    bool lateWaits = true;                    // the request a late reply sent runs under a wait
+    std::vector<std::vector<uint8_t>> write;  // the 0x71 requests of an untouched Set, in order
+    std::string message;                      // what Set showed instead
+};
+
+// One read of the four channels one by one, the reply of channel `at` handled as `how` says (kTwice:
+// every reply of the read and of the write comes twice), then an untouched Set answered channel by channel.
+MonitorRun RunMonitor(int at, ReplyCase how) {
+    MonitorRun run;
     MonitorPage p;
-    p.fx.TakeSentPacket();
-    p.fx.FeedReply(kCmdCamReadInput, InputReply(0, true));
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{0, 1}));
-    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
-    p.fx.FeedReply(kCmdCamReadInput, InputReply(1, true));
-    EXPECT_EQ(qobject_cast<QLineEdit*>(p.page.m_bitrates[1]->Control("bitrate"))->text(), "2");
-    EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_FALSE(p.page.IsBusy());
-    p.fx.FeedReply(kCmdCamReadInput, InputReply(2, true));  // nobody's
-    EXPECT_EQ(qobject_cast<QLineEdit*>(p.page.m_bitrates[2]->Control("bitrate"))->text(), "0");
+    const auto take = [&](std::vector<std::vector<uint8_t>>& into) {
+        while (auto sent = p.fx.TakeSentPacket()) {
+            if (sent->command == kVersionCommand)
+                run.version = true;
+            else
+                into.push_back(sent->payload);
+        }
+    };
+    take(run.read);
+    for (uint8_t k = 0; k < 4; ++k) {
+        if (k == at && how == ReplyCase::kMissing) {
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+            break;
+        }
+        if (k == at && how == ReplyCase::kLate)
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+        p.fx.FeedReply(kCmdCamReadInput, InputReply(k, true));
+        if (k == at && how == ReplyCase::kLate && k < 3)
+            run.lateWaits = p.page.IsBusy();
+        take(run.read);
+        if (how == ReplyCase::kTwice) {
+            p.fx.FeedReply(kCmdCamReadInput, InputReply(k, true));
+            take(run.read);
+        }
+    }
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    take(run.write);
+    if (run.write.empty()) {
+        if (!p.fx.Prompt().shown.empty())
+            run.message = p.fx.Prompt().shown.back().text;
+        return run;
+    }
+    for (uint8_t k = 0; k < 4; ++k) {
+        p.fx.FeedReply(kCmdCamWriteInput, {0, k});
+        take(run.write);
+        if (how == ReplyCase::kTwice) {
+            p.fx.FeedReply(kCmdCamWriteInput, {0, k});
+            take(run.write);
+        }
+    }
+    return run;
+}
+
+// For each channel of the read: a late reply reads the later channels as one in time does (under a wait)
+// and the untouched Set writes the same bytes; a missing one leaves Set refused with nothing sent; with
+// every reply sent twice each channel is read once and written once (the replies name their channel).
+TEST(Cam4MonitorTest, EveryChannelOfTheReadLateMissingOrTwice) {
+    const std::vector<std::vector<uint8_t>> read = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
+    // The Set as the read's records give it: [0] 0, [1] 0, then per channel the 45-byte record and its
+    // bitrate; a shown 22 kHz tone (byte 11) goes back as 1.
+    std::vector<uint8_t> whole = {0, 0};
+    std::vector<std::vector<uint8_t>> write;
+    for (uint8_t k = 0; k < 4; ++k) {
+        std::vector<uint8_t> r = Record(uint8_t(0x10 + k));
+        r[11] = 1;
+        r.insert(r.end(), {uint8_t(k + 1), 0, 0, 0});
+        whole.insert(whole.end(), r.begin(), r.end());
+        if (k > 0) {
+            r.insert(r.begin(), {0, k});
+            write.push_back(r);
+        }
+    }
+    write.insert(write.begin(), whole);
+    const MonitorRun inTime = RunMonitor(-1, ReplyCase::kInTime);
+    EXPECT_EQ(inTime.read, read);
+    EXPECT_TRUE(inTime.version);
+    EXPECT_EQ(inTime.write, write);
+    for (int at = 0; at < 4; ++at) {
+        const MonitorRun late = RunMonitor(at, ReplyCase::kLate);
+        EXPECT_EQ(late.read, read) << "late at " << at;
+        EXPECT_TRUE(late.version) << "late at " << at;
+        EXPECT_TRUE(late.lateWaits) << "late at " << at;
+        EXPECT_EQ(late.write, write) << "late at " << at;
+        const MonitorRun missing = RunMonitor(at, ReplyCase::kMissing);
+        EXPECT_TRUE(missing.write.empty()) << "missing at " << at;
+        EXPECT_EQ(missing.message, "Please press 'Get' to read the device's settings before Set.") << at;
+    }
+    const MonitorRun twice = RunMonitor(-1, ReplyCase::kTwice);
+    EXPECT_EQ(twice.read, read);
+    EXPECT_EQ(twice.write, write);
 }
 
 TEST(Cam4MonitorTest, StatusShowsSignalLocksAndCams) {

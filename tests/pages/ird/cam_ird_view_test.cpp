@@ -110,11 +110,12 @@ TEST(CamIrdViewTest, TheProgramReadGoesOnWhicheverProgramAReplyCarries) {
         uint8_t count;
         std::vector<uint8_t> numbers;  // the program each reply carries, in order
         int rows;                      // rows listed at the end
+        std::vector<QString> names;    // the names of the first rows ("" for a row no reply filled)
     } cases[] = {
-        {"program 0", 3, {1, 0, 3}, 3},
-        {"program 200", 3, {1, 200, 3}, 3},
-        {"program 3 instead of 2", 3, {1, 3, 2}, 3},
-        {"a count above the table", 130, {}, 128},
+        {"program 0", 3, {1, 0, 3}, 3, {"P1", "", "P3"}},
+        {"program 200", 3, {1, 200, 3}, 3, {"P1", "", "P3"}},
+        {"program 3 instead of 2", 3, {1, 3, 2}, 3, {"P1", "P2", "P3"}},
+        {"a count above the table", 130, {}, 128, {"P1", "P2"}},
     };
     for (const auto& c : cases) {
         ProgramPage p;
@@ -137,7 +138,14 @@ TEST(CamIrdViewTest, TheProgramReadGoesOnWhicheverProgramAReplyCarries) {
         ASSERT_TRUE(sent) << c.what;
         EXPECT_EQ(sent->command, kVersionCommand) << c.what;
         EXPECT_FALSE(p.page.IsBusy()) << c.what;
-        EXPECT_EQ(p.page.m_programs->topLevelItemCount(), c.rows) << c.what;
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), c.rows) << c.what;
+        // Each record is in the row of the program its reply names.
+        for (size_t row = 0; row < c.names.size(); ++row) {
+            EXPECT_EQ(p.page.m_programs->topLevelItem(int(row))->text(1), c.names[row]) << c.what << row;
+            EXPECT_EQ(p.page.m_programs->topLevelItem(int(row))->text(2),
+                      c.names[row].isEmpty() ? "0000" : QString::asprintf("%04X", unsigned(row + 1)))
+                << c.what << row;
+        }
     }
 }
 
@@ -253,8 +261,8 @@ TEST(CamIrdViewTest, AnAcceptedSourceStaysChosenAndARefusedOneIsSetBack) {
     EXPECT_EQ(p.page.m_source->currentIndex(), 1);
 }
 
-// The reading chain goes on with replies that come after its wait ran out (no new wait starts); any other
-// late reply is shown once and starts nothing.
+// The reading chain goes on with replies that come after its wait ran out, its next request under a wait of
+// its own; a late reply that ends its operation is shown once and starts nothing.
 TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     ProgramPage p;
     p.fx.TakeSentPacket();
@@ -271,7 +279,7 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->command, kCmdCamIrdConfig);
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1}));
-    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_TRUE(p.page.IsBusy());
     p.fx.FeedReply(kCmdCamIrdConfig, std::vector<uint8_t>(kCamOutputConfigSize, 0));
     sent = p.fx.TakeSentPacket();
     ASSERT_TRUE(sent);
@@ -314,6 +322,113 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     EXPECT_FALSE(p.fx.TakeSentPacket());
     p.fx.FeedReply(kCmdCamIrdSource, {4, 0});
     EXPECT_EQ(p.fx.Prompt().shown.size(), shown + 1);
+}
+
+enum class ReplyCase { kInTime, kLate, kMissing, kTwice };
+
+struct ChainRun {
+    std::vector<std::vector<uint8_t>> requests;  // command, then payload bytes (at most 3)
+    bool lateWaits = true;
+    int rows = 0;
+    std::vector<uint8_t> set;  // the untouched Set's selection payload
+    std::string message;       // what Set showed instead
+};
+
+// A Parse of source 1, the reply of step `at` (0 parse, 1 CAT, 2 configuration, 3.. the programs) handled
+// as `how` says, then an untouched Set.
+ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, ReplyCase how) {
+    ChainRun run;
+    ProgramPage p;
+    std::vector<uint8_t> config(kCamOutputConfigSize, 0);
+    config[0] = 0x77, config[1] = 0x77;  // TS ID 7777
+    config[6] = 0x10, config[7] = 0x27;  // 10.000 Mbit/s
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> replies = {
+        {kCmdCamIrdParse, {1, uint8_t(programs.size())}},
+        {kCmdCamIrdCat, {1, 0}},
+        {kCmdCamIrdConfig, config}};
+    for (const auto& program : programs)
+        replies.push_back({kCmdCamIrdProgram, program});
+    const auto take = [&] {
+        while (auto sent = p.fx.TakeSentPacket()) {
+            std::vector<uint8_t> r = {uint8_t(sent->command)};
+            r.insert(r.end(), sent->payload.begin(),
+                     sent->payload.begin() + std::min<size_t>(3, sent->payload.size()));
+            run.requests.push_back(r);
+        }
+    };
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    take();
+    for (int i = 0; i < int(replies.size()); ++i) {
+        if (i == at && how == ReplyCase::kMissing) {
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+            break;
+        }
+        if (i == at && how == ReplyCase::kLate)
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+        p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
+        if (i == at && how == ReplyCase::kLate && i + 1 < int(replies.size()))
+            run.lateWaits = p.page.IsBusy();
+        take();
+        if (i == at && how == ReplyCase::kTwice) {
+            p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
+            take();
+        }
+    }
+    run.rows = p.page.m_programs->topLevelItemCount();
+    const size_t shown = p.fx.Prompt().shown.size();
+    QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
+    if (auto sent = p.fx.TakeSentPacket())
+        run.set = sent->payload;
+    else if (p.fx.Prompt().shown.size() > shown)
+        run.message = p.fx.Prompt().shown.back().text;
+    return run;
+}
+
+// Every step of the read late, missing or twice: late gives the same requests (under a wait), rows and
+// Set bytes as in time; missing leaves Set refused with nothing sent (never the TS ID of an older read);
+// a copy changes nothing. Replies naming no program (program 0 with a zeroed record, empty, too short)
+// answer the program asked for, so byte-identical ones to different requests all count.
+TEST(CamIrdViewTest, EveryStepOfTheReadLateMissingOrTwice) {
+    const std::vector<std::vector<uint8_t>> programs = {
+        ProgramReply(1, 3, 1, false), ProgramReply(2, 3, 2, true), ProgramReply(3, 3, 3, false)};
+    const std::vector<std::vector<uint8_t>> requests = {{kCmdCamIrdParse, 1, 1, 0},
+                                                        {kCmdCamIrdCat, 1},
+                                                        {kCmdCamIrdConfig, 1},
+                                                        {kCmdCamIrdProgram, 1, 1, 0},
+                                                        {kCmdCamIrdProgram, 1, 2, 0},
+                                                        {kCmdCamIrdProgram, 1, 3, 0},
+                                                        {kVersionCommand}};
+    // 1, the count, the three operations, then the configuration as read: TS ID 77 77.
+    std::vector<uint8_t> set = {1, 3, 1, 2, 3};
+    std::vector<uint8_t> config(kCamOutputConfigSize, 0);
+    config[0] = 0x77, config[1] = 0x77, config[6] = 0x10, config[7] = 0x27;
+    set.insert(set.end(), config.begin(), config.end());
+    const ChainRun inTime = RunChain(programs, -1, ReplyCase::kInTime);
+    EXPECT_EQ(inTime.requests, requests);
+    EXPECT_EQ(inTime.rows, 3);
+    EXPECT_EQ(inTime.set, set);
+    for (int at = 0; at < 6; ++at) {
+        const ChainRun late = RunChain(programs, at, ReplyCase::kLate);
+        EXPECT_EQ(late.requests, requests) << "late at " << at;
+        EXPECT_TRUE(late.lateWaits) << "late at " << at;
+        EXPECT_EQ(late.rows, 3) << "late at " << at;
+        EXPECT_EQ(late.set, set) << "late at " << at;
+        const ChainRun twice = RunChain(programs, at, ReplyCase::kTwice);
+        EXPECT_EQ(twice.requests, requests) << "twice at " << at;
+        EXPECT_EQ(twice.set, set) << "twice at " << at;
+        const ChainRun missing = RunChain(programs, at, ReplyCase::kMissing);
+        EXPECT_TRUE(missing.set.empty()) << "missing at " << at;
+        EXPECT_EQ(missing.message, "Please press 'Refresh' to read the device's settings before Set.") << at;
+    }
+    std::vector<uint8_t> zeroed = ProgramReply(0, 3, 0, false);
+    std::fill(zeroed.begin() + 3, zeroed.end(), 0);
+    for (const auto& unnamed : {zeroed, std::vector<uint8_t>{}, std::vector<uint8_t>{1}}) {
+        const ChainRun run = RunChain({programs[0], unnamed, unnamed}, -1, ReplyCase::kInTime);
+        EXPECT_EQ(run.requests, requests) << unnamed.size();
+        ASSERT_GE(run.set.size(), 7u) << unnamed.size();
+        EXPECT_EQ(run.set[5], 0x77) << unnamed.size();  // the TS ID the device holds
+        EXPECT_EQ(run.set[6], 0x77) << unnamed.size();
+    }
 }
 
 }  // namespace cam_ird_view_test

@@ -87,15 +87,130 @@ struct MuxPage {
     }
 };
 
-// The CAT reply of the showing refresh after its wait ran out is taken once; the chain does not go on.
-TEST(CamMuxTest, ALateReplyStartsNothing) {
+// The CAT reply of the showing refresh after its wait ran out is taken as in time: the chain goes on with
+// the CAT request, under a wait of its own; a second copy then changes nothing.
+TEST(CamMuxTest, ALateReplyCarriesTheChainOn) {
     MuxPage p;  // the refresh timed out
     p.fx.FeedReply(kCmdCamIrdCat, {1, 1, 0x0b, 0x00, 0xe1, 0x00});
     EXPECT_EQ(p.page.Logic().CaSystemId(0, 0), 0x0b00);
-    EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_FALSE(p.page.IsBusy());
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdCamMuxCat);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1}));
+    EXPECT_TRUE(p.page.IsBusy());
     p.fx.FeedReply(kCmdCamIrdCat, {1, 1, 0x0c, 0x00, 0xe1, 0x00});
     EXPECT_EQ(p.page.Logic().CaSystemId(0, 0), 0x0b00);
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+}
+
+enum class ReplyCase { kInTime, kLate, kMissing, kTwice };
+
+struct ChainRun {
+    std::vector<std::vector<uint8_t>> requests;  // command, then payload bytes (at most 3)
+    bool lateWaits = true;
+    int rows = 0;
+    std::vector<uint8_t> set;         // the untouched Set's 0x34 payload
+    std::vector<uint8_t> operations;  // and the 0x22 payload that follows it
+    std::string message;              // what Set showed instead
+};
+
+// A Parse of the RF input, the reply of step `at` (0 parse, 1 CA table, 2 CAT, 3 configuration, 4.. the
+// programs) handled as `how` says, then an untouched Set.
+ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, ReplyCase how) {
+    ChainRun run;
+    MuxPage p;
+    std::vector<uint8_t> config(kCamOutputConfigSize, 0);
+    config[0] = 0x77, config[1] = 0x77;  // TS ID 7777
+    config[2] = 0x01, config[3] = 0x02;  // network ID 0201
+    config[6] = 0x10, config[7] = 0x27;  // 10.000 Mbit/s
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> replies = {
+        {kCmdCamIrdParse, {1, uint8_t(programs.size())}},
+        {kCmdCamIrdCat, {1, 1, 0x0b, 0x00, 0xe1, 0x00}},
+        {kCmdCamMuxCat, {1, 1, 0, 0x30, 0x00}},
+        {kCmdCamIrdConfig, config}};
+    for (const auto& program : programs)
+        replies.push_back({kCmdCamIrdProgram, program});
+    const auto take = [&] {
+        while (auto sent = p.fx.TakeSentPacket()) {
+            std::vector<uint8_t> r = {uint8_t(sent->command)};
+            r.insert(r.end(), sent->payload.begin(),
+                     sent->payload.begin() + std::min<size_t>(3, sent->payload.size()));
+            run.requests.push_back(r);
+        }
+    };
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    take();
+    for (int i = 0; i < int(replies.size()); ++i) {
+        if (i == at && how == ReplyCase::kMissing) {
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+            break;
+        }
+        if (i == at && how == ReplyCase::kLate)
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+        p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
+        if (i == at && how == ReplyCase::kLate && i + 1 < int(replies.size()))
+            run.lateWaits = p.page.IsBusy();
+        take();
+        if (i == at && how == ReplyCase::kTwice) {
+            p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
+            take();
+        }
+    }
+    run.rows = p.page.m_programs->topLevelItemCount();
+    const size_t shown = p.fx.Prompt().shown.size();
+    QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
+    if (auto sent = p.fx.TakeSentPacket()) {
+        run.set = sent->payload;
+        p.fx.FeedReply(kCmdCamMuxWriteConfig, {});
+        if (auto ops = p.fx.TakeSentPacket())
+            run.operations = ops->payload;
+    } else if (p.fx.Prompt().shown.size() > shown) {
+        run.message = p.fx.Prompt().shown.back().text;
+    }
+    return run;
+}
+
+// Every step of the read late, missing or twice: late gives the same requests (under a wait), rows and
+// Set bytes as in time; missing leaves Set refused with nothing sent; a copy changes nothing. Replies
+// naming no program (program 0 with a zeroed record, empty, too short) answer the program asked for, so
+// byte-identical ones to different requests all count.
+TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
+    std::vector<std::vector<uint8_t>> programs = {Program(1, 3, 1), Program(2, 3, 1), Program(3, 3, 1)};
+    for (uint8_t n = 0; n < 3; ++n)
+        programs[n][3] = uint8_t(n + 1);  // operations CI-1, CI-2, Delete
+    const std::vector<std::vector<uint8_t>> requests = {
+        {kCmdCamIrdParse, 1, 1, 0},   {kCmdCamIrdCat, 1},
+        {kCmdCamMuxCat, 1},           {kCmdCamIrdConfig, 1},
+        {kCmdCamIrdProgram, 1, 1, 0}, {kCmdCamIrdProgram, 1, 2, 0},
+        {kCmdCamIrdProgram, 1, 3, 0}, {kVersionCommand}};
+    std::vector<uint8_t> set(kCamOutputConfigSize, 0);
+    set[0] = 0x77, set[1] = 0x77, set[2] = 0x01, set[3] = 0x02, set[6] = 0x10, set[7] = 0x27;
+    const ChainRun inTime = RunChain(programs, -1, ReplyCase::kInTime);
+    EXPECT_EQ(inTime.requests, requests);
+    EXPECT_EQ(inTime.rows, 3);
+    EXPECT_EQ(inTime.set, set);
+    EXPECT_EQ(inTime.operations, (std::vector<uint8_t>{1, 3, 1, 2, 3}));
+    for (int at = 0; at < 7; ++at) {
+        const ChainRun late = RunChain(programs, at, ReplyCase::kLate);
+        EXPECT_EQ(late.requests, requests) << "late at " << at;
+        EXPECT_TRUE(late.lateWaits) << "late at " << at;
+        EXPECT_EQ(late.rows, 3) << "late at " << at;
+        EXPECT_EQ(late.set, set) << "late at " << at;
+        const ChainRun twice = RunChain(programs, at, ReplyCase::kTwice);
+        EXPECT_EQ(twice.requests, requests) << "twice at " << at;
+        EXPECT_EQ(twice.set, set) << "twice at " << at;
+        EXPECT_EQ(twice.operations, inTime.operations) << "twice at " << at;
+        const ChainRun missing = RunChain(programs, at, ReplyCase::kMissing);
+        EXPECT_TRUE(missing.set.empty()) << "missing at " << at;
+        EXPECT_EQ(missing.message, "Please press 'Refresh' to read the device's settings before Set.") << at;
+    }
+    std::vector<uint8_t> zeroed = Program(0, 3, 0);
+    std::fill(zeroed.begin() + 3, zeroed.end(), 0);
+    for (const auto& unnamed : {zeroed, std::vector<uint8_t>{}, std::vector<uint8_t>{1}}) {
+        const ChainRun run = RunChain({programs[0], unnamed, unnamed}, -1, ReplyCase::kInTime);
+        EXPECT_EQ(run.requests, requests) << unnamed.size();
+        EXPECT_EQ(run.set, set) << unnamed.size();
+    }
 }
 
 TEST(CamMuxTest, ReadsTheInputAndWarnsOldSoftwareOnce) {

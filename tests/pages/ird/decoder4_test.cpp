@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "page_fixture.h"
 #include "pages/ird/decoder4_view.h"
@@ -150,13 +151,101 @@ TEST(Decoder4Test, RepeatedProgramRepliesAndShortInputReplies) {
     fx.FeedReply(kCmdCamReadInput, shortReply);
     EXPECT_TRUE(page.IsBusy());  // not the awaited record: the wait runs on
     EXPECT_EQ(qobject_cast<QLineEdit*>(page.InputBinder().Control("freq"))->text(), "473.872");
+    // The read stopped there: Set asks for a Get instead of writing a record this read did not bring.
     fx.FireTimer(&page, kWaitTimerId);
     QTest::mouseClick(page.m_set, Qt::LeftButton);
-    auto sent = fx.TakeSentPacket();
-    ASSERT_TRUE(sent);
-    std::vector<uint8_t> expected = InputReply(0, 0);
-    expected[0] = 0;
-    EXPECT_EQ(sent->payload, expected);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+}
+
+// The chain a shown page starts (input, decoder, programs): a late reply at any step carries it on under a
+// wait to the same list and the same untouched decoder Send; a missing one leaves the decoder Send refused
+// (and the input Set where the input read was the one missing) with nothing sent; two empty program
+// replies answer the two programs asked for.
+TEST(Decoder4Test, EveryStepOfTheShownChainLateOrMissing) {
+    enum class How { kInTime, kLate, kMissing };
+    struct Run {
+        std::vector<std::vector<uint8_t>> requests;
+        int rows = 0;
+        std::vector<uint8_t> decoderSend, inputSet;
+        std::vector<std::string> messages;
+        bool lateWaits = true;
+    };
+    const auto run = [](int at, How how, bool emptyPrograms) {
+        Run r;
+        PageFixture fx(0x5304);
+        Cdecoder4 page;
+        fx.Bind(&page);
+        std::vector<std::pair<uint8_t, std::vector<uint8_t>>> replies = {
+            {kCmdCamReadInput, InputReply(0, 0)},
+            {kCmdDecoderRead, DecoderReply(0)},
+            {kCmdCamProgram, ProgramReply(0, 0, 3, 0)},
+            {kCmdCamProgram, emptyPrograms ? std::vector<uint8_t>{} : ProgramReply(0, 1, 3, 0)},
+            {kCmdCamProgram, emptyPrograms ? std::vector<uint8_t>{} : ProgramReply(0, 2, 3, 0)}};
+        while (auto sent = fx.TakeSentPacket())
+            r.requests.push_back({sent->command, sent->payload[0], sent->payload[1]});
+        for (int i = 0; i < int(replies.size()); ++i) {
+            if (i == at)
+                fx.FireTimer(&page, kWaitTimerId);
+            if (i == at && how == How::kMissing)
+                break;
+            fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
+            if (i == at && i + 1 < int(replies.size()))
+                r.lateWaits = page.IsBusy();
+            while (auto sent = fx.TakeSentPacket())
+                r.requests.push_back({sent->command, sent->payload[0], sent->payload[1]});
+        }
+        r.rows = page.m_programs->topLevelItemCount();
+        const size_t shown = fx.Prompt().shown.size();
+        QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
+        if (auto sent = fx.TakeSentPacket())
+            r.decoderSend = sent->payload;
+        fx.FeedReply(kCmdDecoderWrite, {});
+        QTest::mouseClick(page.m_set, Qt::LeftButton);
+        if (auto sent = fx.TakeSentPacket())
+            r.inputSet = sent->payload;
+        for (size_t m = shown; m < fx.Prompt().shown.size(); ++m)
+            r.messages.push_back(fx.Prompt().shown[m].text);
+        return r;
+    };
+    const std::vector<std::vector<uint8_t>> requests = {{kCmdCamReadInput, 0, 0},
+                                                        {kCmdDecoderRead, 0, 0},
+                                                        {kCmdCamProgram, 0, 0},
+                                                        {kCmdCamProgram, 0, 1},
+                                                        {kCmdCamProgram, 0, 2}};
+    const Run inTime = run(-1, How::kInTime, false);
+    EXPECT_EQ(inTime.requests, requests);
+    EXPECT_EQ(inTime.rows, 3);
+    ASSERT_EQ(inTime.decoderSend.size(), 2u + kDecoderBlockSize);
+    EXPECT_EQ(inTime.decoderSend[2 + 10], 60);  // the volume as read
+    std::vector<uint8_t> inputSet = InputReply(0, 0);
+    inputSet[0] = 0;
+    EXPECT_EQ(inTime.inputSet, inputSet);
+    for (int at = 0; at < 5; ++at) {
+        const Run late = run(at, How::kLate, false);
+        EXPECT_EQ(late.requests, requests) << "late at " << at;
+        EXPECT_TRUE(late.lateWaits) << "late at " << at;
+        EXPECT_EQ(late.rows, 3) << "late at " << at;
+        EXPECT_EQ(late.decoderSend, inTime.decoderSend) << "late at " << at;
+        EXPECT_EQ(late.inputSet, inputSet) << "late at " << at;
+        const Run missing = run(at, How::kMissing, false);
+        if (at <= 1) {  // the decoder block never came
+            EXPECT_TRUE(missing.decoderSend.empty()) << "missing at " << at;
+            EXPECT_NE(std::find(missing.messages.begin(), missing.messages.end(),
+                                "Please press 'Read' to read the device's settings before Set."),
+                      missing.messages.end())
+                << "missing at " << at;
+        }
+        if (at == 0) {  // nor the input record
+            EXPECT_TRUE(missing.inputSet.empty());
+            EXPECT_NE(std::find(missing.messages.begin(), missing.messages.end(),
+                                "Please press 'Get' to read the device's settings before Set."),
+                      missing.messages.end());
+        }
+    }
+    const Run unnamed = run(-1, How::kInTime, true);
+    EXPECT_EQ(unnamed.requests, requests);
+    EXPECT_EQ(unnamed.rows, 3);
 }
 
 // A program reply that carries another index than the one asked for still moves the read on: the read
@@ -176,7 +265,13 @@ TEST(Decoder4Test, AReplyCarryingAnotherProgramMovesTheReadOn) {
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 2}));
     fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 3, 0));
     EXPECT_FALSE(page.IsBusy());
-    EXPECT_EQ(page.m_programs->topLevelItemCount(), 3);
+    ASSERT_EQ(page.m_programs->topLevelItemCount(), 3);
+    // Each entry is in the row of the program its reply names.
+    const char* const numbers[] = {"0001", "0101", "0201"};
+    for (int row = 0; row < 3; ++row) {
+        EXPECT_EQ(page.m_programs->topLevelItem(row)->text(1), QString("P%1").arg(row)) << row;
+        EXPECT_EQ(page.m_programs->topLevelItem(row)->text(2), numbers[row]) << row;
+    }
 }
 
 // Parse empties the program list as it sends: a channel without input ("No input!") shows no programs,

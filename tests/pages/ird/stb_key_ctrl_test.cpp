@@ -208,12 +208,32 @@ TEST(StbKeyCtrlTest, ReadAndCommitChainsGoThroughTheDevice) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->payload[1 + kStbSlotSize], 4);
 
-    // The wait runs out: a late reply continues nothing.
+    // The wait runs out and the reply comes late: the commit goes on with table 2, under a wait of its own.
     EXPECT_TRUE(page.IsBusy());
     EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
-    fx.FeedReply(kCmdStbSetTable, {});
-    EXPECT_FALSE(fx.TakeSentPacket());
     EXPECT_EQ(fx.Events().Texts().back(), "Operation timeout");
+    fx.FeedReply(kCmdStbSetTable, {});
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdStbSetTable);
+    EXPECT_EQ(sent->payload[0], 2);
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(kCmdStbSetTable, {});
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_FALSE(fx.TakeSentPacket());
+
+    // A read whose table 2 never comes: Commit would write that table empty, so it asks for a read.
+    Click(page.m_read);
+    fx.TakeSentPacket();
+    fx.FeedReply(kCmdStbGetBase, base);
+    fx.TakeSentPacket();
+    table[0] = 1;
+    fx.FeedReply(kCmdStbGetTable, table);
+    ASSERT_EQ(fx.TakeSentPacket()->payload[0], 2);
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    Click(page.m_commit);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Read' to read the device's settings before Set.");
 }
 
 TEST(StbKeyCtrlTest, KeyFilesSaveAndLoadBack) {

@@ -167,24 +167,122 @@ TEST(StbKeyLogicTest, ReadChainShowsWhatTheDeviceHolds) {
     EXPECT_TRUE(logic.HandleReply(Reply(kCmdStbGetTable, table).View()).IsEmpty());
 }
 
-// A short reply changes nothing; a reply after its wait ran out is shown once and reads no table.
-TEST(StbKeyLogicTest, ShortRepliesChangeNothingAndALateOneStartsNothing) {
+// A short base reply changes nothing and the wait runs on; the refused request of a read leaves nothing
+// late.
+TEST(StbKeyLogicTest, ShortRepliesChangeNothingAndARefusedReadLeavesNothingLate) {
     StbKeyLogic logic;
     logic.Read();
     EXPECT_TRUE(logic.HandleReply(Reply(kCmdStbGetBase, std::vector<uint8_t>(195, 7)).View()).IsEmpty());
     EXPECT_EQ(logic.Base()[0], 0);
     EXPECT_TRUE(logic.HandleReply(Reply(kCmdStbSetBase, {}).View()).IsEmpty());  // not awaited
-    logic.WaitEnded();
-    const PageStep late = logic.HandleReply(Reply(kCmdStbGetBase, std::vector<uint8_t>(196, 7)).View());
-    EXPECT_EQ(logic.Base()[0], 7);
-    EXPECT_FALSE(late.HasRequest());
-    EXPECT_TRUE(late.refresh & StbKeyLogic::kRefreshBase);
-    EXPECT_TRUE(logic.HandleReply(Reply(kCmdStbGetBase, std::vector<uint8_t>(196, 9)).View()).IsEmpty());
-    EXPECT_EQ(logic.Base()[0], 7);
-    // The refused request of a read leaves nothing late.
     logic.Read();
     logic.Refused();
     EXPECT_TRUE(logic.HandleReply(Reply(kCmdStbGetBase, std::vector<uint8_t>(196, 9)).View()).IsEmpty());
+    EXPECT_EQ(logic.Base()[0], 0);
+}
+
+// What one read of the device ends with, the reply of one step of it handled as the case says.
+enum class ReplyCase { kInTime, kLate, kMissing, kCopy };
+
+struct ReadRun {
+    std::vector<std::vector<uint8_t>> requests;  // of the read, in order
+    std::vector<std::vector<uint8_t>> commit;    // what Commit then sends, through its chain
+    std::string refused;                         // Commit's message instead
+    bool lateWaits = true;                       // each request a late reply sent has a wait
+};
+
+std::vector<uint8_t> BaseReply() {
+    std::vector<uint8_t> base(kStbBaseSize, 0);
+    base[4] = 0x22;                    // Down
+    base[96] = 0xf4, base[97] = 0x01;  // key delay 500
+    return base;
+}
+
+std::vector<uint8_t> TableReply(uint8_t table, int slot, uint8_t key) {
+    std::vector<uint8_t> reply(1 + kStbTableSize, 0);
+    reply[0] = table;
+    reply[1 + kStbSlotSize * slot] = key;
+    reply[2 + kStbSlotSize * slot] = 5;
+    return reply;
+}
+
+ReadRun RunRead(const std::vector<std::vector<uint8_t>>& tableReplies, int at, ReplyCase how) {
+    ReadRun run;
+    StbKeyLogic logic;
+    StbKeyForm form;
+    std::string individual;
+    PageStep step = logic.Read();
+    run.requests.push_back(step.payload);
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> replies = {{kCmdStbGetBase, BaseReply()}};
+    for (const auto& t : tableReplies)
+        replies.push_back({kCmdStbGetTable, t});
+    for (int i = 0; i < int(replies.size()); ++i) {
+        const Reply reply(replies[size_t(i)].first, replies[size_t(i)].second);
+        if (i == at && how == ReplyCase::kMissing) {
+            logic.WaitEnded();
+            break;
+        }
+        if (i == at && how == ReplyCase::kLate)
+            logic.WaitEnded();
+        step = logic.HandleReply(reply.View());
+        if (i == at && how == ReplyCase::kCopy) {
+            EXPECT_TRUE(logic.HandleReply(reply.View()).IsEmpty()) << "a copy of reply " << i;
+        }
+        if (step.refresh & StbKeyLogic::kRefreshBase)
+            logic.ShowBaseConfig(form, individual);
+        if (step.refresh & StbKeyLogic::kRefreshTables)
+            logic.ShowKeyTables(form);
+        if (!step.HasRequest())
+            break;
+        if (i == at && how == ReplyCase::kLate && step.wait == PageStep::Wait::kNone)
+            run.lateWaits = false;
+        run.requests.push_back(step.payload);
+    }
+    step = logic.Commit(form);
+    if (!step.messages.empty())
+        run.refused = step.messages.front();
+    while (step.HasRequest()) {
+        run.commit.push_back(step.payload);
+        step = logic.HandleReply(Reply(uint8_t(step.command), {}).View());
+    }
+    return run;
+}
+
+// For each step of the read (base, table 1, table 2): a late reply ends the read as one in time does and
+// Commit sends the same bytes; a missing one leaves Commit refused with nothing sent; a copy changes
+// nothing. Two byte-identical replies naming no table answer the two table requests, and both count.
+TEST(StbKeyLogicTest, EveryStepOfTheReadLateMissingOrTwice) {
+    const std::vector<std::vector<uint8_t>> tables = {TableReply(1, 1, 4), TableReply(2, 4, 5)};
+    const ReadRun inTime = RunRead(tables, -1, ReplyCase::kInTime);
+    const std::vector<std::vector<uint8_t>> requests = {
+        {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}};
+    EXPECT_EQ(inTime.requests, requests);
+    ASSERT_EQ(inTime.commit.size(), 3u);
+    EXPECT_EQ(inTime.commit[0][4], 0x22);              // Down's code, as read
+    EXPECT_EQ(inTime.commit[1][0], 1);                 // table 1
+    EXPECT_EQ(inTime.commit[1][1 + kStbSlotSize], 4);  // STB 2: Right, delay 500 ms
+    EXPECT_EQ(inTime.commit[1][2 + kStbSlotSize], 5);
+    EXPECT_EQ(inTime.commit[2][0], 2);                     // table 2
+    EXPECT_EQ(inTime.commit[2][1 + kStbSlotSize * 4], 5);  // STB 37: Ok
+    for (int at = 0; at < 3; ++at) {
+        const ReadRun late = RunRead(tables, at, ReplyCase::kLate);
+        EXPECT_EQ(late.requests, requests) << "late at " << at;
+        EXPECT_TRUE(late.lateWaits) << "late at " << at;
+        EXPECT_EQ(late.commit, inTime.commit) << "late at " << at;
+        const ReadRun twice = RunRead(tables, at, ReplyCase::kCopy);
+        EXPECT_EQ(twice.requests, requests) << "twice at " << at;
+        EXPECT_EQ(twice.commit, inTime.commit) << "twice at " << at;
+        const ReadRun missing = RunRead(tables, at, ReplyCase::kMissing);
+        EXPECT_TRUE(missing.commit.empty()) << "missing at " << at;
+        EXPECT_EQ(missing.refused, "Please press 'Read' to read the device's settings before Set.");
+    }
+    const std::vector<uint8_t> noTable = TableReply(9, 1, 4);
+    const ReadRun unnamed = RunRead({noTable, noTable}, -1, ReplyCase::kInTime);
+    EXPECT_EQ(unnamed.requests, requests);
+    ASSERT_EQ(unnamed.commit.size(), 3u);
+    std::vector<uint8_t> emptyTable(1 + kStbTableSize, 0);
+    emptyTable[0] = 1;
+    EXPECT_EQ(unnamed.commit[1], emptyTable);  // the device's tables hold no sequence
 }
 
 TEST(StbKeyLogicTest, CommitChainSendsBaseThenBothTables) {
