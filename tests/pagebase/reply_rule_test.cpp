@@ -1,7 +1,8 @@
 // Every page of every variant against the device devsim plays, its replies handed over one by one: the
 // page's first read is run again with one reply late (after the wait ran out), one reply sent twice, or
 // one reply missing. A late reply and a copy end where the read in time ends (same form, same bytes written
-// by an untouched Set); after a missing reply an untouched Set writes nothing.
+// by an untouched Set); after a missing reply an untouched Set writes nothing it did not read: nothing at
+// all, or a block read whole, exactly as after the read in time.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -138,6 +139,11 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at) {
         if (exchange == at && fault == Fault::kCopy)
             fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
     }
+    // The page's polls stay out of it: a status reply moves the simulated device's values, and whether a
+    // poll comes due depends on how long the run took.
+    for (int id = 0; id < 256; ++id)
+        if (id != kWaitTimerId)
+            page->KillTimer(id);
     QApplication::processEvents();
     run.form = Snapshot(page.get());
 
@@ -177,8 +183,10 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
                 EXPECT_EQ(late.form, inTime.form) << "late";
                 EXPECT_EQ(late.sets, inTime.sets) << "late";
                 const Outcome missing = Drive(name, pageParam, Fault::kMissing, at);
-                if (missing.setFound) {
-                    EXPECT_TRUE(missing.sets.empty()) << "missing: Set wrote " << missing.sets.size();
+                // Set writes nothing, or only what was read whole (then exactly what the read in time
+                // gives, as on a page whose Set writes one block of several).
+                if (missing.setFound && !missing.sets.empty()) {
+                    EXPECT_EQ(missing.sets, inTime.sets) << "missing";
                 }
             }
             const Outcome copy = Drive(name, pageParam, Fault::kCopy, at);
