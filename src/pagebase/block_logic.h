@@ -47,18 +47,12 @@ class BlockLogic : public IBlockLogic {
 public:
     int FailedField() const override { return m_failedField; }
     // The reply of the request under way, should it still come, is late: still taken (TakeLate).
-    void WaitEnded() override {
-        if (m_awaited >= 0)
-            m_late = m_awaited;
-        m_awaited = -1;
-    }
-    bool TakeLate(const ReplyView& reply) override;
-    void LateHandled() override { m_awaited = m_late = -1; }
-    bool Waiting() const { return m_awaited >= 0; }
+    void WaitEnded() override { m_await.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    void LateHandled() override { m_await.LateHandled(); }
+    bool Waiting() const { return m_await.Waiting(); }
     bool Answers(const ReplyView& reply, bool busy) const override {
-        if (busy)
-            return Awaits(reply);
-        return m_awaited < 0 && m_late >= 0 && reply.Command() == m_late;
+        return busy ? m_await.InTime(reply) : m_await.Late(reply);
     }
 
 protected:
@@ -66,13 +60,13 @@ protected:
     PageStep Request(uint8_t command, std::vector<uint8_t> payload,
                      PageStep::Wait wait = PageStep::Wait::kBegin);
     // True when the reply answers the request under way (the wait is still on: see WaitEnded).
-    bool Awaits(const ReplyView& reply) const { return m_awaited >= 0 && reply.Command() == m_awaited; }
+    bool Awaits(const ReplyView& reply) const { return m_await.InTime(reply); }
     // The form into the block, checked in table order; a refusal keeps the failed field and gives the step
     // with its message in *refused.
     bool Collect(const FieldTable& table, const FormInputs& inputs, ParamBlock& block, PageStep* refused);
 
-    int m_awaited = -1;
-    int m_late = -1;  // the command whose wait ran out; -1 when none or a request went out since
+    // The request whose reply counts (and, once its wait ran out, the one still taken late).
+    AwaitedCommand m_await;
     int m_failedField = -1;
 };
 

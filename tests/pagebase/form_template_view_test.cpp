@@ -299,7 +299,7 @@ public:
             return ++polls, PageStep{};
         if (!Awaits(reply))
             return {};
-        m_awaited = -1;
+        m_await.Clear();
         if (reply.Command() == 0x33)
             m_block.Load(reply.Reader());
         if (reply.Command() == 0x33 && chainAfterGet) {

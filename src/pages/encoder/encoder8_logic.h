@@ -82,14 +82,10 @@ public:
     static int AudioModeFor(int bitrateIndex, int audioMode);
 
     PageStep HandleReply(const ReplyView& reply) override;
-    // The request asked for is known by its command and the first channel of its pair; a reply naming
-    // another pair is a copy or a stray and changes nothing.
-    void WaitEnded() override { m_await.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
-    void LateHandled() override { m_await.LateHandled(); }
-    // A reply the read can take (a count no record table holds ends the read unfinished).
+    // The request asked for is known by its command and the first channel of its pair (the awaited
+    // request's name); a reply naming another pair is a copy or a stray and changes nothing. Answers: a
+    // reply the read can take (a count no record table holds ends the read unfinished).
     bool Answers(const ReplyView& reply, bool busy) const override;
-    bool Waiting() const { return m_await.Waiting(); }
 
 private:
     ParamBlock& MutableRecord(int channel);
@@ -112,7 +108,6 @@ private:
     int m_tabs = 4;
     int m_channelCount = 8;
     bool m_firstReply = true;
-    AwaitedCommand m_await;  // named by the first channel of the pair asked for or written
 };
 
 }  // namespace nms

@@ -613,7 +613,7 @@ PageStep EncoderOutputLogic::HandleReply(const ReplyView& reply) {
     }
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (command == kCmdEncoderOutputGet) {
         if (reply.PayloadLength() > 0) {
             TakeGetReply(reply);

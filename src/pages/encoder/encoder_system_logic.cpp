@@ -183,7 +183,7 @@ PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
         default:
             break;
     }
-    m_awaited = -1;
+    m_await.Clear();
     return PageStep::End();
 }
 

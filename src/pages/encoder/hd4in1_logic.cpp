@@ -326,11 +326,11 @@ PageStep Hd4Logic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};
     if (reply.Command() == kSet) {
-        m_awaited = -1;
+        m_await.Clear();
         return PageStep::End(PageStep::kRefreshNone);
     }
     if (reply.PayloadLength() == 0) {
-        m_awaited = -1;
+        m_await.Clear();
         return PageStep::End().WithMessage("Do not support this moudle");
     }
     uint8_t first = 0, version = 0;
@@ -344,14 +344,14 @@ PageStep Hd4Logic::HandleReply(const ReplyView& reply) {
         m_v1.Load(reply.Reader());
         m_version = Hd4Version::kV1;
         m_marker = false;
-        m_awaited = -1;
+        m_await.Clear();
         return PageStep::End();
     }
     if (!reply.Has(0, kHd4ReplyNeed))
         return {};
     const bool v3 = !marker && version == 3;
     const uint8_t channel = reply.Reader().U8Or(8);
-    m_awaited = -1;
+    m_await.Clear();
     if (channel > kHd4MaxChannelIndex) {
         char text[64];
         std::snprintf(text, sizeof text, "channel error: %d > %d", channel, kHd4MaxChannelIndex);

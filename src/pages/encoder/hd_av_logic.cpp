@@ -95,7 +95,7 @@ int HdAvInterfaceOf(int input) {
 
 PageStep HdAvLogic::Get(std::optional<int>) {
     m_range.Restart();
-    if (m_awaited == kGet)
+    if (m_await.Awaited() == kGet)
         return {};
     return Request(kGet, {});
 }
@@ -151,14 +151,14 @@ PageStep HdAvLogic::HandleReply(const ReplyView& reply) {
         if (!reply.Has(0, kHdAvBlockSize))
             return {};
         m_block.Load(reply.Reader());
-        m_awaited = -1;
+        m_await.Clear();
         PageStep step = PageStep::End();
         step.sendVersion = true;
         if (m_block.Bytes()[0] > kHdAvCvbsInput)
             step.messages.push_back("No this input!");
         return step;
     }
-    m_awaited = -1;
+    m_await.Clear();
     return PageStep::End();
 }
 

@@ -304,7 +304,7 @@ void IpOutLogic::TakeBlock(const ReplyView& reply) {
 PageStep IpOutLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (reply.Command() != kCmdIpOutGet || !m_variant)
         return PageStep::End(PageStep::kRefreshNone);
     m_replyFlags = reply.B();

@@ -119,7 +119,7 @@ PageStep SdBlockLogic::HandleReply(const ReplyView& reply) {
             return {};
         m_block.Load(reply.Reader().Sub(size_t(at)));
     }
-    m_awaited = -1;
+    m_await.Clear();
     return PageStep::End();
 }
 

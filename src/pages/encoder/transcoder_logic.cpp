@@ -82,7 +82,7 @@ bool TranscoderLogic::SelectChannel(int channel, const FormInputs& inputs, PageS
 PageStep TranscoderLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (reply.Command() == kCmdTranscoderSet)
         return PageStep::End(PageStep::kRefreshNone);
     const ByteReader r = reply.Reader();

@@ -78,7 +78,7 @@ PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> chann
 }
 
 PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
-    if (reply.Command() != m_awaited)
+    if (reply.Command() != m_await.Awaited())
         return {};
     m_begun.clear();
     switch (reply.Command()) {

@@ -118,7 +118,7 @@ protected:
 
     // The awaited reply came: the wait ends.
     PageStep EndWait(unsigned refresh) {
-        m_awaited = -1;
+        m_await.Clear();
         return PageStep::End(refresh);
     }
     // A parse of the channel's input (0x20 with {first, channel}) under the long wait.

@@ -181,7 +181,7 @@ PageStep Dtmb4Logic::HandleReply(const ReplyView& reply) {
     }
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (reply.Command() == 0x34)
         return PageStep::End(PageStep::kRefreshNone);
     PageStep step = PageStep::End(PageStep::kRefreshAll);

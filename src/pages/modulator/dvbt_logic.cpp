@@ -255,7 +255,7 @@ bool DvbtModLogic::Usable(const ReplyView& reply) const {
 PageStep DvbtModLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (reply.Command() == 0x34)
         return PageStep::End(PageStep::kRefreshNone);
     PageStep step = PageStep::End();

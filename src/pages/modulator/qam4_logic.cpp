@@ -298,7 +298,7 @@ PageStep Qam4Logic::HandleReply(const ReplyView& reply) {
     }
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (reply.Command() == 0x34)
         return PageStep::End(PageStep::kRefreshNone);
     m_replied = true;

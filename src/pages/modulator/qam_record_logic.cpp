@@ -118,7 +118,7 @@ bool QamRecordLogic::Usable(const ReplyView& reply) const {
 PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (reply.Command() == kCmdModulatorGet && reply.PayloadLength() > 0) {
         // Only what arrived replaces the record.
         m_block.Load(reply.Reader());

@@ -100,7 +100,7 @@ PageStep Tuner2QamLogic::HandleReply(const ReplyView& reply) {
     }
     if (!Awaits(reply))
         return {};
-    m_awaited = -1;
+    m_await.Clear();
     if (reply.Command() == kSet)
         return PageStep::End(PageStep::kRefreshNone);
     // The blocks come only whole, and only of the kind the page asked for; the wait ends and the version
