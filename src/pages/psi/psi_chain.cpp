@@ -398,7 +398,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
                 return Finish(step);
             Slot(storeChannel, storeProgram).assign(p + at, p + at + SectionBytes(p + at, sectionLength));
             int parseChannel = m_pageParam == 0 ? channel : 1;
-            m_model.ParsePmt(parseChannel, m_pageParam == 65 ? slot : slot, p + at, sectionLength);
+            m_model.ParsePmt(parseChannel, slot, p + at, sectionLength);
             if (auto next = PmtRequestSingle(step))
                 return *next;
             m_model.PmtsRoot()->expanded = true;
