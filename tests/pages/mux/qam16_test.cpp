@@ -350,11 +350,14 @@ TEST(Qam16Test, AnotherGroupsRowsAreNotShownUnderTheNewGroup) {
             EXPECT_EQ(p.Item(p.page.m_inputTree, 0, row)->childCount(), 0) << "row " << row;
             EXPECT_EQ(p.Item(p.page.m_outputTree, 0, row)->childCount(), 0) << "row " << row;
         }
-        // Nothing of channel 1 can be sent as channel 9's.
-        if (p.Item(p.page.m_inputTree, 0, 0)->childCount() > 0) {
-            p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0, 1));
-            p.page.OnMultiplexTo(5);
-        }
+        // Nothing of channel 1 can be sent as channel 9's: the page holds no programs for the new group,
+        // neither the channel row nor a route asked for the row's second program sends anything.
+        for (int row = 0; row < 8; ++row)
+            EXPECT_EQ(p.page.Logic().ProgramCount(row), 0) << "row " << row;
+        p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0));
+        p.page.OnMultiplexTo(5);
+        Qam16Logic logic = p.page.Logic();
+        EXPECT_FALSE(logic.MultiplexTo(TreePath{2, 0, 0, 1}, 5).HasRequest());
         EXPECT_TRUE(OnlyVersionSent(p.fx));
 
         // Back to "01-08": the group is read again and shows its own programs.
