@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "devices/config_transfer.h"
@@ -45,12 +46,24 @@ public:
     bool waiting = false;
 };
 
+fs::path& FolderPath() {
+    static fs::path folder;
+    return folder;
+}
+
+void RemoveFolder() {
+    std::error_code ec;
+    fs::remove_all(FolderPath(), ec);
+}
+
+// The run's own folder, removed when the run ends (libFuzzer ends through exit()).
 const fs::path& Folder() {
-    static const fs::path folder = [] {
-        fs::path p = fs::temp_directory_path() / ("config_transfer_fuzz_" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
+    fs::path& folder = FolderPath();
+    if (folder.empty()) {
+        folder = fs::temp_directory_path() / ("config_transfer_fuzz_" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        std::atexit(RemoveFolder);
+    }
     return folder;
 }
 

@@ -2,6 +2,9 @@
 // chooses the page, the rest drives it (see tests/support/page_reply_driver.h).
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "page_fixture.h"
 #include "page_reply_driver.h"
@@ -10,6 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1)
         return 0;
     nms::test::EnsureApplication();
-    nms::test::DrivePage(data[0], data + 1, size - 1);
+    std::string broken;
+    nms::test::DrivePage(data[0], data + 1, size - 1, &broken);
+    if (!broken.empty()) {
+        std::fprintf(stderr, "page_reply_fuzz: %s\n", broken.c_str());
+        std::abort();
+    }
     return 0;
 }

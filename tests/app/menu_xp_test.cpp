@@ -221,13 +221,16 @@ TEST(MenuXP, SelectedRowsAreDrawnInTheSelectionColour) {
     QAction* save = menu.AppendMenuItem(0, new CMenuXPItem(2, IconById(174), "Save(&S)"));
     QAction* grey = menu.AppendMenuItem(MF_GRAYED, new CMenuXPItem(3, QIcon(), "Grey"));
     menu.setActiveAction(save);
+    // The system's menu colours: highlight for a selected row, the menu colour for the others.
+    const QRgb highlight = QApplication::palette("QMenu").color(QPalette::Highlight).rgb();
+    const QRgb background = QApplication::palette("QMenu").color(QPalette::Window).rgb();
     QImage image = GrabMenu(menu);
     auto probe = [&](QAction* a) {
         const QRect r = menu.actionGeometry(a);
         return image.pixel(r.right() - 2, r.top() + 1);
     };
-    EXPECT_EQ(probe(save), menu.m_clrSelected.rgb());
-    EXPECT_EQ(probe(open), menu.m_clrBackground.rgb());
+    EXPECT_EQ(probe(save), highlight);
+    EXPECT_EQ(probe(open), background);
 
     // Style 2: a black frame around an enabled selection; a disabled item is not highlighted.
     menu.SetMenuStyle(CMenuXP::kStyleXP);
@@ -235,11 +238,11 @@ TEST(MenuXP, SelectedRowsAreDrawnInTheSelectionColour) {
     const QRect r = menu.actionGeometry(save);
     EXPECT_EQ(image.pixel(r.left(), r.center().y()), QColor(Qt::black).rgb());
     EXPECT_EQ(image.pixel(r.center().x(), r.top()), QColor(Qt::black).rgb());
-    EXPECT_EQ(image.pixel(r.right() - 3, r.top() + 2), menu.m_clrSelected.rgb());
+    EXPECT_EQ(image.pixel(r.right() - 3, r.top() + 2), highlight);
     menu.setActiveAction(grey);
     image = menu.grab().toImage();
     const QRect g = menu.actionGeometry(grey);
-    EXPECT_EQ(image.pixel(g.right() - 2, g.top() + 1), menu.m_clrBackground.rgb());
+    EXPECT_EQ(image.pixel(g.right() - 2, g.top() + 1), background);
     menu.close();
 }
 
@@ -276,17 +279,17 @@ TEST(ToolBarXP, HotCheckedAndPressedButtonsAreFramedAndFilled) {
     const QImage image = bar.grab().toImage();
     const QRect on = bar.widgetForAction(checked)->geometry();
     const QRect off = bar.widgetForAction(plain)->geometry();
-    EXPECT_EQ(image.pixel(on.left(), on.center().y()), CToolBarXP::kFramePen.rgb());
-    EXPECT_EQ(image.pixel(on.left() + 1, on.top() + 1), CToolBarXP::kHotFill.rgb());
-    EXPECT_EQ(image.pixel(off.left(), off.center().y()), CToolBarXP::kBackground.rgb());
-    EXPECT_EQ(image.pixel(off.left() + 1, off.top() + 1), CToolBarXP::kBackground.rgb());
+    EXPECT_EQ(image.pixel(on.left(), on.center().y()), qRgb(49, 106, 197));
+    EXPECT_EQ(image.pixel(on.left() + 1, on.top() + 1), qRgb(193, 210, 238));
+    EXPECT_EQ(image.pixel(off.left(), off.center().y()), qRgb(239, 237, 222));
+    EXPECT_EQ(image.pixel(off.left() + 1, off.top() + 1), qRgb(239, 237, 222));
 
     QWidget* hot = bar.widgetForAction(plain);
     QTest::mouseMove(hot, hot->rect().center());
     ASSERT_TRUE(QTest::qWaitFor([&] { return hot->underMouse(); }));
     const QImage hover = bar.grab().toImage();
-    EXPECT_EQ(hover.pixel(off.left(), off.center().y()), CToolBarXP::kFramePen.rgb());
-    EXPECT_EQ(hover.pixel(off.left() + 1, off.top() + 1), CToolBarXP::kHotFill.rgb());
+    EXPECT_EQ(hover.pixel(off.left(), off.center().y()), qRgb(49, 106, 197));
+    EXPECT_EQ(hover.pixel(off.left() + 1, off.top() + 1), qRgb(193, 210, 238));
 }
 
 class MenuBarTest : public ::testing::Test {
@@ -310,7 +313,7 @@ protected:
     void Script(std::vector<std::function<void()>> steps) {
         auto queue = std::make_shared<std::vector<std::function<void()>>>(std::move(steps));
         auto next = std::make_shared<std::function<void()>>();
-        *next = [this, queue, next] {
+        *next = [queue, next] {
             if (queue->empty()) {
                 return;
             }

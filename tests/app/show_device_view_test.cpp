@@ -97,27 +97,22 @@ TEST_F(ShowDeviceViewTest, RowFifteenShowsOneModulatorTab) {
     EXPECT_EQ(frame.ShownPages()[0]->PageParam(), 0);
 }
 
-TEST_F(ShowDeviceViewTest, PlaceholderShowsClassAndPageParam) {
-    // The first row whose first page is not built yet.
+TEST(PlaceholderPage, AClassNotBuiltGetsAPageThatShowsItsClassAndPageParam) {
     RegisterBuiltPages();
-    int row = 0;
-    for (; row < DeviceTypeCount(); ++row) {
-        const DeviceTypeInfo& type = DeviceTypeAt(row);
-        const char* first = type.singleViewClass ? type.singleViewClass : type.pages[0].pageClass;
-        if (!IsPageRegistered(first))
-            break;
-    }
-    if (row == DeviceTypeCount())
-        GTEST_SKIP() << "every page is built";
-    const DeviceTypeInfo& type = DeviceTypeAt(row);
-    const int pageParam = type.singleViewClass ? 0 : type.pages[0].pageParam;
-    tree->setCurrentItem(tree->ItemOf(devices[size_t(row)]));
-    const auto pages = frame.ShownPages();
-    ASSERT_FALSE(pages.empty());
-    auto* first = qobject_cast<CPlaceholderPage*>(pages[0]);
-    ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->Text().toStdString(),
-              ClassOf(pages[0]) + " (PageParam " + std::to_string(pageParam) + ")");
+    const std::string name = "CNotBuiltView";
+    ASSERT_FALSE(IsPageRegistered(name));
+    test::PageFixture fx;
+    std::unique_ptr<CFormTemplateView> page(CreatePage(name, nullptr));
+    auto* placeholder = qobject_cast<CPlaceholderPage*>(page.get());
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_EQ(placeholder->ClassName(), name);
+    EXPECT_EQ(placeholder->Text().toStdString(), "CNotBuiltView (PageParam 0)");
+    // It binds as every page does: the variant it shows follows the binding and it takes the replies.
+    fx.Bind(page.get(), 35);
+    EXPECT_EQ(placeholder->Text().toStdString(), "CNotBuiltView (PageParam 35)");
+    EXPECT_EQ(page->Device(), fx.Device());
+    EXPECT_EQ(ReplyWindowOf(fx.Device()), static_cast<IReplyReceiver*>(page.get()));
+    EXPECT_EQ(CreatePage("", nullptr), nullptr);
 }
 
 TEST_F(ShowDeviceViewTest, SelectingANodeChangesNothing) {

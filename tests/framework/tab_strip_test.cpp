@@ -117,10 +117,10 @@ TEST_F(TabStripTest, BottomStripMirrorsTheShapes) {
     ASSERT_EQ(tabs.GetTabPosition(), TTabWnd::kBottom);
     ASSERT_TRUE(tabs.SetActiveTab(1, false));
     const QImage image = Grab();
-    const int h = 200;
+    constexpr int h = 200;
     const int w0 = TextWidth(0);
     const int x1 = w0 + 6;
-    auto row = [h](int y) { return h - 1 - y; };
+    auto row = [](int y) { return h - 1 - y; };
     EXPECT_EQ(image.pixel(0, row(15)), QColor(Qt::black).rgb());  // inactive first tab frame
     EXPECT_EQ(image.pixel(1, row(15)), Light().rgb());
     EXPECT_EQ(image.pixel(w0 / 2, row(6)), QColor(Qt::black).rgb());

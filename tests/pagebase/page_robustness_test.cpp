@@ -1,9 +1,12 @@
-// Every page of every variant takes random replies, clicks, typing and timer expiries without reading
-// past what arrived, crashing or hanging (the sanitizer builds run it too). The same driver feeds the
+// Every page of every variant takes random replies, clicks, typing, timer expiries and a device that goes
+// offline and comes back without reading past what arrived, crashing or hanging (the sanitizer builds run
+// it too), and keeps the driver's rules: the device busy exactly while the page waits, no wait without its
+// time-out or past it, nothing sent to an offline device by a click or typing. The same driver feeds the
 // page_reply_fuzz target.
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 
 #include "page_reply_driver.h"
 
@@ -26,7 +29,9 @@ TEST_P(PageRobustnessTest, EveryPageTakesRandomInput) {
             std::vector<uint8_t> input(size_t(random() % 900));
             for (uint8_t& b : input)
                 b = uint8_t(random());
-            test::DrivePage(v, input.data(), input.size());
+            std::string broken;
+            test::DrivePage(v, input.data(), input.size(), &broken);
+            EXPECT_EQ(broken, "") << "round " << round;
         }
     }
 }

@@ -220,10 +220,11 @@ void EncoderMultiSim::Init(Kind kind, int channels, bool asi) {
         }
     }
     if (kind == Kind::kMagnum) {
+        // Two lines per pair as the command page stores them: each with its line end.
         for (int pair = 0; pair < 4; ++pair)
             for (const char* text : {"# channel pair script", "rescaler on"}) {
                 Bytes line(kLineSize, 0);
-                PutText(line, 0, std::string(text) + " " + std::to_string(pair + 1));
+                PutText(line, 0, std::string(text) + " " + std::to_string(pair + 1) + "\r\n");
                 m_scripts[size_t(pair)].push_back(line);
             }
     }

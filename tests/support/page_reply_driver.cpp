@@ -62,7 +62,7 @@ uint16_t TypeShowing(const std::string& name, int pageParam) {
     return 0x2101;
 }
 
-int DrivePage(size_t variant, const uint8_t* data, size_t size) {
+int DrivePage(size_t variant, const uint8_t* data, size_t size, std::string* broken) {
     static const std::vector<std::pair<std::string, int>> variants = AllPageVariants();
     if (variants.empty())
         return 0;
@@ -82,6 +82,12 @@ int DrivePage(size_t variant, const uint8_t* data, size_t size) {
         at += 2;
         ++done;
         fx.TakeSentPacket();
+        const bool offline = fx.Device()->status.load() < 0;
+        bool timedOut = false;
+        if (op % 16 == 15) {  // the device goes offline, or comes back
+            fx.Device()->status.store(offline ? 3 : -1);
+            continue;
+        }
         switch (op % 4) {
             case 0:
             case 1: {  // a reply: command, b, c, length, payload
@@ -115,7 +121,8 @@ int DrivePage(size_t variant, const uint8_t* data, size_t size) {
                     if (e->isVisibleTo(page.get()) && !e->isReadOnly())
                         edits.push_back(e);
                 if (arg & 1 || edits.empty()) {
-                    fx.FireTimer(page.get(), kTimerIds[(arg >> 1) % std::size(kTimerIds)]);
+                    const int id = kTimerIds[(arg >> 1) % std::size(kTimerIds)];
+                    timedOut = fx.FireTimer(page.get(), id) && id == kWaitTimerId;
                 } else {
                     const size_t length = std::min<size_t>(arg >> 4, size - at);
                     edits[(arg >> 1) % edits.size()]->setText(
@@ -124,6 +131,23 @@ int DrivePage(size_t variant, const uint8_t* data, size_t size) {
                 }
                 break;
             }
+        }
+        std::string fault;
+        const bool waiting = page->IsBusy();
+        if (fx.Device()->busy.load() != (waiting ? 1 : 0))
+            fault = waiting ? "the page waits but the device is not marked busy"
+                            : "the device is marked busy but the page does not wait";
+        else if (waiting && !page->Timers().IsActive(kWaitTimerId))
+            fault = "the page waits without a time-out";
+        else if (timedOut && waiting)
+            fault = "the page still waits after its time-out";
+        else if (offline && op % 4 >= 2 && fx.PeekSentPacket())
+            fault = "a click or typing sent command " + std::to_string(fx.PeekSentPacket()->command) +
+                    " to an offline device";
+        if (!fault.empty()) {
+            if (broken)
+                *broken = "operation " + std::to_string(done) + ": " + fault;
+            return done;
         }
     }
     return done;

@@ -20,6 +20,10 @@ std::vector<std::pair<std::string, int>> AllPageVariants();
 uint16_t TypeShowing(const std::string& name, int pageParam);
 
 // Runs one input against page variant index (modulo the count); returns the number of operations done.
-int DrivePage(size_t variant, const uint8_t* data, size_t size);
+// Some operations take the device offline or bring it back. After every operation the page must hold:
+// the device is marked busy exactly while the page waits; a waiting page has its time-out running, and
+// once the time-out fired it no longer waits; a click or typing while the device is offline sends
+// nothing. The first one that fails stops the run and is described in *broken (when given).
+int DrivePage(size_t variant, const uint8_t* data, size_t size, std::string* broken = nullptr);
 
 }  // namespace nms::test

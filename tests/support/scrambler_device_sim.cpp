@@ -218,12 +218,12 @@ ScramblerSimDevice::Reply ScramblerSimDevice::AcPage(uint8_t table, uint8_t half
     Reply r;
     r.b = uint8_t(m_acStep);
     r.c = uint8_t(m_quirks.acSteps);
-    r.payload = {table, half};
+    r.payload.assign(1026, 0);
+    r.payload[0] = table;
+    r.payload[1] = half;
     if (table >= 1 && table <= 4 && half >= 1 && half <= 2) {
         const Bytes& image = m_ac[size_t(table - 1)];
-        r.payload.insert(r.payload.end(), image.begin() + (half - 1) * 1024, image.begin() + half * 1024);
-    } else {
-        r.payload.resize(1026, 0);
+        std::copy(image.begin() + (half - 1) * 1024, image.begin() + half * 1024, r.payload.begin() + 2);
     }
     return r;
 }

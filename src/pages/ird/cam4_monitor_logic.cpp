@@ -10,7 +10,6 @@ constexpr int kStatusOffset = 1;
 constexpr int kStatusSize = 39;
 constexpr int kNameOffset = 157;
 constexpr int kNameSlot = 25;
-constexpr int kWholeReadSize = 198;
 // Where records 2..4 and their bitrates stand in a whole read.
 constexpr int kRecordAt[kCamChannels] = {2, 51, 100, 149};
 constexpr int kBitrateAt[kCamChannels] = {47, 96, 145, 194};

@@ -102,7 +102,6 @@ private:
     bool Usable(const ReplyView& reply) const;
     uint8_t m_locks = 0;
     std::array<bool, kQam4Rfs> m_sampled{};
-    std::array<uint32_t, kQam4Rfs> m_minValue{}, m_maxValue{};
     std::array<std::string, kQam4Rfs> m_rates, m_min, m_max;
 };
 

@@ -86,7 +86,8 @@ PageStep GatewayBlockLogic::HandleReply(const ReplyView& reply) {
 
 void IpAsiGatewayLogic::RestartRates() {
     m_rateSeen = false;
-    m_rates[0].max = m_rates[0].min = "0";
+    m_rates[0].max.assign(1, '0');
+    m_rates[0].min.assign(1, '0');
 }
 
 void IpAsiGatewayLogic::TakeStatus(const IpAsiGatewayStatus& s) {
@@ -219,8 +220,8 @@ std::string Asi2IpLogic::Store(const Asi2IpForm& f) {
 }
 
 std::vector<uint8_t> Asi2IpLogic::WritePayload() const {
-    std::vector<uint8_t> payload = {0};
-    payload.insert(payload.end(), m_block.begin(), m_block.end());
+    std::vector<uint8_t> payload(1 + m_block.size(), 0);
+    std::copy(m_block.begin(), m_block.end(), payload.begin() + 1);
     return payload;
 }
 

@@ -336,9 +336,11 @@ PageStep ScramblerLogic::EndChain(unsigned refresh) {
 }
 
 std::vector<uint8_t> AcPagePayload(const AcTableImage& image, const AcPage& page) {
-    std::vector<uint8_t> payload = {page.first, page.second};
+    std::vector<uint8_t> payload(2 + 1024, 0);
+    payload[0] = page.first;
+    payload[1] = page.second;
     const size_t at = size_t(page.second - 1) * 1024;
-    payload.insert(payload.end(), image.begin() + long(at), image.begin() + long(at + 1024));
+    std::copy(image.begin() + long(at), image.begin() + long(at + 1024), payload.begin() + 2);
     return payload;
 }
 

@@ -250,8 +250,11 @@ TEST(EncoderPublicViewTest, ChecksComeInOrderWithTheirMessages) {
     const Bytes dvbc88 = Concat({{8, 1, 0, 0, 0, 0, 0, 0}, b, rf88});
     const Bytes dtmb89 = Concat({b, RfBlock(474000, 14)});
     const Case cases[] = {
-        {2, b, {{"tsId", "12G4"}, {"bitrate", "12,5"}}, kTsOnidMessage},
-        {2, b, {{"netId", "x"}}, kTsOnidMessage},
+        {2,
+         b,
+         {{"tsId", "12G4"}, {"bitrate", "12,5"}},
+         "TS and Original Network ID should be 0-9,a-f or A-F!"},
+        {2, b, {{"netId", "x"}}, "TS and Original Network ID should be 0-9,a-f or A-F!"},
         {2, b, {{"bitrate", "12,5"}}, "Output bitrate error!"},
         {2, b, {{"bitrate", "9999999"}}, "Output bitrate error!"},
         {2, b, {{"bitrate", "1.2.3"}}, "Output bitrate error!"},
@@ -266,7 +269,7 @@ TEST(EncoderPublicViewTest, ChecksComeInOrderWithTheirMessages) {
         {89, dtmb89, {{"x.freq1", "x"}}, "wrong frequency !"},
         {89, dtmb89, {{"x.freq2", "123456"}}, "wrong frequency !"},
         {89, dtmb89, {{"x.att2", "4.2"}}, "ATT value must be changed with step 0.5."},
-        {89, dtmb89, {{"x.tsId2", "zz"}}, kTsOnidMessage},
+        {89, dtmb89, {{"x.tsId2", "zz"}}, "TS and Original Network ID should be 0-9,a-f or A-F!"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "PageParam " << c.pageParam << " " << c.edits[0].first);

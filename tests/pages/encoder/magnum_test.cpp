@@ -190,7 +190,8 @@ TEST(MagnumTest, ScriptIsReadEditedAndWrittenFiveLinesAPacket) {
     ASSERT_EQ(read.size(), 2u);  // lines 0-4, then first line 5 reaches the count of 2
     EXPECT_EQ(read[1].payload, (std::vector<uint8_t>{0, 0, 0, 5}));
     QCoreApplication::processEvents();
-    EXPECT_EQ(shown, "# channel pair script 1\r\nrescaler on 1\r\n");
+    // Each stored line followed by a line end: the device's lines carry their own.
+    EXPECT_EQ(shown, "# channel pair script 1\r\n\r\nrescaler on 1\r\n\r\n");
     auto written = Pump(fx, sim);
     ASSERT_EQ(written.size(), 3u);
     for (int k = 0; k < 3; ++k) {

@@ -90,7 +90,7 @@ TEST(Dtmb4Test, PowerKeepsToTheRangeOfItsLabel) {
         {101, 0x4147, "74.5", -1, "Please enter a number between 75 and 100."},
         {101, 0x4147, "100.0", 1000, ""},
         {103, 0x4187, "100.1", -1, "Please enter a number between 75 and 100."},
-        {103, 0x4187, "123456", -1, kFrequencyOverMaximum},
+        {103, 0x4187, "123456", -1, "Frequency error,over maximum!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.pageParam << " " << c.text);
@@ -126,7 +126,7 @@ TEST(Dtmb4Test, ChannelsChecksAndTheSpreadOfFrequencies) {
     p.Edit("ts6")->setText("60");
     p.Edit("att6")->setText("3.3");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, kAttStep);
+    EXPECT_EQ(p.fx.Prompt().shown.back().text, "ATT value must be changed with step 0.5.");
     p.page.OnSelChangeChannelTab(0);  // refused: the sixth stays in front
     EXPECT_EQ(p.page.m_tabs->currentIndex(), 5);
     p.Edit("att6")->setText("3.5");

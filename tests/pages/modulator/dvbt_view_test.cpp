@@ -112,7 +112,7 @@ TEST(DvbtViewTest, DvbS2FecListsFollowStandardAndConstellation) {
     p.fx.FeedReply(0x34, {});
     Edit(p.page, "freq")->setText("123456.1");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, kFrequencyOverMaximum);
+    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Frequency error,over maximum!");
 }
 
 TEST(DvbtViewTest, TheDvbtModulatorSwitchesToT2OnItsMarker) {
@@ -195,7 +195,7 @@ TEST(DvbtViewTest, PowerKeepsToItsLabelledRange) {
         int sent;  // -1: refused
         const char* message;
     } cases[] = {{"200", -1, range},   {"79.9", -1, range},
-                 {"110.1", -1, range}, {"123456", -1, kFrequencyOverMaximum},
+                 {"110.1", -1, range}, {"123456", -1, "Frequency error,over maximum!"},
                  {"80", 800, ""},      {"110.0", 1100, ""}};
     for (const auto& v : variants) {
         SCOPED_TRACE(testing::Message() << v.pageParam << "/" << int(v.marker));

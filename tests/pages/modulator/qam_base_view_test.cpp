@@ -103,12 +103,12 @@ TEST(QamBaseViewTest, ChecksComeInTheDevicesOrder) {
         std::string message;
     } cases[] = {
         {"port", "65536", "Please enter an integer between 0 and 65535."},
-        {"att", "3,5", kAttCharacters},
-        {"att", "3.3", kAttStep},
-        {"att", "26", kAttCharacters},  // 260 tenths do not fit the byte
-        {"freq", "123456", kFrequencyOverMaximum},
-        {"symbol", "6875", kSymbolRateCharacters},  // 6,875,000 does not fit 16 bits
-        {"symbol", "6,8", kSymbolRateCharacters},
+        {"att", "3,5", "ATT value error,should be 0-9 or ."},
+        {"att", "3.3", "ATT value must be changed with step 0.5."},
+        {"att", "26", "ATT value error,should be 0-9 or ."},  // 260 tenths do not fit the byte
+        {"freq", "123456", "Frequency error,over maximum!"},
+        {"symbol", "6875", "Symbol rate should be '0-9' or '.'"},  // 6,875,000 does not fit 16 bits
+        {"symbol", "6,8", "Symbol rate should be '0-9' or '.'"},
     };
     for (const auto& c : cases) {
         p.fx.Prompt().shown.clear();
@@ -126,7 +126,7 @@ TEST(QamBaseViewTest, ChecksComeInTheDevicesOrder) {
     Edit(p.page, "att")->setText("x");
     p.fx.Prompt().shown.clear();
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown[0].text, kAttCharacters);
+    EXPECT_EQ(p.fx.Prompt().shown[0].text, "ATT value error,should be 0-9 or .");
     EXPECT_EQ(p.page.focusWidget(), Edit(p.page, "att"));
     Edit(p.page, "att")->setText("3.5");
     Edit(p.page, "freq")->setText("474.0005");
@@ -193,7 +193,7 @@ TEST(QamBaseViewTest, TheQpskModulatorHasItsOwnAttenuation) {
         if (c.value < 0) {
             EXPECT_FALSE(sent);
             ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
-            EXPECT_EQ(p.fx.Prompt().shown[0].text, kQpskAttTooHigh);
+            EXPECT_EQ(p.fx.Prompt().shown[0].text, "ATT can not > 20 Db");
         } else {
             ASSERT_TRUE(sent) << c.text;
             EXPECT_EQ(sent->payload[4], c.value) << c.text;

@@ -378,11 +378,14 @@ TEST(Qam16Test, AnotherGroupsRowsAreNotShownUnderTheNewGroup) {
             EXPECT_EQ(p.Item(p.page.m_inputTree, 0, row)->childCount(), 0) << "row " << row;
             EXPECT_EQ(p.Item(p.page.m_outputTree, 0, row)->childCount(), 0) << "row " << row;
         }
-        // Nothing of channel 1 can be sent as channel 9's: where channel 1's second program stood, the
-        // row holds nothing to route (asked of a copy of the page's table, which the tree no longer offers).
+        // Nothing of channel 1 can be sent as channel 9's: the page holds no programs for the new group,
+        // neither the channel row nor a route asked for the row's second program sends anything.
+        for (int row = 0; row < 8; ++row)
+            EXPECT_EQ(p.page.Logic().ProgramCount(row), 0) << "row " << row;
+        p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0));
+        p.page.OnMultiplexTo(5);
         Qam16Logic table = p.page.Logic();
-        const PageStep routed = table.MultiplexTo(TreePath{2, 0, 0, 1}, 5);
-        EXPECT_FALSE(routed.HasRequest());
+        EXPECT_FALSE(table.MultiplexTo(TreePath{2, 0, 0, 1}, 5).HasRequest());
         if (!lateConfig) {
             // The read stopped part-way: no route is sent at all.
             EXPECT_FALSE(table.MayWrite());

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
+#include <cctype>
 #include <functional>
 
 #include "devices/device_record.h"
@@ -58,11 +59,26 @@ struct IpPage {
     }
 };
 
+// The MAC bytes of a generated MAC text, "00-MM-DD-hh-mm-ss" of the local time: each two-digit group is
+// read back as a hexadecimal pair.
+Bytes GeneratedMacBytes(const QString& macText) {
+    const std::string t = macText.toStdString();
+    EXPECT_EQ(t.size(), 17u) << t;
+    EXPECT_EQ(t.substr(0, 3), "00-") << t;
+    Bytes mac;
+    for (size_t i = 0; i + 2 <= t.size() && mac.size() < 6; i += 3) {
+        EXPECT_TRUE(std::isdigit(uint8_t(t[i])) && std::isdigit(uint8_t(t[i + 1]))) << t;
+        mac.push_back(uint8_t(std::stoi(t.substr(i, 2), nullptr, 16)));
+    }
+    EXPECT_EQ(mac.size(), 6u) << t;
+    mac.resize(6);
+    return mac;
+}
+
 // The block as a Set sends it: the MAC made from the time the Set ran.
 Bytes WithMac(Bytes block, const QString& macText) {
-    uint8_t mac[6];
-    EXPECT_TRUE(ParseMacText(macText.toStdString(), mac));
-    std::copy(mac, mac + 6, block.begin() + 6);
+    const Bytes mac = GeneratedMacBytes(macText);
+    std::copy(mac.begin(), mac.end(), block.begin() + 6);
     return block;
 }
 
@@ -336,10 +352,9 @@ TEST(IpGatewayTest, RoundTripWithNewMacAndDottedTexts) {
     auto set = p.fx.TakeSentPacket();
     ASSERT_TRUE(set);
     EXPECT_EQ(set->command, 0x59);
-    uint8_t mac[6];
-    ASSERT_TRUE(ParseMacText(p.page.m_mac->text().toStdString(), mac));
+    const Bytes mac = GeneratedMacBytes(p.page.m_mac->text());
     Bytes expected = block;
-    std::copy(mac, mac + 6, expected.begin() + 82);
+    std::copy(mac.begin(), mac.end(), expected.begin() + 82);
     EXPECT_EQ(set->payload, expected);
     p.fx.FeedReply(0x59, {});
     // A gateway address goes as its dotted text with a NUL; the field's other bytes stay.

@@ -162,7 +162,7 @@ TEST(DvbsSystemLogicTest, EveryTooLongNumberIsReportedBeforeTheEmptyRecordMessag
     form.rows[0].frequency = "11700";
     form.rows[4].lnb = "10600";
     form.rows[6].symbol = "70";
-    EXPECT_EQ(logic.Set(form).messages, (std::vector<std::string>{kSymbolOverMaximumText}));
+    EXPECT_EQ(logic.Set(form).messages, (std::vector<std::string>{"Symbol rate error,over maximum!"}));
     EXPECT_EQ(logic.FailedField(), 6);
 }
 

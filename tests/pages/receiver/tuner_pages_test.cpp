@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <cctype>
+#include <string>
 
 #include "devices/device_record.h"
 #include "devices/reply_routing.h"
@@ -24,6 +26,23 @@ namespace tuner_pages_test {
 using test::PageFixture;
 using test::ReceiverSimDevice;
 using Bytes = std::vector<uint8_t>;
+
+// The bytes a generated MAC text stands for: the text is "00-MM-DD-hh-mm-ss" of the local time in decimal,
+// and each two-digit group is read back as a hexadecimal pair (14:30:05 on 9 December: 00 12 09 14 30 05).
+Bytes GeneratedMacBytes(const QString& text) {
+    const std::string t = text.toStdString();
+    Bytes mac;
+    EXPECT_EQ(t.size(), 17u) << t;
+    for (size_t i = 0; i + 2 <= t.size() && mac.size() < 6; i += 3) {
+        EXPECT_TRUE(std::isdigit(uint8_t(t[i])) && std::isdigit(uint8_t(t[i + 1]))) << t;
+        EXPECT_TRUE(i + 2 == t.size() || t[i + 2] == '-') << t;
+        mac.push_back(uint8_t(std::stoi(t.substr(i, 2), nullptr, 16)));
+    }
+    EXPECT_EQ(t.substr(0, 3), "00-") << t;
+    const int month = std::stoi(t.substr(3, 2)), day = std::stoi(t.substr(6, 2));
+    EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31) << t;
+    return mac;
+}
 
 TEST(TunerRecordsTest, ThousandthsTexts) {
     struct Case {
@@ -81,10 +100,10 @@ TEST(TunerRecordsTest, RowKeepsUnshownBytesAndUnselectedLists) {
     EXPECT_EQ(image[5], 0x40);
     EXPECT_EQ(Bytes(image.begin() + 12, image.end()), Bytes(before.begin() + 12, before.end()));
     row.symbol = "70";
-    EXPECT_EQ(TakeTunerRow(row, image, 0, true), kSymbolOverMaximumText);
+    EXPECT_EQ(TakeTunerRow(row, image, 0, true), "Symbol rate error,over maximum!");
     row.symbol = ShowTunerRow(image, 0, true).symbol;
     row.lnb = "123456";
-    EXPECT_EQ(TakeTunerRow(row, image, 0, true), kFrequencyOverMaximumText);
+    EXPECT_EQ(TakeTunerRow(row, image, 0, true), "Frequency error,over maximum!");
 }
 
 // The device's records with the layout the page shows.
@@ -164,15 +183,14 @@ TEST(DvbsSystemViewTest, EightRecordsWithBlockGetANewMac) {
     auto set = p.Set();
     ASSERT_TRUE(set);
     ASSERT_EQ(set->payload.size(), 329u);
-    uint8_t mac[6];
-    ASSERT_TRUE(ParseMacDashes(p.page.m_mac->text().toStdString(), mac));
+    const Bytes mac = GeneratedMacBytes(p.page.m_mac->text());
+    ASSERT_EQ(mac.size(), 6u);
     Bytes expected = reply;
     expected[29 * 7 + 4] = 0x7d, expected[29 * 7 + 5] = 0x1b, expected[29 * 7 + 6] = 0xb7;
     expected[29 * 7 + 7] = 0x00;  // 12000125 kHz
     expected[237] = 0x13, expected[238] = 0x88;
-    std::copy(mac, mac + 6, expected.begin() + 239);
+    std::copy(mac.begin(), mac.end(), expected.begin() + 239);
     EXPECT_EQ(set->payload, expected);
-    EXPECT_EQ(mac[0], 0);
 }
 
 TEST(DvbsSystemViewTest, ShortAndOddReplies) {
@@ -193,10 +211,10 @@ TEST(DvbsSystemViewTest, ShortAndOddReplies) {
     auto cut = p.Set();
     ASSERT_TRUE(cut);
     ASSERT_EQ(cut->payload.size(), 271u);
-    uint8_t mac[6];
-    ASSERT_TRUE(ParseMacDashes(p.page.m_mac->text().toStdString(), mac));
+    const Bytes mac = GeneratedMacBytes(p.page.m_mac->text());
+    ASSERT_EQ(mac.size(), 6u);
     Bytes expected = r;
-    std::copy(mac, mac + 6, expected.begin() + 181);
+    std::copy(mac.begin(), mac.end(), expected.begin() + 181);
     expected.resize(271, 0);
     EXPECT_EQ(cut->payload, expected);
     p.fx.FeedReply(0x71, {});
@@ -325,7 +343,7 @@ TEST(DvbsSystemViewTest, SixteenChannelsOnTwoTabs) {
     p.page.m_grid->m_symbol[1]->setText("99");
     tabs->setCurrentIndex(1);
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, kSymbolOverMaximumText);
+    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Symbol rate error,over maximum!");
     p.page.m_grid->m_symbol[1]->setText("27.5");
     tabs->setCurrentIndex(1);
     p.page.m_grid->m_symbol[3]->setText("30");
@@ -542,7 +560,7 @@ TEST(Tuner8xTest, EmptyRecordsShortRepliesAndRefusedValues) {
     p.page.m_grid->m_frequency[1]->setText("1234567");
     p.page.m_set->click();
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, kFrequencyOverMaximumText);
+    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Frequency error,over maximum!");
 }
 
 TEST(Tuner8xTest, SimulatedDeviceKeepsWhatWasWritten) {

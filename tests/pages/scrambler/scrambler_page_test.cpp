@@ -228,7 +228,7 @@ TEST(AcListDlgTest, AFullTableRefusesAdd) {
     };
     dlg.OnAdd();  // 2042 bytes used: the new entry of 33 bytes does not fit
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(fx.Prompt().shown.back().text, kAcFullMessage);
+    EXPECT_EQ(fx.Prompt().shown.back().text, "AC length is full,please delete some old AC!");
     EXPECT_EQ(dlg.m_list->topLevelItemCount(), 8);
 }
 
@@ -501,7 +501,8 @@ TEST(ScrambleViewTest, RefusalsAndShortReplies) {
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket().has_value());
     ASSERT_EQ(fx.Prompt().shown.size(), 1u);
-    EXPECT_EQ(fx.Prompt().shown[0].text, ScrambleLogic::kGetFirstMessage);
+    EXPECT_EQ(fx.Prompt().shown[0].text,
+              "Please press 'Get' to update config. before your seting(can not set '0')");
 
     // A read whose 0x40 reply has 10 bytes: TS ID disabled and 0; the status needs exactly 3 bytes.
     ScramblerSimDevice sim(0x3101);
