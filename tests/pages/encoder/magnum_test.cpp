@@ -508,7 +508,7 @@ TEST(MagnumCmdTest, AReplyAfterTheTimeOutCarriesTheReadOnAndAStoppedReadKeepsSet
         EXPECT_EQ(busy, c.busy);
         EXPECT_FALSE(page.Logic().Waiting());
         EXPECT_EQ(page.m_text->toPlainText(),
-                  c.action == Action::kGet ? "# channel pair script 1rescaler on 1" : "typed");
+                  c.action == Action::kGet ? "# channel pair script 1\nrescaler on 1\n" : "typed");
     }
 
     PageFixture fx(0x1302);
