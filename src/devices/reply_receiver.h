@@ -18,6 +18,13 @@ public:
     virtual void OnConfigOperation(int started, int operation) = 0;
     // A window timer; the link sends id 4 when the device reports a restart, which ends a wait as a time-out.
     virtual void OnTimer(int id) = 0;
+    // What the link delivers for a device: its restart (a time-out of the wait, timer 4) and the end of its
+    // configuration operation. A window that has since turned to another device leaves that device's wait
+    // alone.
+    virtual void OnDeviceRestart(DeviceRecord* device) { OnTimer(4); }
+    virtual void OnConfigOperationDone(DeviceRecord* device, int operation) {
+        OnConfigOperation(0, operation);
+    }
 
 protected:
     ~IReplyReceiver() = default;

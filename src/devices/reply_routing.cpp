@@ -72,14 +72,14 @@ void DeliverDeviceReply(DeviceRecord* device, const ReplyView& reply) {
 void DeliverConfigOperationReply(DeviceRecord* device, int operation) {
     IReplyReceiver* receiver = ReplyWindowOf(device);
     if (receiver)
-        receiver->OnConfigOperation(0, operation);
+        receiver->OnConfigOperationDone(device, operation);
 }
 
 void DeliverDeviceRestart(DeviceRecord* device) {
     IReplyReceiver* receiver = ReplyWindowOf(device);
     if (!receiver)
         return;
-    receiver->OnTimer(4);
+    receiver->OnDeviceRestart(device);
     PostDeviceEvent(device, "Device restart");
 }
 

@@ -189,6 +189,16 @@ void CFormTemplateView::OnConfigOperation(int started, int operation) {
     }
 }
 
+void CFormTemplateView::OnDeviceRestart(DeviceRecord* device) {
+    if (device == m_device)
+        OnTimer(kWaitTimerId);
+}
+
+void CFormTemplateView::OnConfigOperationDone(DeviceRecord* device, int operation) {
+    if (device == m_device)
+        OnConfigOperation(0, operation);
+}
+
 void CFormTemplateView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (event->spontaneous())

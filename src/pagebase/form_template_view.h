@@ -81,6 +81,9 @@ public:
     // others to this one (timer 4 is the wait's time-out).
     void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnConfigOperation(int started, int operation) override;
+    // Only for the bound device: a page that shows another device since keeps that device's wait.
+    void OnDeviceRestart(DeviceRecord* device) override;
+    void OnConfigOperationDone(DeviceRecord* device, int operation) override;
     void OnTimer(int id) override;
 
     // The page's initial update: pages set their captions and lists here. Runs again at every binding.

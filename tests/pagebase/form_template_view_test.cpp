@@ -235,6 +235,26 @@ TEST(FormTemplateView, DeviceRestartEndsTheWaitAsTimeOutThenReportsRestart) {
     EXPECT_TRUE(fx.Events().Texts().empty());
 }
 
+TEST(FormTemplateView, ARestartOrConfigReplyOfADeviceShownBeforeLeavesTheShownDevicesWaitAlone) {
+    test::PageFixture fx;
+    auto earlier = std::make_shared<DeviceRecord>();
+    earlier->deviceName = "Dev0";
+    earlier->status.store(3);
+    TestPage page;
+    page.SetDevice(earlier.get());  // the earlier device's replies still come to this page
+    fx.Bind(&page);
+    page.BeginWait(4);
+    DeliverDeviceRestart(earlier.get());
+    DeliverConfigOperationReply(earlier.get(), 1);
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_TRUE(page.Timers().IsActive(4));
+    // The restart is still reported, for the device that restarted; nothing is reported for the shown one.
+    EXPECT_EQ(fx.Events().Texts(), (std::vector<std::string>{"Device restart"}));
+    fx.FeedDeviceRestart();
+    EXPECT_FALSE(page.IsBusy());
+    page.EndWait(4);
+}
+
 TEST(FormTemplateView, DestroyedWhileWaitingFreesTheDeviceAndUnregisters) {
     test::PageFixture fx;
     auto page = std::make_unique<TestPage>();
