@@ -204,7 +204,7 @@ std::vector<Row> Rows() {
         rows.push_back({"magnum", type, pageParam, Make<Cmagnum>(),
                         [type = type] { return MultiDevice(type, 3, 384, 163, 2); }, nullptr,
                         Press<Cmagnum>(&Cmagnum::m_set), blocks,
-                        [=](const std::vector<Packet>& sets) {
+                        [blocks = blocks](const std::vector<Packet>& sets) {
                             ASSERT_EQ(int(sets.size()), blocks);
                             for (int n = 0; n < blocks; ++n) {
                                 const Packet& p = sets[size_t(n)];
