@@ -17,26 +17,18 @@ namespace nms {
 // The form as a binder collects it: one entry per field of the table, none for a field the page hides.
 using FormInputs = std::vector<std::optional<FieldInput>>;
 
-class IBlockLogic {
+// The replies (HandleReply, TakeLate, LateHandled, WaitEnded) as every page's logic offers them to the
+// page base (late_reply.h).
+class IBlockLogic : public IPageReplies {
 public:
-    virtual ~IBlockLogic() = default;
-
     // selection: the entry of the page's selector (encoding channel, pixel list) the request is for; none
     // where the page has no selector or nothing is selected.
     virtual PageStep Get(std::optional<int> selection) = 0;
     virtual PageStep Set(const FormInputs& inputs, std::optional<int> selection) = 0;
-    virtual PageStep HandleReply(const ReplyView& reply) = 0;
-    // The wait ended without the awaited reply (time-out, refused send): a late one no longer counts.
-    virtual void WaitEnded() = 0;
     // The field a refused Set stopped at, -1 when none did.
     virtual int FailedField() const = 0;
     // The status request of the page's poll timer; empty where the page polls nothing.
     virtual PageStep Poll() const { return {}; }
-    // A reply that came after the wait for it ended (see late_reply.h): true when it answers the request
-    // that wait was for and no request went out since; HandleReply then takes it as awaited and its chain
-    // goes on as it would have in time. LateHandled: the chain is over, nothing awaited or late.
-    virtual bool TakeLate(const ReplyView& reply) { return false; }
-    virtual void LateHandled() {}
     // Whether the reply answers the request under way (busy: its wait runs) or, once its wait ran out, the
     // request whose reply is still taken late.
     virtual bool Answers(const ReplyView& reply, bool busy) const { return false; }

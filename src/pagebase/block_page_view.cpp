@@ -71,8 +71,6 @@ void CBlockPageView::OnTimer(int id) {
     IBlockLogic* logic = PageLogic();
     if (logic && m_pollTimerId && id == m_pollTimerId && MayPoll())
         Carry(logic->Poll());
-    if (logic && id == kWaitTimerId)
-        logic->WaitEnded();
     CFormTemplateView::OnTimer(id);
 }
 
@@ -80,23 +78,20 @@ void CBlockPageView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply)
     IBlockLogic* logic = PageLogic();
     if (!logic || !device || device != m_device || !reply.IsValid())
         return;
-    // A reply after its wait ran out is handled as in time (late_reply.h): its chain goes on.
-    const bool answers = logic->Answers(reply, IsBusy());
-    const PageStep step = ReplyStep(*logic, reply, IsBusy());
-    if (answers && m_read.Reading() && !step.IsEmpty() && (!step.HasRequest() || step.poll))
+    // The base takes the reply (late_reply.h); the read is complete when a reply it waited for ends the
+    // chain.
+    m_answers = logic->Answers(reply, IsBusy());
+    CFormTemplateView::OnDeviceReply(device, reply);
+}
+
+void CBlockPageView::AfterReply(const ReplyView&, const PageStep& step) {
+    if (m_answers && m_read.Reading() && !step.IsEmpty() && (!step.HasRequest() || step.poll))
         m_read.Complete();
-    Carry(step);
 }
 
 void CBlockPageView::OnRefresh(unsigned what, bool) {
     if (what & PageStep::kRefreshAll)
         ShowBlock();
-}
-
-void CBlockPageView::OnStepRefused(const PageStep&) {
-    // Nothing went out, so nothing can come late.
-    if (IBlockLogic* logic = PageLogic())
-        NothingLate(*logic);
 }
 
 void CBlockPageView::RefuseSwitch(const PageStep& refused) {

@@ -29,6 +29,7 @@ public:
 
     void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
+    IPageReplies* PageReplies() override { return PageLogic(); }
     // The buttons: the logic's request for the selection, and the form collected into the block (the
     // field a refusal stopped at gets the focus).
     virtual void OnGet();
@@ -58,8 +59,8 @@ protected:
 
     void SetDevice(DeviceRecord* device) override;
     void OnShowWindow(bool shown) override;
+    void AfterReply(const ReplyView& reply, const PageStep& step) override;
     void OnRefresh(unsigned what, bool refreshed) override;
-    void OnStepRefused(const PageStep& step) override;
 
     // A switch of the form's own tabs that the logic refused (a field of the form failed): its message,
     // then the focus on that field.
@@ -81,6 +82,7 @@ protected:
     ReadState m_read;
 
 private:
+    bool m_answers = false;  // the reply being handled answers what the logic awaits
     int m_pollTimerId = 0;
     int m_pollMs = 0;
     bool m_pollWhileShown = true;

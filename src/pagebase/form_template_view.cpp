@@ -163,11 +163,31 @@ int CFormTemplateView::Carry(const PageStep& step) {
     return rc;
 }
 
-void CFormTemplateView::OnDeviceReply(DeviceRecord*, const ReplyView&) {}
+void CFormTemplateView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
+    IPageReplies* replies = PageReplies();
+    if (!replies || !device || device != m_device || !reply.IsValid())
+        return;
+    const PageStep step = ReplyStep(*replies, reply, IsBusy(), [&] { return HandleDeviceReply(reply); });
+    Carry(step);
+    AfterReply(reply, step);
+}
+
+PageStep CFormTemplateView::HandleDeviceReply(const ReplyView& reply) {
+    IPageReplies* replies = PageReplies();
+    return replies ? replies->HandleReply(reply) : PageStep{};
+}
+
+void CFormTemplateView::OnStepRefused(const PageStep&) {
+    // Nothing went out, so nothing can come late.
+    if (IPageReplies* replies = PageReplies())
+        NothingLate(*replies);
+}
 
 void CFormTemplateView::OnTimer(int id) {
     if (id != kWaitTimerId)
         return;
+    if (IPageReplies* replies = PageReplies())
+        replies->WaitEnded();
     StopWaitState(kWaitTimerId);
     PostDeviceEvent(m_device, "Operation timeout");
 }

@@ -9,6 +9,7 @@
 
 #include "devices/reply_receiver.h"
 #include "devices/reply_view.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "platform/window_timers.h"
 
@@ -90,6 +91,16 @@ public:
     virtual void OnInitialUpdate() {}
 
 protected:
+    // The logic that takes the device's replies (late_reply.h); null where the page takes them itself. With
+    // one, the base carries out the glue: a reply of the bound device goes through ReplyStep to
+    // HandleDeviceReply and its step is carried (then AfterReply), the wait's time-out tells the logic
+    // WaitEnded, and a refused send leaves nothing late.
+    virtual IPageReplies* PageReplies() { return nullptr; }
+    // The page's handler of a reply; PageReplies()->HandleReply unless the page passes more.
+    virtual PageStep HandleDeviceReply(const ReplyView& reply);
+    // After a reply's step was carried out (empty steps included): what the page shows besides.
+    virtual void AfterReply(const ReplyView& reply, const PageStep& step) {}
+
     // The page's form exchange (see UpdateData). The base has nothing to exchange.
     virtual bool DoDataExchange(bool collect) { return true; }
     // Refresh bits of a step; the base shows every member (kRefreshAll) unless the wait just ended
@@ -97,7 +108,7 @@ protected:
     virtual void OnRefresh(unsigned what, bool refreshed);
     // A step's request could not be queued; the wait (if any) has ended. Page logic forgets what it
     // waited for here.
-    virtual void OnStepRefused(const PageStep& step) {}
+    virtual void OnStepRefused(const PageStep& step);
 
     // The page was shown (after the base made it the receiver of the device's replies) or hidden by the
     // program; spontaneous show events (a restored main window) do not come here.

@@ -72,6 +72,23 @@ private:
     int m_late = -1;
 };
 
+// What a page's logic offers the page base, which takes the device's replies for it by the rule above: the
+// handler of a reply it awaits (in time, or late once TakeLate took it), the late reply and the end of the
+// wait. A page that hands its logic to the base (CFormTemplateView::PageReplies) writes no reply, wait or
+// refusal glue of its own.
+class IPageReplies {
+public:
+    virtual ~IPageReplies() = default;
+    virtual PageStep HandleReply(const ReplyView& reply) = 0;
+    // The reply answers the request whose wait ran out, and no request went out since: taken, its request
+    // is awaited again.
+    virtual bool TakeLate(const ReplyView& reply) = 0;
+    // Nothing awaited and nothing late any more.
+    virtual void LateHandled() = 0;
+    // The wait ended without the reply (time-out, restart): should it still come, it is late.
+    virtual void WaitEnded() = 0;
+};
+
 // The step a late reply's handler made, as the page carries it: everything the handler asked for, and a
 // request that would have gone out inside the running wait gets a wait of its own (none runs any more).
 inline PageStep LateReplyStep(PageStep step) {
