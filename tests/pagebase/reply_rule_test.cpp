@@ -26,6 +26,7 @@
 #include "page_fixture.h"
 #include "page_reply_driver.h"
 #include "pagebase/form_template_view.h"
+#include "pages/receiver/tuner_records.h"
 
 namespace nms {
 namespace reply_rule_test {
@@ -169,8 +170,14 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at) {
 class ReplyRuleTest : public ::testing::TestWithParam<int> {};
 constexpr int kParts = 8;
 
+std::time_t FixedClock() {
+    return 1796000000;
+}
+
 TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
     test::EnsureApplication();
+    // The gateway pages fill their MAC from the clock: every run reads the same second.
+    SetMacClock(&FixedClock);
     const auto variants = test::AllPageVariants();
     for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
         const auto& [name, pageParam] = variants[v];
@@ -194,6 +201,7 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
             EXPECT_EQ(copy.sets, inTime.sets) << "copy";
         }
     }
+    SetMacClock(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Parts, ReplyRuleTest, ::testing::Range(0, kParts));

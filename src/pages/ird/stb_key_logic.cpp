@@ -278,10 +278,11 @@ PageStep StbKeyLogic::Action(int stbIndex, StbAction action) {
 PageStep StbKeyLogic::ReadNext() {
     if (m_step != 1 && m_step != 2)
         return PageStep::End();
+    const int table = m_step;
     std::vector<uint8_t> payload(8, 0);
-    payload[0] = uint8_t(m_step);
+    payload[0] = uint8_t(table);
     ++m_step;
-    return Ask(kCmdStbGetTable, std::move(payload), true, payload[0]);
+    return Ask(kCmdStbGetTable, std::move(payload), true, table);
 }
 
 PageStep StbKeyLogic::CommitNext() {

@@ -164,8 +164,16 @@ std::string MacTextFromTime(const std::tm& t) {
     return text;
 }
 
+namespace {
+MacClock g_macClock = nullptr;
+}  // namespace
+
+void SetMacClock(MacClock clock) {
+    g_macClock = clock;
+}
+
 std::string MacTextFromNow() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = g_macClock ? g_macClock() : std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
     return MacTextFromTime(local);

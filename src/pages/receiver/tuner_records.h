@@ -86,6 +86,10 @@ bool ParseMacDashes(const std::string& text, uint8_t* mac);
 // A MAC text from the local time: "00-MM-DD-hh-mm-ss" in decimal groups (read back as hexadecimal).
 std::string MacTextFromTime(const std::tm& local);
 std::string MacTextFromNow();
+// The clock MacTextFromNow reads: the system's, unless a test that compares two runs fixes it (null puts
+// the system's back).
+using MacClock = std::time_t (*)();
+void SetMacClock(MacClock clock);
 // The gateway pages' MAC text: exactly 12 hexadecimal characters once ':' and '-' are taken out. False
 // (mac untouched) otherwise.
 bool ParseMacText(const std::string& text, uint8_t* mac);
