@@ -37,11 +37,9 @@ struct ProgramInfoEdit {
     int languageFlag = 0;
 };
 
-class MultiOutputLogic {
+class MultiOutputLogic : public IPageReplies {
 public:
     enum TreeId { kInputTree = 0, kOutputTree = 1 };
-
-    virtual ~MultiOutputLogic() = default;
 
     bool Waiting() const { return m_awaited.Waiting(); }
     ProgramTree& InputTree() { return m_inputTree; }
@@ -57,9 +55,9 @@ public:
 
     // The wait ended without its reply: its reply, should it still come, is late and handled as in time
     // (late_reply.h): a read chain goes on from there.
-    void WaitEnded() { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& r) { return m_awaited.TakeLate(r); }
-    void LateHandled() { m_awaited.Clear(); }
+    void WaitEnded() override { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& r) override { return m_awaited.TakeLate(r); }
+    void LateHandled() override { m_awaited.Clear(); }
 
     // Remove: the selected output program leaves its output.
     virtual PageStep Remove(const TreePath& outputSelection) = 0;
@@ -70,7 +68,7 @@ public:
     virtual PageStep CommitEdit(const ProgramInfoEdit& edit) = 0;
 
     // A status reply (0x40) at any time; otherwise only the reply the request in flight expects.
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
 
     // Tree nodes (public for the tests).
     ProgramTreeNode InputNode(int channel, int index) const;

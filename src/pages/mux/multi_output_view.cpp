@@ -72,10 +72,6 @@ void CMultiOutputView::Mirror(MultiOutputLogic* logic) {
         m_mirror->Detach();
 }
 
-void CMultiOutputView::OnStepRefused(const PageStep&) {
-    NothingLate(*Multi());
-}
-
 void CMultiOutputView::OnRemove() {
     if (Ready())
         Apply(Multi()->Remove(ProgramTreeMirror::Selection(m_outputTree)));
@@ -96,19 +92,6 @@ void CMultiOutputView::OnEdit() {
     edit.info = dlg.m_info;
     edit.languageFlag = dlg.m_languageFlag;
     Apply(Multi()->CommitEdit(edit));
-}
-
-void CMultiOutputView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!Multi() || device != m_device || !reply.IsValid())
-        return;
-    Apply(ReplyStep(*Multi(), reply, IsBusy()));
-}
-
-void CMultiOutputView::OnTimer(int id) {
-    // The wait ran out: a late reply is handled as in time (its chain goes on).
-    if (id == kWaitTimerId && Multi())
-        Multi()->WaitEnded();
-    CFormTemplateView::OnTimer(id);
 }
 
 }  // namespace nms

@@ -24,9 +24,6 @@ class CMultiOutputView : public CFormTemplateView {
 public:
     ~CMultiOutputView() override;
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
-
     virtual void OnInputAnalyze() = 0;
     virtual void OnOut(int output) = 0;  // 0..3: "Out A".."Out D"
     virtual void OnRefreshOut() = 0;
@@ -45,12 +42,19 @@ public:
 protected:
     explicit CMultiOutputView(QWidget* parent);
 
-    void OnStepRefused(const PageStep& step) override;
+    // The base takes the replies through the logic: a late reply is handled as in time (its chain goes on).
+    IPageReplies* PageReplies() override { return Multi(); }
 
     // The page's logic; null before the page was bound.
     virtual MultiOutputLogic* Multi() const = 0;
-    // Carries out a step of the logic (and what the page shows after it).
-    virtual void Apply(const PageStep& step) { Carry(step); }
+    // Carries out a step of the logic (and what the page shows after it, as after a reply's step).
+    void Apply(const PageStep& step) {
+        Carry(step);
+        AfterStep();
+    }
+    // What the page shows after a step of its logic was carried out.
+    virtual void AfterStep() {}
+    void AfterReply(const ReplyView&, const PageStep&) override { AfterStep(); }
     // The trees follow the new logic's models.
     void Mirror(MultiOutputLogic* logic);
     // The "PID Remap" check box, checked (made by the page where its tab order has it).

@@ -39,7 +39,7 @@ enum : uint8_t {
 constexpr int kMaxInputChannels = 16;
 constexpr int kTranscodeChannels = 8;
 
-class MuxChannelLogic : public IOutputProgramSource {
+class MuxChannelLogic : public IOutputProgramSource, public IPageReplies {
 public:
     enum TreeId { kInputTree = 0, kOutputTree = 1 };
 
@@ -89,11 +89,11 @@ public:
 
     // The wait ended without its reply (time-out, a refused send): the cursor stays where it stood, and
     // the reply, should it still come, is late: TakeLate lets it in and it is handled as in time.
-    void WaitEnded() { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
-    void LateHandled() { m_awaited.Clear(); }
+    void WaitEnded() override { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
+    void LateHandled() override { m_awaited.Clear(); }
 
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
 
     // The first program (channel by channel, in program order) other than (channel, index) whose IP output
     // index is index; false when none or index is 0.

@@ -87,11 +87,6 @@ void CMuxChannelView::ApplyLayoutControls() {
         m_pidRemap->setChecked(true);
 }
 
-void CMuxChannelView::OnStepRefused(const PageStep&) {
-    // Nothing went out, so nothing can come late.
-    NothingLate(*m_logic);
-}
-
 void CMuxChannelView::OnInputAnalyze() {
     if (!(m_logic && DeviceOnline()))
         return;
@@ -146,20 +141,6 @@ void CMuxChannelView::OnShowWindow(bool shown) {
     if (!shown || !(m_logic && DeviceOnline()))
         return;
     Carry(m_logic->Shown());
-}
-
-void CMuxChannelView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!m_logic || device != m_device || !reply.IsValid())
-        return;
-    // A reply after its wait ran out is handled as in time: its chain goes on.
-    Carry(ReplyStep(*m_logic, reply, IsBusy()));
-}
-
-void CMuxChannelView::OnTimer(int id) {
-    // The wait ended without its reply: the reply, should it still come, is handled as in time.
-    if (id == kWaitTimerId && m_logic)
-        m_logic->WaitEnded();
-    CFormTemplateView::OnTimer(id);
 }
 
 }  // namespace nms

@@ -28,9 +28,6 @@ public:
 
     MuxChannelLogic* Logic() const { return m_logic.get(); }
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
-
     // Buttons.
     void OnInputAnalyze();
     void OnSelect();  // "Select", or "Out A" on the two-output multiplexer
@@ -50,7 +47,9 @@ public:
     QCheckBox* PidRemapCheck() const { return m_pidRemap; }
 
 protected:
-    void OnStepRefused(const PageStep& step) override;
+    // The base takes the replies through the logic: a reply after its wait ran out is handled as in time
+    // and its chain goes on.
+    IPageReplies* PageReplies() override { return m_logic.get(); }
     void OnInitialUpdate() override;
     void OnShowWindow(bool shown) override;
 

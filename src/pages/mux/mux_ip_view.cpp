@@ -56,11 +56,6 @@ QString Cmuxip::BitrateText(int n) const {
     return QString::fromStdString(m_logic->Bitrates()[n]);
 }
 
-void Cmuxip::Apply(const PageStep& step) {
-    Carry(step);
-    ApplyLayoutControls();
-}
-
 void Cmuxip::OnInputAnalyze() {
     if (Ready())
         Apply(m_logic->InputAnalyze(ProgramTreeMirror::Selection(m_inputTree)));
@@ -92,9 +87,7 @@ void Cmuxip::OnShowWindow(bool shown) {
 }
 
 void Cmuxip::OnTimer(int id) {
-    // The wait ran out: a late reply is handled as in time (its chain goes on).
-    if (id == kWaitTimerId && m_logic)
-        m_logic->WaitEnded();
+    // The status poll; the base takes the wait's end (a late reply is handled as in time).
     Cqam4::OnTimer(*this, id);
 }
 

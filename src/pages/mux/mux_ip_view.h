@@ -42,7 +42,7 @@ protected:
 private:
     MultiOutputLogic* Multi() const override { return m_logic.get(); }
     // Every step can change the layout (the module count of the settings reply).
-    void Apply(const PageStep& step) override;
+    void AfterStep() override { ApplyLayoutControls(); }
     void ApplyLayoutControls();
 
     std::unique_ptr<MuxIpLogic> m_logic;

@@ -49,7 +49,7 @@ struct MuxOutputForm {
     bool enable = false;
 };
 
-class MuxMiscLogic {
+class MuxMiscLogic : public IPageReplies {
 public:
     enum Target { kOutputA = 0, kOutputB = 1, kAllOutputs = 2 };
     // Only the real-time fields changed: values being typed elsewhere stay as they are.
@@ -81,12 +81,12 @@ public:
     PageStep Set(Target target);
     PageStep Poll() const;
 
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The wait ended without its reply (its reply is late from now on), or the request could not be
     // queued.
-    void WaitEnded() { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
-    void LateHandled() { m_awaited.Clear(); }
+    void WaitEnded() override { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
+    void LateHandled() override { m_awaited.Clear(); }
 
 private:
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload);

@@ -202,10 +202,6 @@ void CMuxMiscView::OnRefresh(unsigned what, bool refreshed) {
     }
 }
 
-void CMuxMiscView::OnStepRefused(const PageStep&) {
-    NothingLate(*m_logic);
-}
-
 void CMuxMiscView::DoGet(MuxMiscLogic::Target target) {
     if (!(m_logic && DeviceOnline()))
         return;
@@ -253,14 +249,12 @@ void CMuxMiscView::OnShowWindow(bool shown) {
     Carry(m_logic->Shown());
 }
 
-void CMuxMiscView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!m_logic || !device || device != m_device || !reply.IsValid())
-        return;
+PageStep CMuxMiscView::HandleDeviceReply(const ReplyView& reply) {
     // A reply refreshes every control, so the form first takes what they show now: a reply after the
     // time-out finds the page as the operator left it meanwhile, and what it does not carry (the table
     // boxes of a reply without its flags byte, the other output's fields) stays so.
     KeepShownValues();
-    Carry(ReplyStep(*m_logic, reply, IsBusy()));
+    return CFormTemplateView::HandleDeviceReply(reply);
 }
 
 void CMuxMiscView::OnTimer(int id) {
@@ -268,9 +262,7 @@ void CMuxMiscView::OnTimer(int id) {
         // A poll gives way to any page's request that waits to go out or for its reply.
         Carry(m_logic->Poll());
     }
-    // The wait ended without its reply: a late reply is handled as in time (the shown read goes on to B).
-    if (id == kWaitTimerId && m_logic)
-        m_logic->WaitEnded();
+    // The base ends the wait: a late reply is handled as in time (the shown read goes on to B).
     CFormTemplateView::OnTimer(id);
 }
 

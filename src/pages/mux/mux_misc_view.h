@@ -44,7 +44,6 @@ public:
     MuxMiscLogic* Logic() const { return m_logic.get(); }
     const OutputControls& Output(int output) const { return m_outputs[output]; }
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
 
     // Buttons.
@@ -64,7 +63,8 @@ public:
 
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
-    void OnStepRefused(const PageStep& step) override;
+    IPageReplies* PageReplies() override { return m_logic.get(); }
+    PageStep HandleDeviceReply(const ReplyView& reply) override;
     void KeepShownValues();
     void OnInitialUpdate() override;
     void OnShowWindow(bool shown) override;

@@ -10,6 +10,7 @@
 #include "devices/reply_view.h"
 #include "pagebase/bitrate_range.h"
 #include "pagebase/graph_series.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 
 namespace nms {
@@ -20,7 +21,7 @@ constexpr int kMonitorTimerId = 66;
 constexpr int kMonitorPollMs = 1000;
 constexpr uint32_t kLowestStart = 4000000;
 
-class MuxMonitorLogic {
+class MuxMonitorLogic : public IPageReplies {
 public:
     explicit MuxMonitorLogic(int pageParam);
 
@@ -44,6 +45,14 @@ public:
     // Empty when the reply is not one for this page (too short for its layout); output B's poll goes
     // out as a poll step.
     PageStep OnStatusReply(const ReplyView& reply, uint32_t version);
+
+    // The replies as the page base takes them. The page passes its device's version
+    // (CMuxMonitorView::HandleDeviceReply); HandleReply reads a reply as before any version was known (0).
+    // The status is polled: nothing is awaited, so nothing is ever late.
+    PageStep HandleReply(const ReplyView& reply) override { return OnStatusReply(reply, 0); }
+    bool TakeLate(const ReplyView&) override { return false; }
+    void LateHandled() override {}
+    void WaitEnded() override {}
 
     // "%d.%03d" of kbit/s.
     static std::string FormatMbps(uint32_t kbps);

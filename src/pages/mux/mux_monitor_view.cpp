@@ -197,10 +197,9 @@ void CMuxMonitorView::OnTimer(int id) {
     CFormTemplateView::OnTimer(id);
 }
 
-void CMuxMonitorView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !m_logic || reply.Command() != kCmdRealTimeStatus)
-        return;
-    Carry(m_logic->OnStatusReply(reply, device->version.load()));
+PageStep CMuxMonitorView::HandleDeviceReply(const ReplyView& reply) {
+    // Anything but a status reply gives an empty step.
+    return m_logic->OnStatusReply(reply, m_device->version.load());
 }
 
 void CMuxMonitorView::OnRefresh(unsigned what, bool refreshed) {

@@ -26,7 +26,6 @@ public:
     MuxMonitorLogic* Logic() const { return m_logic.get(); }
     CGraphCtrl* Chart() const { return m_chart; }
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
 
     QLineEdit* ProgramCountEdit() const { return m_programCountA; }
@@ -45,6 +44,9 @@ public:
     QLabel* CaptionLabel(int id) const;
 
 protected:
+    IPageReplies* PageReplies() override { return m_logic.get(); }
+    // A status reply is read as of the device's software version.
+    PageStep HandleDeviceReply(const ReplyView& reply) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     void OnInitialUpdate() override;
     void OnShowWindow(bool shown) override;

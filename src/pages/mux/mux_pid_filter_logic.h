@@ -35,7 +35,7 @@ struct PidFilterRow {
 // The check of a typed filter PID: empty when the text is usable, else the message to show.
 std::string CheckFilterPidText(const std::string& text);
 
-class MuxPidFilterLogic {
+class MuxPidFilterLogic : public IPageReplies {
 public:
     explicit MuxPidFilterLogic(int pageParam);
 
@@ -53,12 +53,12 @@ public:
     // channel: the channel combo's selection (-1 none), used on the 4-in-1 modulator only.
     PageStep Get(int channel);
     PageStep Set(int channel);
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The wait ended without its reply: the reply, should it still come, is late (TakeLate).
-    void WaitEnded() { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
+    void WaitEnded() override { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
     // The exchange is over: nothing awaited, nothing late.
-    void LateHandled() {
+    void LateHandled() override {
         m_awaited.Clear();
         m_getPhase = m_setPhase = 1;
     }

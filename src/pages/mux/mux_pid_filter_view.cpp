@@ -119,10 +119,6 @@ int CMuxPidFilterView::SelectedRow() const {
     return first;
 }
 
-void CMuxPidFilterView::OnStepRefused(const PageStep&) {
-    NothingLate(*m_logic);
-}
-
 void CMuxPidFilterView::CarryAndShow(const PageStep& step) {
     Carry(step);
     ShowRows();
@@ -186,21 +182,9 @@ void CMuxPidFilterView::OnShowWindow(bool shown) {
     ShowRows();
 }
 
-void CMuxPidFilterView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device != m_device || !reply.IsValid())
-        return;
-    const PageStep step = ReplyStep(*m_logic, reply, IsBusy());
-    // A reply that is not the page's own (another page's poll) changes nothing here, the selection included.
-    if (step.IsEmpty())
-        return;
-    CarryAndShow(step);
-}
-
-void CMuxPidFilterView::OnTimer(int id) {
-    // The wait ran out: its reply, should it still come, is handled as in time.
-    if (id == kWaitTimerId)
-        m_logic->WaitEnded();
-    CFormTemplateView::OnTimer(id);
+void CMuxPidFilterView::AfterReply(const ReplyView&, const PageStep& step) {
+    if (!step.IsEmpty())
+        ShowRows();
 }
 
 }  // namespace nms

@@ -37,9 +37,6 @@ public:
     MuxPidFilterLogic* Logic() const { return m_logic.get(); }
     void SetPidAsker(PidAsker asker) { m_askPid = std::move(asker); }
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
-
     void OnGet() override;
     void OnSet() override;
     void OnAddPid() override;
@@ -53,9 +50,11 @@ public:
 protected:
     void OnInitialUpdate() override;
     void OnShowWindow(bool shown) override;
+    IPageReplies* PageReplies() override { return m_logic.get(); }
+    // A reply that is not the page's own (another page's poll) changes nothing here, the selection included.
+    void AfterReply(const ReplyView& reply, const PageStep& step) override;
 
 private:
-    void OnStepRefused(const PageStep& step) override;
     void CarryAndShow(const PageStep& step);
     void BuildColumns();
     void ShowRows();

@@ -62,14 +62,13 @@ void CMuxPidForwardView::OnEdit() {
         item->setSelected(true);
 }
 
-void CMuxPidForwardView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device != m_device || !reply.IsValid())
-        return;
+PageStep CMuxPidForwardView::HandleDeviceReply(const ReplyView& reply) {
+    // The list shows the rows a reply brought before the step is carried out.
     const size_t before = m_logic->Rows().size();
-    PageStep step = ReplyStep(*m_logic, reply, IsBusy());
+    PageStep step = CPidPassthroughView::HandleDeviceReply(reply);
     if (m_logic->Rows().size() != before)
         ShowRows();
-    Carry(step);
+    return step;
 }
 
 }  // namespace nms

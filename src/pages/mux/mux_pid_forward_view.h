@@ -16,8 +16,6 @@ public:
     explicit CMuxPidForwardView(QWidget* parent = nullptr);
     ~CMuxPidForwardView() override;
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-
     void OnAddPid() override;
     void OnEdit() override;
 
@@ -25,6 +23,7 @@ public:
 
 protected:
     void OnInitialUpdate() override;
+    PageStep HandleDeviceReply(const ReplyView& reply) override;
 
 private:
     PidTableLogic& Table() const override { return *m_logic; }

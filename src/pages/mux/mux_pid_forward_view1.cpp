@@ -57,14 +57,13 @@ void CMuxPidForwardView1::OnEdit() {
         item->setSelected(true);
 }
 
-void CMuxPidForwardView1::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device != m_device || !reply.IsValid())
-        return;
-    PageStep step = ReplyStep(*m_logic, reply, IsBusy());
-    // The rows change only when the whole image has come (in time or late): the exchange then ends.
+PageStep CMuxPidForwardView1::HandleDeviceReply(const ReplyView& reply) {
+    PageStep step = CPidPassthroughView::HandleDeviceReply(reply);
+    // The rows change only when the whole image has come (in time or late): the exchange then ends. The
+    // list shows them before the step is carried out.
     if (step.wait == PageStep::Wait::kEnd)
         ShowRows();
-    Carry(step);
+    return step;
 }
 
 }  // namespace nms

@@ -53,10 +53,11 @@ std::string AddPidRefusal(const std::string& oldPid, const std::string& newPid, 
 // "(1) ".."(4) " for mask bits 0..3; lastBare: the label of bit 3 without its trailing blank.
 std::string OutputLabels(unsigned mask, bool lastBare);
 
-// What the PID pass-through pages ask of their logic, whichever way the table travels.
-class PidTableLogic {
+// What the PID pass-through pages ask of their logic, whichever way the table travels. The page base takes
+// its replies: a reply after the time-out is taken by TakeLate and handled as in time, its exchange goes on
+// (late_reply.h); LateHandled ends the exchange.
+class PidTableLogic : public IPageReplies {
 public:
-    virtual ~PidTableLogic() = default;
     virtual bool Waiting() const = 0;
     // Header text and width of each list column.
     virtual std::vector<std::pair<std::string, int>> Columns() const = 0;
@@ -64,13 +65,6 @@ public:
     // Get: empties the list and asks for the table. Set: sends the table the rows make.
     virtual PageStep Get() = 0;
     virtual PageStep Set() = 0;
-    virtual PageStep HandleReply(const ReplyView& reply) = 0;
-    // The wait ran out (or the request could not be queued: the page then also calls LateHandled). A reply
-    // after the time-out is taken by TakeLate and handled as in time: its exchange goes on
-    // (late_reply.h); LateHandled ends the exchange.
-    virtual void WaitEnded() = 0;
-    virtual bool TakeLate(const ReplyView& reply) = 0;
-    virtual void LateHandled() = 0;
     // The page shows another device: nothing awaited, nothing of it read.
     void NewDevice() {
         LateHandled();

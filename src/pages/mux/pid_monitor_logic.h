@@ -19,17 +19,17 @@ struct PidMonitorRow {
     uint16_t pid = 0;
 };
 
-class PidMonitorLogic {
+class PidMonitorLogic : public IPageReplies {
 public:
     bool Waiting() const { return m_awaited.Waiting(); }
     const std::vector<PidMonitorRow>& Rows() const { return m_rows; }
 
     PageStep Get();
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The wait ran out: the bitmap, should it still come, is late and still listed (late_reply.h).
-    void WaitEnded() { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
-    void LateHandled() { m_awaited.Clear(); }
+    void WaitEnded() override { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
+    void LateHandled() override { m_awaited.Clear(); }
 
 private:
     std::vector<PidMonitorRow> m_rows;

@@ -67,24 +67,9 @@ void CpidMonitor::OnShowWindow(bool shown) {
     m_get->setText("Get");
 }
 
-void CpidMonitor::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device != m_device || !reply.IsValid())
-        return;
-    const PageStep step = ReplyStep(m_logic, reply, IsBusy());
-    if (step.IsEmpty())
-        return;
-    Carry(step);
-    ShowRows();
-}
-
-void CpidMonitor::OnStepRefused(const PageStep&) {
-    NothingLate(m_logic);
-}
-
-void CpidMonitor::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
-    CFormTemplateView::OnTimer(id);
+void CpidMonitor::AfterReply(const ReplyView&, const PageStep& step) {
+    if (!step.IsEmpty())
+        ShowRows();
 }
 
 }  // namespace nms

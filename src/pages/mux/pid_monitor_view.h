@@ -16,8 +16,6 @@ public:
 
     const PidMonitorLogic& Logic() const { return m_logic; }
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
     void OnGet();
 
     QTableWidget* List() const { return m_list; }
@@ -25,7 +23,9 @@ public:
 
 protected:
     void OnShowWindow(bool shown) override;
-    void OnStepRefused(const PageStep& step) override;
+    IPageReplies* PageReplies() override { return &m_logic; }
+    // A step of the page's own replies lists the rows.
+    void AfterReply(const ReplyView& reply, const PageStep& step) override;
 
 private:
     void ShowRows();

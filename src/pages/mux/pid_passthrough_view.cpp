@@ -70,10 +70,6 @@ int CPidPassthroughView::SelectedRow() const {
     return selected.isEmpty() ? -1 : m_list->indexOfTopLevelItem(selected.first());
 }
 
-void CPidPassthroughView::OnStepRefused(const PageStep&) {
-    NothingLate(Table());
-}
-
 void CPidPassthroughView::OnGet() {
     if (!DeviceOnline())
         return;
@@ -103,13 +99,6 @@ void CPidPassthroughView::OnEmpty() {
 void CPidPassthroughView::OnShowWindow(bool shown) {
     if (shown && m_device)
         OnGet();
-}
-
-void CPidPassthroughView::OnTimer(int id) {
-    // The exchange ended without its reply: a late one is handled as in time.
-    if (id == kWaitTimerId)
-        Table().WaitEnded();
-    CFormTemplateView::OnTimer(id);
 }
 
 }  // namespace nms

@@ -17,8 +17,6 @@ class CPidPassthroughView : public CFormTemplateView, public PidTableButtons {
 public:
     ~CPidPassthroughView() override;
 
-    void OnTimer(int id) override;
-
     void OnGet() override;
     void OnSet() override;
     void OnDelete() override;
@@ -31,7 +29,8 @@ protected:
     CPidPassthroughView(QWidget* parent, bool titled);
 
     void OnShowWindow(bool shown) override;
-    void OnStepRefused(const PageStep& step) override;
+    // The base takes the replies through the table's logic: a late one is handled as in time.
+    IPageReplies* PageReplies() override { return &Table(); }
 
     virtual PidTableLogic& Table() const = 0;
     virtual void ShowRows() = 0;

@@ -37,7 +37,7 @@ constexpr int kQam16Channels = 64;
 // 1 + the lowest output n below 4 x moduleCount whose bit is set in mask, or 0.
 int FirstQamOutput(uint32_t mask, int moduleCount);
 
-class Qam16Logic {
+class Qam16Logic : public IPageReplies {
 public:
     Qam16Logic();
 
@@ -72,12 +72,12 @@ public:
     bool BeginEdit(const TreePath& outputSelection, ProgramInfoFields* fields, int* languageFlag);
     PageStep CommitEdit(const ProgramInfoFields& fields, int languageFlag);
 
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The wait ended without its reply: its reply, should it still come, is late and handled as in time
     // (late_reply.h): a read goes on from there.
-    void WaitEnded() { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) { return m_awaited.TakeLate(reply); }
-    void LateHandled() { m_awaited.Clear(); }
+    void WaitEnded() override { m_awaited.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
+    void LateHandled() override { m_awaited.Clear(); }
     // Whether the table holds what a complete read gave (or nothing was read yet): the routes and edits
     // send records and masks of the table, so they refuse otherwise.
     bool MayWrite() const { return m_read.MayWrite(); }

@@ -127,10 +127,6 @@ void Cqam16::OnRefresh(unsigned what, bool refreshed) {
     CFormTemplateView::OnRefresh(what, refreshed);
 }
 
-void Cqam16::OnStepRefused(const PageStep&) {
-    NothingLate(*m_logic);
-}
-
 void Cqam16::OnRefreshClicked() {
     m_multiplexTo->setCurrentIndex(-1);
     m_logic->SetGroups(m_inputGroup->currentIndex(), m_qamGroup->currentIndex());
@@ -191,21 +187,9 @@ void Cqam16::OnShowWindow(bool shown) {
         OnRefreshClicked();
 }
 
-void Cqam16::OnTimer(int id) {
-    // The wait ran out: a late reply is handled as in time (its chain goes on).
-    if (id == kWaitTimerId)
-        m_logic->WaitEnded();
-    CFormTemplateView::OnTimer(id);
-}
-
-void Cqam16::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
-        return;
-    const PageStep step = ReplyStep(*m_logic, reply, IsBusy());
-    if (step.IsEmpty())
-        return;
-    Carry(step);
-    ShowChanges();
+void Cqam16::AfterReply(const ReplyView&, const PageStep& step) {
+    if (!step.IsEmpty())
+        ShowChanges();
 }
 
 }  // namespace nms

@@ -24,8 +24,6 @@ public:
     ~Cqam16() override;
 
     void OnInitialUpdate() override;
-    void OnTimer(int id) override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
 
     void OnRefreshClicked();  // "Refresh", a group change, the page shown
     void OnInputAnalyze();
@@ -46,7 +44,9 @@ public:
 
 protected:
     void OnShowWindow(bool shown) override;
-    void OnStepRefused(const PageStep&) override;
+    IPageReplies* PageReplies() override { return m_logic.get(); }
+    // A step of the page's own replies shows what changed.
+    void AfterReply(const ReplyView& reply, const PageStep& step) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

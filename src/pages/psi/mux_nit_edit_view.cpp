@@ -284,10 +284,6 @@ void CMuxNitEditView::OnRefresh(unsigned what, bool refreshed) {
     CFormTemplateView::OnRefresh(what, refreshed);
 }
 
-void CMuxNitEditView::OnStepRefused(const PageStep&) {
-    NothingLate(*m_logic);
-}
-
 void CMuxNitEditView::OnGet() {
     UpdateData(false);
     g_markedRow = -1;
@@ -304,19 +300,8 @@ void CMuxNitEditView::SendNit(int side) {
     Carry(m_logic->Send(side, SelectorIndex(), DeviceOnline()));
 }
 
-void CMuxNitEditView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    CFormTemplateView::OnDeviceReply(device, reply);
-    if (!device || device != m_device)
-        return;
-    const uint16_t type = device->typeCode;
-    Carry(
-        ReplyStep(*m_logic, reply, IsBusy(), [&] { return m_logic->OnReply(type, reply, SelectorIndex()); }));
-}
-
-void CMuxNitEditView::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic->WaitEnded();
-    CFormTemplateView::OnTimer(id);
+PageStep CMuxNitEditView::HandleDeviceReply(const ReplyView& reply) {
+    return m_logic->OnReply(m_device->typeCode, reply, SelectorIndex());
 }
 
 void CMuxNitEditView::OnReadLocal() {

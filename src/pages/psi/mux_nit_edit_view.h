@@ -26,9 +26,6 @@ public:
 
     MuxNitLogic* Logic() const { return m_logic.get(); }
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
-
     void OnGet();
     void OnGetB();
     void OnSendA() { SendNit(1); }
@@ -73,7 +70,10 @@ protected:
     void OnShowWindow(bool shown) override;
     bool DoDataExchange(bool collect) override;
     void OnRefresh(unsigned what, bool refreshed) override;
-    void OnStepRefused(const PageStep& step) override;
+    // The base takes the replies through the logic: a late section or send reply goes on as in time.
+    IPageReplies* PageReplies() override { return m_logic.get(); }
+    // A reply is read with the device's type and the channel selected.
+    PageStep HandleDeviceReply(const ReplyView& reply) override;
 
 private:
     void SendNit(int side);

@@ -20,7 +20,7 @@ class ReplyView;
 constexpr uint8_t kCmdGetNit = 0x2F;
 constexpr uint8_t kCmdSetNit = 0x30;
 
-class MuxNitLogic {
+class MuxNitLogic : public IPageReplies {
 public:
     // What a step asks the page to refresh besides its members.
     enum : unsigned {
@@ -57,12 +57,15 @@ public:
     // After a read that stopped part-way it asks for a read instead and sends nothing.
     PageStep Send(int side, int selectorIndex, bool deviceReady);
     PageStep OnReply(uint16_t deviceType, const ReplyView& reply, int selectorIndex);
+    // The page passes its device's type and selection (CMuxNitEditView::HandleDeviceReply); HandleReply
+    // reads a reply with neither (no type known, nothing selected).
+    PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply, -1); }
     // The wait timed out: what is in the image stays; nothing is retried. The reply the read or send
     // waited for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
-    void WaitEnded() { m_awaited.Ended(); }
+    void WaitEnded() override { m_awaited.Ended(); }
     // The late reply is taken unless it is a copy of a section already taken.
-    bool TakeLate(const ReplyView& reply);
-    void LateHandled() { m_awaited.LateHandled(); }
+    bool TakeLate(const ReplyView& reply) override;
+    void LateHandled() override { m_awaited.LateHandled(); }
     // The page starts over with a device: nothing awaited, nothing read.
     void Reset();
     // The table shown came whole from a file: Send may write it.

@@ -410,13 +410,6 @@ void CMuxPsiView::OnSet() {
     Carry(m_chain.BeginWrite(channel));
 }
 
-void CMuxPsiView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device != m_device)
-        return;
-    // A late reply goes on with the chain as in time (late_reply.h); the tree shows it at the chain's end.
-    Carry(ReplyStep(m_chain, reply, IsBusy(), [&] { return m_chain.OnReply(reply); }));
-}
-
 void CMuxPsiView::OnRefresh(unsigned what, bool refreshed) {
     if (what & CMuxPsiChain::kRefreshChannels)
         FillChannels(m_chain.ChannelCount(), false);
@@ -426,16 +419,15 @@ void CMuxPsiView::OnRefresh(unsigned what, bool refreshed) {
     CFormTemplateView::OnRefresh(what, refreshed);
 }
 
-void CMuxPsiView::OnStepRefused(const PageStep&) {
-    NothingLate(m_chain);
+void CMuxPsiView::OnStepRefused(const PageStep& step) {
+    CFormTemplateView::OnStepRefused(step);
     SyncTree();
 }
 
 void CMuxPsiView::OnTimer(int id) {
-    if (id == kWaitTimerId) {
-        m_chain.WaitEnded();
+    // The wait ran out: the tree shows what the chain took so far (its reply may still come late).
+    if (id == kWaitTimerId)
         SyncTree();
-    }
     CFormTemplateView::OnTimer(id);
 }
 

@@ -47,7 +47,6 @@ public:
     void OnInsertDescriptor();
     void OnRemoveDescriptor();
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
 
     CMuxPsiModel& Model() { return m_model; }
@@ -80,6 +79,9 @@ public:
     std::function<int(const PsiMenuEntry&, const QPoint&)> m_runMenu;
 
 protected:
+    // The base takes the replies through the chain: a late reply goes on with the chain as in time; the
+    // tree shows it at the chain's end.
+    IPageReplies* PageReplies() override { return &m_chain; }
     void OnRefresh(unsigned what, bool refreshed) override;
     void OnStepRefused(const PageStep& step) override;
     void OnInitialUpdate() override;

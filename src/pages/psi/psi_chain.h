@@ -23,7 +23,7 @@ constexpr int kPsiSegmentSize = 1024;
 constexpr int kPsiChannels = 8;
 constexpr int kPsiPrograms = 128;
 
-class CMuxPsiChain {
+class CMuxPsiChain : public IPageReplies {
 public:
     // What a step asks the page to refresh besides its members.
     enum : unsigned {
@@ -59,15 +59,16 @@ public:
     PageStep BeginWrite(uint8_t channel);
 
     PageStep OnReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override { return OnReply(reply); }
     // The chain stops; nothing is awaited and nothing is late.
     void Abort() { m_awaited.Clear(); }
     bool IsRunning() const { return m_awaited.Waiting(); }
     // The wait ran out: the reply it waited for, should it still come, is handled as in time and the
     // chain goes on from it (late_reply.h).
-    void WaitEnded() { m_awaited.Ended(); }
+    void WaitEnded() override { m_awaited.Ended(); }
     // The late reply is taken unless it is a copy of an item already taken.
-    bool TakeLate(const ReplyView& reply);
-    void LateHandled() { m_awaited.LateHandled(); }
+    bool TakeLate(const ReplyView& reply) override;
+    void LateHandled() override { m_awaited.LateHandled(); }
     // Whether the tables shown came from a read that reached its end (or were never read): only then
     // may Set write them.
     bool MayWrite() const { return m_read.MayWrite(); }
