@@ -38,7 +38,7 @@ std::string AsiDialogEntry(uint8_t streamType);
 ProgramTreeNode AsiProgramNode(const ProgramRecord& record, int index, bool inputTree);
 ProgramTreeNode AsiEditedProgramNode(const ProgramRecord& record, int index);
 
-class EncoderAsiLogic {
+class EncoderAsiLogic : public IPageReplies {
 public:
     enum : unsigned {
         kRefreshInput = PageStep::kRefreshPageBits,
@@ -60,13 +60,13 @@ public:
     // Fills the edit dialog's fields for the selected output program; false when there is none.
     bool BeginEdit(int index, EditProgramFields* fields);
     PageStep CommitEdit(const EditProgramFields& fields);
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The wait ran out: the reply it waited for, should it still come, is late. The sequence keeps its
     // state. A late reply (TakeLate, then HandleReply) is handled as it would have been in time: the
-    // sequence goes on with its next request and a wait (the page carries ReplyStep).
-    void WaitEnded() { m_await.Ended(); }
-    bool TakeLate(const ReplyView& reply) { return m_await.TakeLate(reply); }
-    void LateHandled() { m_await.Clear(); }
+    // sequence goes on with its next request and a wait (the page base carries ReplyStep).
+    void WaitEnded() override { m_await.Ended(); }
+    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    void LateHandled() override { m_await.Clear(); }
     bool Waiting() const { return m_await.Waiting(); }
 
 private:

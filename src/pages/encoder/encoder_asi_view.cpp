@@ -125,24 +125,11 @@ void CEncoderASIView::OnShowWindow(bool shown) {
         OnRefreshOut();
 }
 
-void CEncoderASIView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
-        return;
-    // A reply after its wait ran out is handled as in time: its sequence goes on (late_reply.h).
-    Carry(ReplyStep(m_logic, reply, IsBusy()));
-}
-
 void CEncoderASIView::OnRefresh(unsigned what, bool refreshed) {
     if (what & EncoderAsiLogic::kRefreshInput)
         ShowTree(m_inputTree, m_logic.InputNodes());
     if (what & EncoderAsiLogic::kRefreshOutput)
         ShowTree(m_outputTree, m_logic.OutputNodes());
-}
-
-void CEncoderASIView::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
-    CFormTemplateView::OnTimer(id);
 }
 
 }  // namespace nms

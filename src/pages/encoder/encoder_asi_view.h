@@ -21,8 +21,6 @@ public:
     ~CEncoderASIView() override;
 
     void OnInitialUpdate() override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
     void OnInputAnalyze();
     void OnSelectProgram();
     void OnRefreshOut();
@@ -44,7 +42,7 @@ public:
 protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
-    void OnStepRefused(const PageStep&) override { NothingLate(m_logic); }
+    IPageReplies* PageReplies() override { return &m_logic; }
 
 private:
     // The program index of the selected item when it is a direct child of the root, else 0.

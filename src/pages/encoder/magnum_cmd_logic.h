@@ -20,7 +20,7 @@ constexpr int kMagnumCmdMaxText = 21600;
 constexpr size_t kMagnumLogBytes = 6144;
 constexpr uint8_t kCmdMagnumLog = 0x08;
 
-class MagnumCmdLogic {
+class MagnumCmdLogic : public IPageReplies {
 public:
     enum : unsigned {
         kRefreshText = PageStep::kRefreshPageBits,      // the script's text replaces the edit's
@@ -39,14 +39,14 @@ public:
     // text: the edit's text in the device's code page.
     PageStep Set(int pair, int pairs, const std::string& text);
     PageStep Reset(int pair, int pairs);
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The wait ran out: the reply it waited for, should it still come, is late and still taken (ReplyStep).
     // The log runs without a wait and is not touched.
-    void WaitEnded();
+    void WaitEnded() override;
     // A request was refused: nothing went out, nothing can come late.
     void Refused();
-    bool TakeLate(const ReplyView& reply) { return m_await.TakeLate(reply); }
-    void LateHandled();
+    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    void LateHandled() override;
     bool Waiting() const { return m_await.Waiting(); }
 
 private:

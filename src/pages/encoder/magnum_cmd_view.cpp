@@ -89,13 +89,6 @@ void Cmagnum_cmd4::OnClear() {
     m_text->clear();
 }
 
-void Cmagnum_cmd4::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
-        return;
-    // A reply after its wait ran out is handled as in time: its chain goes on.
-    Carry(ReplyStep(*m_logic, reply, IsBusy()));
-}
-
 void Cmagnum_cmd4::OnRefresh(unsigned what, bool refreshed) {
     if (what & MagnumCmdLogic::kRefreshText)
         m_text->setPlainText(QString::fromStdString(GbkToUtf8(m_logic->Text())).replace("\r\n", "\n"));
@@ -104,12 +97,6 @@ void Cmagnum_cmd4::OnRefresh(unsigned what, bool refreshed) {
         m_text->insertPlainText(QString::fromStdString(GbkToUtf8(m_logic->TakeLog())).replace("\r\n", "\n"));
         m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
     }
-}
-
-void Cmagnum_cmd4::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic->WaitEnded();
-    CFormTemplateView::OnTimer(id);
 }
 
 }  // namespace nms

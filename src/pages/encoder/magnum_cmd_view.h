@@ -24,8 +24,6 @@ public:
     ~Cmagnum_cmd4() override;
 
     void OnInitialUpdate() override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
     void OnGet();
     void OnSet();
     void OnReset();
@@ -42,6 +40,8 @@ public:
 
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return m_logic.get(); }
+    // Refused leaves nothing late, as the base would, and also tells a read that never went out.
     void OnStepRefused(const PageStep&) override { m_logic->Refused(); }
 
 private:

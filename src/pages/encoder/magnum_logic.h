@@ -49,7 +49,7 @@ struct MagnumChecks {
     }
 };
 
-class MagnumLogic {
+class MagnumLogic : public IPageReplies {
 public:
     enum : unsigned { kRefreshScript = PageStep::kRefreshPageBits };
 
@@ -80,13 +80,13 @@ public:
     PageStep ReadScript(int pair);
     // The dialog's text after OK: the lines are checked and written.
     PageStep WriteScript(const std::string& text);
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The wait ran out: the reply it waited for, should it still come, is late and still taken (ReplyStep).
-    void WaitEnded();
+    void WaitEnded() override;
     // A request was refused: nothing went out, nothing can come late.
     void Refused();
-    bool TakeLate(const ReplyView& reply) { return m_await.TakeLate(reply); }
-    void LateHandled();
+    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    void LateHandled() override;
     bool Waiting() const { return m_await.Waiting(); }
     // Set and Reset write the blocks back: not after a read that stopped part-way.
     bool MayWrite() const { return m_read.MayWrite(); }

@@ -233,25 +233,12 @@ void Cmagnum::OnShowWindow(bool shown) {
         OnGet();
 }
 
-void Cmagnum::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
-        return;
-    // A reply after its wait ran out is handled as in time: its chain goes on.
-    Carry(ReplyStep(*m_logic, reply, IsBusy()));
-}
-
 void Cmagnum::OnRefresh(unsigned what, bool refreshed) {
     if (what & PageStep::kRefreshAll)
         ShowChannel();
     // The dialog opens after the reply handler returned: the link does not wait on the operator.
     if (what & MagnumLogic::kRefreshScript)
         QMetaObject::invokeMethod(this, &Cmagnum::OpenScriptDialog, Qt::QueuedConnection);
-}
-
-void Cmagnum::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic->WaitEnded();
-    CFormTemplateView::OnTimer(id);
 }
 
 }  // namespace nms

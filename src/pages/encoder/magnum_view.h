@@ -26,8 +26,6 @@ public:
     ~Cmagnum() override;
 
     void OnInitialUpdate() override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
     void OnGet();
     void OnSet();
     void OnReset();
@@ -56,6 +54,8 @@ public:
 protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return m_logic.get(); }
+    // Refused leaves nothing late, as the base would, and also tells a read that never went out.
     void OnStepRefused(const PageStep&) override { m_logic->Refused(); }
 
 private:

@@ -77,7 +77,7 @@ struct SasProgramView {
     std::vector<uint16_t> pids;
 };
 
-class Qam4SasLogic {
+class Qam4SasLogic : public IPageReplies {
 public:
     enum : unsigned {
         kRefreshTree = PageStep::kRefreshPageBits,
@@ -109,13 +109,13 @@ public:
     // A reply of the bound device: the status, or the next step of the running chain. Only the reply the
     // chain's request waits for moves it, and a reply naming an AC page or a program this chain took
     // already, while it waits for another, changes nothing.
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
     // The reply wait ran out: the chain stops. A reply that still comes for its request is handled as in
     // time (TakeLate, then HandleReply in the stage the chain was in) and the chain goes on (ReplyStep);
     // LateHandled once it sends nothing more.
-    void WaitEnded() { m_replies.WaitEnded(&m_stage); }
-    bool TakeLate(const ReplyView& reply) { return m_replies.TakeLate(reply, &m_stage); }
-    void LateHandled() { m_replies.LateHandled(&m_stage); }
+    void WaitEnded() override { m_replies.WaitEnded(&m_stage); }
+    bool TakeLate(const ReplyView& reply) override { return m_replies.TakeLate(reply, &m_stage); }
+    void LateHandled() override { m_replies.LateHandled(&m_stage); }
     // The page could not send the step's request: a read that never went out changes nothing.
     void SendRefused() {
         if (m_readOpening)

@@ -213,8 +213,6 @@ void Cqam4_sas::OnShowWindow(bool shown) {
 }
 
 void Cqam4_sas::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
     if (id == kSasStatusTimerId) {
         if (DeviceOnline() && !IsBusy() && !m_device->busy.load() && m_logic.LaidOut())
             Carry(m_logic.Poll());
@@ -511,13 +509,6 @@ void Cqam4_sas::OnRefresh(unsigned what, bool refreshed) {
         }
     }
     CFormTemplateView::OnRefresh(what & PageStep::kRefreshAll, refreshed);
-}
-
-void Cqam4_sas::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
-        return;
-    // A reply after its wait ran out is handled as in time and its chain goes on (late_reply.h).
-    Carry(ReplyStep(m_logic, reply, IsBusy()));
 }
 
 }  // namespace nms

@@ -30,7 +30,6 @@ public:
     explicit Cqam4_sas(QWidget* parent = nullptr);
 
     void SetDevice(DeviceRecord* device) override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
     void OnGet();
     void OnSet();
@@ -83,11 +82,13 @@ protected:
     void OnShowWindow(bool shown) override;
     bool DoDataExchange(bool collect) override;
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return &m_logic; }
+    // A refused poll changes nothing; a refused read that never went out leaves the page as it was.
     void OnStepRefused(const PageStep& step) override {
         if (step.poll)
             return;
         m_logic.SendRefused();
-        NothingLate(m_logic);
+        CFormTemplateView::OnStepRefused(step);
     }
 
 private:

@@ -74,17 +74,6 @@ void CScrambleView::OnShowWindow(bool shown) {
         OnRefresh();
 }
 
-void CScrambleView::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
-    if (id == kScramblerPollTimerId) {
-        if (DeviceOnline() && !IsBusy() && !m_device->busy.load())
-            Carry(PageStep::Poll(kCmdScrStatus));
-        return;
-    }
-    CFormTemplateView::OnTimer(id);
-}
-
 void CScrambleView::OnParse() {
     if (!DeviceOnline() || m_logic.Running())
         return;

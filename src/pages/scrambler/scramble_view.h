@@ -22,7 +22,6 @@ public:
     explicit CScrambleView(QWidget* parent = nullptr);
 
     void OnInitialUpdate() override;
-    void OnTimer(int id) override;
     void OnParse() override;
     void OnRefresh() override;
     void OnSet() override;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/scrambler/ac_table.h"
 #include "pages/scrambler/chain_replies.h"
@@ -46,7 +47,7 @@ struct ScramblerStatus {
     uint32_t asiFlags = 0;  // bit 0 ASI-1 fault, bit 1 ASI-2 fault
 };
 
-class ScramblerLogic {
+class ScramblerLogic : public IPageReplies {
 public:
     enum : unsigned {
         kProgramsRead = 1u << 0,
@@ -61,7 +62,7 @@ public:
     };
 
     ScramblerLogic(ScramblerSettings::Kind kind, StreamLabelSet labels);
-    virtual ~ScramblerLogic() = default;
+    ~ScramblerLogic() override = default;
 
     // Forgets everything read (a new device is bound).
     virtual void Reset();
@@ -114,14 +115,14 @@ public:
     // A reply of the bound device: the status, or the next step of the running chain. Only the reply the
     // chain's request waits for moves it, and a reply naming a program or AC page this read took already,
     // while it waits for another, changes nothing.
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
 
     // The reply wait ended by its time-out: the chain stops. A reply that still comes for its request is
     // handled as in time (TakeLate, then HandleReply in the stage the chain was in) and the chain goes on
     // (ReplyStep); LateHandled once it sends nothing more.
-    void WaitEnded() { m_replies.WaitEnded(&m_stage); }
-    bool TakeLate(const ReplyView& reply) { return m_replies.TakeLate(reply, &m_stage); }
-    void LateHandled() { m_replies.LateHandled(&m_stage); }
+    void WaitEnded() override { m_replies.WaitEnded(&m_stage); }
+    bool TakeLate(const ReplyView& reply) override { return m_replies.TakeLate(reply, &m_stage); }
+    void LateHandled() override { m_replies.LateHandled(&m_stage); }
     // The page could not send the step's request: a read that never went out changes nothing.
     void SendRefused() {
         if (m_readOpening)

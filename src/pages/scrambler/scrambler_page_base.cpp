@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "devices/device_events.h"
+#include "devices/device_record.h"
 #include "pagebase/lamp.h"
 #include "pages/scrambler/ac_list_dlg.h"
 #include "pages/scrambler/check_tree_ctrl.h"
@@ -151,15 +152,21 @@ CScramblerPageBase::~CScramblerPageBase() = default;
 
 void CScramblerPageBase::CarryStep(const PageStep& step) {
     Carry(step);
+    PostEvents();
+}
+
+void CScramblerPageBase::PostEvents() {
     for (const std::string& text : m_logic.TakeEvents())
         PostDeviceEvent(m_device, text);
 }
 
-void CScramblerPageBase::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
+void CScramblerPageBase::OnTimer(int id) {
+    if (id == kScramblerPollTimerId) {
+        if (DeviceOnline() && !IsBusy() && !m_device->busy.load())
+            Carry(PageStep::Poll(kCmdScrStatus));
         return;
-    // A reply after its wait ran out is handled as in time (late_reply.h): its chain goes on.
-    CarryStep(ReplyStep(m_logic, reply, IsBusy()));
+    }
+    CFormTemplateView::OnTimer(id);
 }
 
 void CScramblerPageBase::ResetPage() {

@@ -49,7 +49,8 @@ public:
     void OnClickTree(QTreeWidgetItem* item);
     void OnCheckImageClicked(QTreeWidgetItem* item, int newValue);
     void OnChangeEcmPid();
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
+    // The status poll (kScramblerPollTimerId) while the device is idle; the rest goes to the base.
+    void OnTimer(int id) override;
 
     // The AC table dialog's run; tests replace it (true: OK).
     std::function<bool(CAcListDlg& dialog)> m_runAcList;
@@ -87,11 +88,15 @@ public:
 protected:
     bool DoDataExchange(bool collect) override;
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return &m_logic; }
+    // The events the reply's handler gathered.
+    void AfterReply(const ReplyView&, const PageStep&) override { PostEvents(); }
+    // A refused poll changes nothing; a refused read that never went out leaves the page as it was.
     void OnStepRefused(const PageStep& step) override {
         if (step.poll)
             return;
         m_logic.SendRefused();
-        NothingLate(m_logic);
+        CFormTemplateView::OnStepRefused(step);
     }
     // Carries a step and posts the events the logic gathered.
     void CarryStep(const PageStep& step);
@@ -111,6 +116,7 @@ protected:
     QVBoxLayout* m_sideColumn;
 
 private:
+    void PostEvents();
     void AddProgramNode(int program);
     void SyncMarks(int program);
 

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-#include "devices/device_record.h"
 #include "pagebase/lamp.h"
 
 namespace nms {
@@ -46,17 +45,6 @@ void Scrambler_qam::OnShowWindow(bool shown) {
     if (!IsBusy())
         OnRefresh();
     SetTimer(kScramblerPollTimerId, kPollMs);
-}
-
-void Scrambler_qam::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
-    if (id == kScramblerPollTimerId) {
-        if (DeviceOnline() && !IsBusy() && !m_device->busy.load())
-            Carry(PageStep::Poll(kCmdScrStatus));
-        return;
-    }
-    CFormTemplateView::OnTimer(id);
 }
 
 void Scrambler_qam::OnParse() {

@@ -13,7 +13,6 @@ public:
     explicit Scrambler_qam(QWidget* parent = nullptr);
 
     void SetDevice(DeviceRecord* device) override;
-    void OnTimer(int id) override;
     void OnParse() override;
     void OnRefresh() override;
     void OnSet() override;
