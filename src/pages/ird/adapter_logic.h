@@ -12,6 +12,7 @@
 #include "devices/reply_view.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
+#include "pages/ird/awaited_replies.h"
 
 namespace nms {
 
@@ -35,7 +36,7 @@ std::string AdapterMbps(uint32_t kbps);
 // indexes from count up to limit, and the current selection from limit on.
 int ListIndexFor(int received, int count, int limit, int current);
 
-class E1AdapterLogic {
+class E1AdapterLogic : public AwaitedReplies {
 public:
     static constexpr int kLines = 4;
     static constexpr int kStatusSize = 9;
@@ -45,9 +46,7 @@ public:
     // modeIndex: the list's selection (-1 none: the mode last read is sent again).
     PageStep Set(int modeIndex);
     // A Set's reply after its wait ran out is taken once and ends nothing more.
-    PageStep HandleReply(const ReplyView& reply);
-    void WaitEnded() { m_await.Ended(); }
-    void Refused() { m_await.Clear(); }
+    PageStep HandleReply(const ReplyView& reply) override;
 
     uint8_t Mode() const { return m_mode; }
     // The list entry for the mode last read, given the current selection.
@@ -61,12 +60,11 @@ private:
     PageStep Handle(const ReplyView& reply);
 
     uint8_t m_mode = 0;
-    AwaitedCommand m_await;
     std::string m_asiToE1 = "0.000", m_e1ToAsi = "0.000";
     uint8_t m_lock = 0;
 };
 
-class Ds3AdapterLogic {
+class Ds3AdapterLogic : public AwaitedReplies {
 public:
     static constexpr int kRecordSize = 79;
     static constexpr int kParamsOffset = 45;
@@ -79,8 +77,7 @@ public:
     // the device expects it. After a Get that brought nothing it asks for a Get instead.
     PageStep Set(int asiToDs3, int ds3ToAsi);
     // A Get's reply after its wait ran out is still shown (and asks for the version), once.
-    PageStep HandleReply(const ReplyView& reply);
-    void WaitEnded() { m_await.Ended(); }
+    PageStep HandleReply(const ReplyView& reply) override;
     void Refused() {
         m_await.Clear();
         if (m_readRefusable)
@@ -106,14 +103,14 @@ private:
     std::array<uint8_t, kParamsSize> m_params{};
     uint16_t m_word = 0;
     bool m_taken = false;  // a Get's reply brought the parameters
-    AwaitedCommand m_await;
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read
     std::string m_asiToDs3 = "0.000", m_ds3ToAsi = "0.000";
     uint8_t m_lock = 0;
 };
 
-class AsiDistributorLogic {
+// Nothing it sends waits for a reply: nothing is awaited, nothing comes late.
+class AsiDistributorLogic : public IPageReplies {
 public:
     static constexpr int kRecordSize = 12;
     static constexpr int kStatusSize = 17;
@@ -121,7 +118,10 @@ public:
     // Neither starts a wait.
     PageStep Get() const { return PageStep::Request(kCmdAdapterGet, {}, PageStep::Wait::kNone); }
     PageStep Set(bool autoSwitch, bool input1) const;
-    PageStep HandleReply(const ReplyView& reply);
+    PageStep HandleReply(const ReplyView& reply) override;
+    bool TakeLate(const ReplyView&) override { return false; }
+    void LateHandled() override {}
+    void WaitEnded() override {}
 
     bool AutoSwitch() const { return m_auto; }
     bool Input2() const { return m_input2; }

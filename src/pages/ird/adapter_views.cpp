@@ -41,14 +41,7 @@ void CAdapterView::OnShowWindow(bool shown) {
 }
 
 void CAdapterView::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        WaitEnded();
     CEncoderPublicView::StatusPollTimer(*this, id);
-}
-
-void CAdapterView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device && device == m_device && reply.IsValid())
-        Carry(HandleReply(reply));
 }
 
 C4e1_asi::C4e1_asi(QWidget* parent) : CAdapterView(parent) {
@@ -279,11 +272,6 @@ void CASIDistributorView::OnShowWindow(bool shown) {
 
 void CASIDistributorView::OnTimer(int id) {
     CEncoderPublicView::StatusPollTimer(*this, id);
-}
-
-void CASIDistributorView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device && device == m_device && reply.IsValid())
-        Carry(m_logic.HandleReply(reply));
 }
 
 void CASIDistributorView::OnRefresh(unsigned what, bool refreshed) {

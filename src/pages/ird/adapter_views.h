@@ -16,22 +16,18 @@ class QRadioButton;
 namespace nms {
 
 // What the E1 and DS3 adapter pages share: showing the page reads the configuration and starts the
-// status poll, hiding it stops the poll; replies and the end of the wait go to the page's logic.
+// status poll, hiding it stops the poll; replies and the end of the wait go to the page's logic
+// (PageReplies).
 class CAdapterView : public CFormTemplateView {
     Q_OBJECT
 public:
     using CFormTemplateView::CFormTemplateView;
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
     virtual void OnGet() = 0;
 
 protected:
     void OnShowWindow(bool shown) override;
-    void OnStepRefused(const PageStep&) override { Refused(); }
-    virtual PageStep HandleReply(const ReplyView& reply) = 0;
-    virtual void WaitEnded() = 0;
-    virtual void Refused() = 0;
 };
 
 class C4e1_asi : public CAdapterView {
@@ -51,9 +47,7 @@ public:
 
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
-    PageStep HandleReply(const ReplyView& reply) override { return m_logic.HandleReply(reply); }
-    void WaitEnded() override { m_logic.WaitEnded(); }
-    void Refused() override { m_logic.Refused(); }
+    IPageReplies* PageReplies() override { return &m_logic; }
 
 private:
     E1AdapterLogic m_logic;
@@ -81,9 +75,9 @@ public:
 
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
-    PageStep HandleReply(const ReplyView& reply) override { return m_logic.HandleReply(reply); }
-    void WaitEnded() override { m_logic.WaitEnded(); }
-    void Refused() override { m_logic.Refused(); }
+    IPageReplies* PageReplies() override { return &m_logic; }
+    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
+    void OnStepRefused(const PageStep&) override { m_logic.Refused(); }
 
 private:
     Ds3AdapterLogic m_logic;
@@ -96,7 +90,6 @@ public:
     ~CASIDistributorView() override;
 
     void OnInitialUpdate() override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
     void OnGet();
     void OnSet();
@@ -115,6 +108,7 @@ public:
 protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return &m_logic; }
 
 private:
     AsiDistributorLogic m_logic;

@@ -14,6 +14,7 @@
 #include "pagebase/field_table.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
+#include "pages/ird/awaited_replies.h"
 #include "pages/ird/cam_ird_input.h"
 
 namespace nms {
@@ -35,7 +36,7 @@ struct Cam4ChannelStatus {
 // The output bitrate beside each record (a decimal kbit/s field, key "bitrate").
 const FieldTable& CamOutputBitrateTable();
 
-class Cam4MonitorLogic {
+class Cam4MonitorLogic : public AwaitedReplies {
 public:
     enum : unsigned {
         kRefreshInputs = PageStep::kRefreshPageBits,
@@ -62,8 +63,7 @@ public:
     PageStep Poll() const { return PageStep::Poll(kCmdCamStatus); }
     // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
     // time, so a late input reply asks for the next channel as it would have.
-    PageStep HandleReply(const ReplyView& reply);
-    void WaitEnded() { m_await.Ended(); }
+    PageStep HandleReply(const ReplyView& reply) override;
     // Nothing went out: nothing can come late, and a read that was refused changed nothing.
     void Refused() {
         m_await.Clear();
@@ -86,7 +86,6 @@ private:
     std::array<ParamBlock, kCamChannels> m_bitrates;
     std::array<Cam4ChannelStatus, kCamChannels> m_status;
     int m_moduleType = 0;
-    AwaitedCommand m_await;
     int m_expected = 0;                 // the channel the running read asked for
     std::bitset<kCamChannels> m_taken;  // the channels the running read or write took a reply for
     ReadState m_read;

@@ -171,14 +171,7 @@ void Ccam4ird_monitors::OnTimer(int id) {
     // The poll waits while the inputs are read or written, so it never takes their send slot.
     if (id == kCam4MonitorTimerId && DeviceOnline() && !IsBusy())
         Carry(m_logic.Poll());
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
     CFormTemplateView::OnTimer(id);
-}
-
-void Ccam4ird_monitors::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device && device == m_device && reply.IsValid())
-        Carry(m_logic.HandleReply(reply));
 }
 
 void Ccam4ird_monitors::OnRefresh(unsigned what, bool refreshed) {

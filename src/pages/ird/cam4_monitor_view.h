@@ -25,7 +25,6 @@ public:
 
     void SetDevice(DeviceRecord* device) override;
     void OnInitialUpdate() override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
     void OnGet();
     void OnSet();
@@ -51,6 +50,8 @@ public:
 protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return &m_logic; }
+    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
     void OnStepRefused(const PageStep&) override { m_logic.Refused(); }
 
 private:

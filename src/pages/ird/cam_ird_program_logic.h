@@ -14,6 +14,7 @@
 #include "pagebase/field_table.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
+#include "pages/ird/awaited_replies.h"
 
 namespace nms {
 
@@ -65,7 +66,7 @@ std::string CamIrdStreamLabel(uint8_t streamType);
 // The source names of the messages ("DVB-ASI", "DVB-S/S2", ...; "UNKNOW" from index 5 on).
 std::string CamIrdSourceName(int index);
 
-class CamIrdProgramLogic {
+class CamIrdProgramLogic : public AwaitedReplies {
 public:
     enum : unsigned {
         kRefreshPrograms = PageStep::kRefreshPageBits,
@@ -90,9 +91,7 @@ public:
     void SetOperation(int row, uint8_t operation);
     // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
     // time, so a late reply of the reading chain carries the chain on with its next request.
-    PageStep HandleReply(const ReplyView& reply);
-    // The wait ended without the reply (time-out): the reply, should it come, is late.
-    void WaitEnded() { m_await.Ended(); }
+    PageStep HandleReply(const ReplyView& reply) override;
     // Nothing went out (a refused send): nothing can come late either, and a read that was refused
     // changed nothing.
     void Refused() {
@@ -126,7 +125,6 @@ private:
     int m_next = 1;
     int m_expected = 1;
     std::bitset<256> m_taken;  // the program numbers the running read took a reply for
-    AwaitedCommand m_await;
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read
     bool m_configTaken = false;    // the running read took the output configuration

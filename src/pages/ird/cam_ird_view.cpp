@@ -196,17 +196,6 @@ void CCAMIRDView::SetDevice(DeviceRecord* device) {
     CFormTemplateView::SetDevice(device);
 }
 
-void CCAMIRDView::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
-    CFormTemplateView::OnTimer(id);
-}
-
-void CCAMIRDView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device && device == m_device && reply.IsValid())
-        Carry(m_logic.HandleReply(reply));
-}
-
 void CCAMIRDView::OnRefresh(unsigned what, bool refreshed) {
     if (what & CamIrdProgramLogic::kRefreshCat)
         FillCatList();

@@ -15,6 +15,7 @@
 #include "pagebase/field_table.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
+#include "pages/ird/awaited_replies.h"
 #include "pages/ird/cam_ird_program_logic.h"
 #include "pages/mux/edit_program_fields.h"
 
@@ -71,7 +72,7 @@ std::string CamMuxStreamLabel(uint8_t streamType);
 // The program edit dialog's element label ("02 MPEG-2 Video", "81 A52 Audio(aka AC3)").
 std::string CamMuxEditLabel(uint8_t streamType);
 
-class CamMuxLogic {
+class CamMuxLogic : public AwaitedReplies {
 public:
     enum : unsigned {
         kRefreshPrograms = PageStep::kRefreshPageBits,
@@ -106,11 +107,10 @@ public:
     EditProgramFields EditFields(int row) const;
     PageStep ApplyEdit(int row, const EditProgramFields& fields);
     // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
-    // time, so a late reply of a chain carries the chain on with its next request.
-    PageStep HandleReply(const ReplyView& reply);
-    // The wait ended without its reply (time-out): the reply, should it come, is late. The records the
-    // device asks for while the configuration is written are still sent (its chain may still go on).
-    void WaitEnded() { m_await.Ended(); }
+    // time, so a late reply of a chain carries the chain on with its next request. The records the device
+    // asks for while the configuration is written are still sent after the wait ran out (its chain may
+    // still go on).
+    PageStep HandleReply(const ReplyView& reply) override;
     // Nothing went out (a refused send): nothing can come late, and a read that was refused changed
     // nothing.
     void Refused() {
@@ -149,7 +149,6 @@ private:
     int m_counter = 1;
     int m_expected = 1;
     std::bitset<256> m_taken;  // the program numbers the running read took a reply for
-    AwaitedCommand m_await;
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read
     bool m_configTaken = false;    // the running read took the output configuration

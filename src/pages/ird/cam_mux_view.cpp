@@ -255,17 +255,6 @@ void Ccam_ird_mux::SetDevice(DeviceRecord* device) {
     CFormTemplateView::SetDevice(device);
 }
 
-void Ccam_ird_mux::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
-    CFormTemplateView::OnTimer(id);
-}
-
-void Ccam_ird_mux::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (device && device == m_device && reply.IsValid())
-        Carry(m_logic.HandleReply(reply));
-}
-
 void Ccam_ird_mux::OnRefresh(unsigned what, bool refreshed) {
     if (what & CamMuxLogic::kRefreshPrograms) {
         FillProgramList();

@@ -26,9 +26,7 @@ public:
     explicit Ccam_ird_mux(QWidget* parent = nullptr);
     ~Ccam_ird_mux() override;
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void SetDevice(DeviceRecord* device) override;
-    void OnTimer(int id) override;
     void OnParse();
     void OnRefresh();
     void OnSetConfig();
@@ -63,6 +61,8 @@ public:
 protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return &m_logic; }
+    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
     void OnStepRefused(const PageStep&) override { m_logic.Refused(); }
 
 private:

@@ -255,19 +255,8 @@ void CStbKeyCtrl::SetDevice(DeviceRecord* device) {
 }
 
 void CStbKeyCtrl::OnStepRefused(const PageStep&) {
+    // Leaves nothing late, as the base would, and undoes a refused read.
     m_logic.Refused();
-}
-
-void CStbKeyCtrl::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
-        return;
-    Carry(m_logic.HandleReply(reply));
-}
-
-void CStbKeyCtrl::OnTimer(int id) {
-    if (id == kWaitTimerId)
-        m_logic.WaitEnded();
-    CFormTemplateView::OnTimer(id);
 }
 
 void CStbKeyCtrl::OnKeyButton(int code) {

@@ -25,8 +25,6 @@ public:
 
     void OnInitialUpdate() override;
     void SetDevice(DeviceRecord* device) override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
-    void OnTimer(int id) override;
 
     // Button handlers (public for the tests).
     void OnKeyButton(int code);
@@ -74,6 +72,7 @@ protected:
     bool DoDataExchange(bool collect) override;
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
+    IPageReplies* PageReplies() override { return &m_logic; }
     void OnStepRefused(const PageStep& step) override;
 
 private:

@@ -11,6 +11,7 @@
 #include "devices/reply_view.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
+#include "pages/ird/awaited_replies.h"
 
 namespace nms {
 
@@ -73,7 +74,7 @@ std::string StbCutCommand(const std::string& command);
 // The command text of stb's row, cut by StbCutCommand; empty when there is none.
 std::string StbCommandOf(const StbKeyForm& form, int stb);
 
-class StbKeyLogic {
+class StbKeyLogic : public AwaitedReplies {
 public:
     StbKeyLogic();
 
@@ -103,9 +104,7 @@ public:
     };
     // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
     // time, so a late reply carries its chain on with the next request.
-    PageStep HandleReply(const ReplyView& reply);
-    // The wait ended without its reply: the reply, should it come, is late.
-    void WaitEnded() { m_await.Ended(); }
+    PageStep HandleReply(const ReplyView& reply) override;
     // The request was refused: nothing went out, nothing can come late, and a read that was refused
     // changed nothing.
     void Refused() {
@@ -135,7 +134,6 @@ private:
     std::array<uint8_t, kStbBaseSize> m_base{};
     std::array<uint8_t, 2 * kStbTableSize> m_tables{};
     int m_step = 0;
-    AwaitedCommand m_await;     // the command whose reply the running wait is for
     bool m_tableTaken[3] = {};  // the tables (1, 2) the running read took
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read

@@ -55,7 +55,6 @@ protected:
     RequestLogic* Requests() override { return m_logic.get(); }
     // A read's layout before its rows.
     void BeforeReplyStep(const ReplyView& reply, const PageStep& step) override;
-    void OnPageTimer(int id) override { OnTimer(*this, id); }
     bool DoDataExchange(bool collect) override;
 
 private:

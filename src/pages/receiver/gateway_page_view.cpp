@@ -56,7 +56,7 @@ void CGatewayPageView::StartStatusPoll() {
     SetTimer(kEncoderStatusTimerId, kGatewayPollMs);
 }
 
-void CGatewayPageView::OnPageTimer(int id) {
+void CGatewayPageView::OnTimer(int id) {
     CEncoderPublicView::StatusPollTimer(*this, id);
 }
 

@@ -21,6 +21,8 @@ class CIPAddressCtrl;
 class CGatewayPageView : public CRequestPageView {
     Q_OBJECT
 public:
+    // The status poll.
+    void OnTimer(int id) override;
     void OnSet();
     // "Auto Generate": only the MAC text changes; edits not yet stored stay as typed.
     void OnAutoGenerate();
@@ -38,8 +40,6 @@ protected:
     void BeforeReplyStep(const ReplyView& reply, const PageStep& step) override;
     // The status (0x40).
     void OnOtherReply(const ReplyView& reply) override;
-    // The status poll.
-    void OnPageTimer(int id) override;
     bool DoDataExchange(bool collect) override;
 
     // The initial update's part: the status poll.

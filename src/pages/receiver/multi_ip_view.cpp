@@ -309,7 +309,7 @@ void CMultiIPout::OnIpCopy(bool right) {
     }
 }
 
-void CMultiIPout::OnPageTimer(int id) {
+void CMultiIPout::OnTimer(int id) {
     // The state poll waits while a Get or Set is under way, so it never takes that request's send slot.
     if (id == kStatesTimerId && m_logic->InputPage() && DeviceOnline())
         Carry(PageStep::Poll(kCmdIpChannelStates));

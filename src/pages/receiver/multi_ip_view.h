@@ -29,6 +29,8 @@ public:
     ~CMultiIPout() override;
 
     void OnInitialUpdate() override;
+    // The state poll of the "IP IN" pages.
+    void OnTimer(int id) override;
     void OnSet();
     void OnGenerateMac();
     void OnTabChange(int tab);
@@ -61,8 +63,6 @@ protected:
     void BeforeReplyStep(const ReplyView& reply, const PageStep& step) override;
     // The channel states (0x26).
     void OnOtherReply(const ReplyView& reply) override;
-    // The state poll of the "IP IN" pages.
-    void OnPageTimer(int id) override;
     bool DoDataExchange(bool collect) override;
 
 private:

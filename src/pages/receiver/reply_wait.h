@@ -1,7 +1,7 @@
 // The reply wait of the receiver and gateway pages that read and write their device with a request and a
 // timed wait (the input parameter pages, the TS-over-IP page, the gateways): which reply the request under
 // way waits for, and the one late reply a wait that ran out still takes (late_reply.h). A page's logic
-// keeps one; its view passes the wait's end and a refused send on.
+// keeps one; the page base tells it the wait's end, its view a refused send.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +72,8 @@ public:
 
     // The wait ran out: the reply, should it still come, is late.
     void Ended() { m_command.Ended(); }
+    // Nothing awaited, nothing late (what was read stays as it is).
+    void LateHandled() { m_command.LateHandled(); }
     // The request was refused: nothing went out, nothing can come late (and a read that could not go out
     // changed nothing).
     void Refused() {
@@ -93,13 +95,17 @@ private:
 
 // The logic of a page that reads (and writes) its device with one request under way at a time: the read
 // the page asks for when shown and by "Get", what a reply brings, and the wait's bookkeeping.
-class RequestLogic {
+class RequestLogic : public IPageReplies {
 public:
-    virtual ~RequestLogic() = default;
     virtual PageStep Get() = 0;
-    // The step a reply of the device brings; empty for a reply the logic does not take.
-    virtual PageStep HandleReply(const ReplyView& reply) = 0;
-    void WaitEnded() { m_wait.Ended(); }
+    // The step a reply of the device brings, a late one's included (ReplyWait::Take tells it late, and
+    // the wait goes on or the reply stays late when the page cannot use it); empty for a reply the logic
+    // does not take.
+    PageStep HandleReply(const ReplyView& reply) override = 0;
+    // The late reply is taken in HandleReply (above), never ahead of it.
+    bool TakeLate(const ReplyView&) override { return false; }
+    void LateHandled() override { m_wait.LateHandled(); }
+    void WaitEnded() override { m_wait.Ended(); }
     void Refused() { m_wait.Refused(); }
     void BeginRead() { m_wait.BeginRead(); }
     bool Waiting() const { return m_wait.Waiting(); }

@@ -19,28 +19,21 @@ void CRequestPageView::OnGet() {
     Carry(step);
 }
 
-void CRequestPageView::OnTimer(int id) {
-    if (RequestLogic* logic = Requests(); logic && id == kWaitTimerId)
-        logic->WaitEnded();
-    OnPageTimer(id);
-}
-
 void CRequestPageView::OnStepRefused(const PageStep&) {
     if (RequestLogic* logic = Requests())
         logic->Refused();
 }
 
-void CRequestPageView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    if (!device || device != m_device || !reply.IsValid())
-        return;
-    RequestLogic* logic = Requests();
-    const PageStep step = logic ? logic->HandleReply(reply) : PageStep{};
-    if (step.IsEmpty()) {
+PageStep CRequestPageView::HandleDeviceReply(const ReplyView& reply) {
+    const PageStep step = CFormTemplateView::HandleDeviceReply(reply);
+    if (!step.IsEmpty())
+        BeforeReplyStep(reply, step);
+    return step;
+}
+
+void CRequestPageView::AfterReply(const ReplyView& reply, const PageStep& step) {
+    if (step.IsEmpty())
         OnOtherReply(reply);
-        return;
-    }
-    BeforeReplyStep(reply, step);
-    Carry(step);
 }
 
 }  // namespace nms

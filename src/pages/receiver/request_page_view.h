@@ -1,7 +1,7 @@
 // The base of the receiver and gateway pages that read their device when shown and by "Get", with one
 // request under way at a time: the read on showing, the device's replies through the page's logic
-// (RequestLogic), the end of the reply wait and a refused send. A page adds its layout, what a reply
-// brings beyond the logic's step, and its own polls.
+// (RequestLogic, which the page base takes the replies and the end of the wait for) and a refused send.
+// A page adds its layout, what a reply brings beyond the logic's step, and its own polls.
 #pragma once
 
 #include "pagebase/form_template_view.h"
@@ -12,8 +12,6 @@ namespace nms {
 class CRequestPageView : public CFormTemplateView {
     Q_OBJECT
 public:
-    void OnTimer(int id) override;
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     // "Get": the logic's read, for an online device.
     virtual void OnGet();
 
@@ -26,11 +24,14 @@ protected:
     virtual void BeforeReplyStep(const ReplyView& reply, const PageStep& step) {}
     // A reply the logic did not take (status polls).
     virtual void OnOtherReply(const ReplyView& reply) {}
-    // The page's timers after the wait's end was noted; the base timer handling unless the page adds its
-    // own.
-    virtual void OnPageTimer(int id) { CFormTemplateView::OnTimer(id); }
 
+    IPageReplies* PageReplies() override { return Requests(); }
+    // The logic's step, laid out first by BeforeReplyStep when it has one.
+    PageStep HandleDeviceReply(const ReplyView& reply) override;
+    // A reply that brought no step goes to OnOtherReply.
+    void AfterReply(const ReplyView& reply, const PageStep& step) override;
     void OnShowWindow(bool shown) override;
+    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
     void OnStepRefused(const PageStep& step) override;
 };
 

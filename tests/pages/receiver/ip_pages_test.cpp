@@ -587,6 +587,23 @@ TEST(Asi2IpTest, ReadAndWriteRepliesAfterTheirTimeOutAreShownOnceAndStartNothing
         p, reply, other, [&] { return p.page.m_ports[0]->text(); }, "12345");
 }
 
+// A late read reply too short to use is not the read's end: the read stays late, so the whole reply
+// after it is still shown (and Set enabled) as in time.
+TEST(IpGatewayTest, AShortLateReadReplyLeavesTheReadLateForAWholeOne) {
+    GatewayPage p;
+    const Bytes block = p.sim.Handle(0x58, {})->payload;
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.fx.FeedReply(0x58, Bytes(3, 0));
+    EXPECT_FALSE(p.page.m_set->isEnabled());
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    p.fx.FeedReply(0x58, block);
+    EXPECT_TRUE(p.page.m_set->isEnabled());
+    auto version = p.fx.TakeSentPacket();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->command, 0x02);
+    EXPECT_FALSE(p.page.IsBusy());
+}
+
 }  // namespace ip_pages_test
 }  // namespace nms
 
