@@ -161,6 +161,40 @@ private:
     State m_before = State::kNeverRead;
 };
 
+// The awaited-request holder a page's logic derives from: the request its wait is for (with what the
+// reply must name), the late reply, the end of the wait, and whether what the page shows came from a
+// complete read. The page base takes the replies through it (IPageReplies); the logic still takes a late
+// reply through ReplyStep in its HandleReply where it is driven without a page.
+class AwaitedReplies : public IPageReplies {
+public:
+    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    void LateHandled() override { m_await.LateHandled(); }
+    // The wait ended without the reply (time-out): the reply, should it come, is late.
+    void WaitEnded() override { m_await.Ended(); }
+    // The request was refused: nothing went out, nothing can come late, and a read that request began
+    // changed nothing.
+    void Refused() {
+        m_await.Clear();
+        if (m_readRefusable)
+            m_read.Refused();
+        m_readRefusable = false;
+    }
+    // A new device: nothing of it was read.
+    void Reset() { m_read.Reset(); }
+    const ReadState& Read() const { return m_read; }
+
+protected:
+    // The request going out begins a read (undone should its send be refused).
+    void BeginRead() {
+        m_read.Begin();
+        m_readRefusable = true;
+    }
+
+    AwaitedCommand m_await;
+    ReadState m_read;
+    bool m_readRefusable = false;  // the request under way began a read
+};
+
 // What Set shows instead of writing after a read that stopped part-way; button: the caption of the page's
 // read button ("Get", "Refresh", "Read").
 inline std::string ReadFirstMessage(const std::string& button = "Get") {

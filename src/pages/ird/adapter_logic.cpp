@@ -63,8 +63,7 @@ PageStep E1AdapterLogic::Handle(const ReplyView& reply) {
 
 PageStep Ds3AdapterLogic::Get() {
     m_await.Expect(kCmdAdapterGet);
-    m_read.Begin();
-    m_readRefusable = true;
+    BeginRead();
     return PageStep::Request(kCmdAdapterGet, {});
 }
 

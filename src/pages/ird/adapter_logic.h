@@ -12,7 +12,6 @@
 #include "devices/reply_view.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
-#include "pages/ird/awaited_replies.h"
 
 namespace nms {
 
@@ -78,15 +77,9 @@ public:
     PageStep Set(int asiToDs3, int ds3ToAsi);
     // A Get's reply after its wait ran out is still shown (and asks for the version), once.
     PageStep HandleReply(const ReplyView& reply) override;
-    void Refused() {
-        m_await.Clear();
-        if (m_readRefusable)
-            m_read.Refused();
-        m_readRefusable = false;
-    }
     // A new device: nothing of it was read.
     void Reset() {
-        m_read.Reset();
+        AwaitedReplies::Reset();
         m_taken = false;
     }
 
@@ -103,8 +96,6 @@ private:
     std::array<uint8_t, kParamsSize> m_params{};
     uint16_t m_word = 0;
     bool m_taken = false;  // a Get's reply brought the parameters
-    ReadState m_read;
-    bool m_readRefusable = false;  // the request under way began a read
     std::string m_asiToDs3 = "0.000", m_ds3ToAsi = "0.000";
     uint8_t m_lock = 0;
 };

@@ -43,8 +43,7 @@ PageStep Cam4MonitorLogic::Get() {
     m_expected = 0;
     m_taken.reset();
     PageStep step = Ask(kCmdCamReadInput, {0, 0}, PageStep::Wait::kBeginShort, 0);
-    m_read.Begin();
-    m_readRefusable = true;
+    BeginRead();
     return step;
 }
 

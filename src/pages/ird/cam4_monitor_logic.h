@@ -14,7 +14,6 @@
 #include "pagebase/field_table.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
-#include "pages/ird/awaited_replies.h"
 #include "pages/ird/cam_ird_input.h"
 
 namespace nms {
@@ -64,16 +63,6 @@ public:
     // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
     // time, so a late input reply asks for the next channel as it would have.
     PageStep HandleReply(const ReplyView& reply) override;
-    // Nothing went out: nothing can come late, and a read that was refused changed nothing.
-    void Refused() {
-        m_await.Clear();
-        if (m_readRefusable)
-            m_read.Refused();
-        m_readRefusable = false;
-    }
-    // A new device: nothing of it was read.
-    void Reset() { m_read.Reset(); }
-    const ReadState& Read() const { return m_read; }
 
 private:
     PageStep Handle(const ReplyView& reply);
@@ -88,8 +77,6 @@ private:
     int m_moduleType = 0;
     int m_expected = 0;                 // the channel the running read asked for
     std::bitset<kCamChannels> m_taken;  // the channels the running read or write took a reply for
-    ReadState m_read;
-    bool m_readRefusable = false;  // the request under way began a read
     int m_failedChannel = -1;
     int m_failedField = -1;
 };

@@ -169,8 +169,7 @@ PageStep CamIrdProgramLogic::Ask(uint8_t command, std::vector<uint8_t> payload, 
 }
 
 PageStep CamIrdProgramLogic::BeginRead(PageStep step) {
-    m_read.Begin();
-    m_readRefusable = true;
+    AwaitedReplies::BeginRead();
     m_configTaken = false;
     return step;
 }

@@ -14,7 +14,6 @@
 #include "pagebase/field_table.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
-#include "pages/ird/awaited_replies.h"
 
 namespace nms {
 
@@ -92,19 +91,7 @@ public:
     // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
     // time, so a late reply of the reading chain carries the chain on with its next request.
     PageStep HandleReply(const ReplyView& reply) override;
-    // Nothing went out (a refused send): nothing can come late either, and a read that was refused
-    // changed nothing.
-    void Refused() {
-        m_await.Clear();
-        if (m_readRefusable)
-            m_read.Refused();
-        m_readRefusable = false;
-    }
-    // A new device: nothing of it was read.
-    void Reset() { m_read.Reset(); }
     bool Waiting() const { return m_await.Waiting(); }
-    // Whether what the page shows came from a read that reached its end (or from none at all).
-    const ReadState& Read() const { return m_read; }
 
 private:
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
@@ -124,10 +111,8 @@ private:
     ParamBlock m_config;
     int m_next = 1;
     int m_expected = 1;
-    std::bitset<256> m_taken;  // the program numbers the running read took a reply for
-    ReadState m_read;
-    bool m_readRefusable = false;  // the request under way began a read
-    bool m_configTaken = false;    // the running read took the output configuration
+    std::bitset<256> m_taken;    // the program numbers the running read took a reply for
+    bool m_configTaken = false;  // the running read took the output configuration
     int m_failedField = -1;
 };
 

@@ -185,8 +185,7 @@ void CamMuxLogic::BeginOperation() {
 }
 
 PageStep CamMuxLogic::BeginRead(PageStep step) {
-    m_read.Begin();
-    m_readRefusable = true;
+    AwaitedReplies::BeginRead();
     m_configTaken = false;
     return step;
 }

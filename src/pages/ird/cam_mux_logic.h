@@ -15,7 +15,6 @@
 #include "pagebase/field_table.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
-#include "pages/ird/awaited_replies.h"
 #include "pages/ird/cam_ird_program_logic.h"
 #include "pages/mux/edit_program_fields.h"
 
@@ -114,15 +113,9 @@ public:
     // Nothing went out (a refused send): nothing can come late, and a read that was refused changed
     // nothing.
     void Refused() {
-        m_await.Clear();
+        AwaitedReplies::Refused();
         m_writing = false;
-        if (m_readRefusable)
-            m_read.Refused();
-        m_readRefusable = false;
     }
-    // A new device: nothing of it was read.
-    void Reset() { m_read.Reset(); }
-    const ReadState& Read() const { return m_read; }
 
 private:
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
@@ -148,10 +141,8 @@ private:
     int m_input = 0;
     int m_counter = 1;
     int m_expected = 1;
-    std::bitset<256> m_taken;  // the program numbers the running read took a reply for
-    ReadState m_read;
-    bool m_readRefusable = false;  // the request under way began a read
-    bool m_configTaken = false;    // the running read took the output configuration
+    std::bitset<256> m_taken;    // the program numbers the running read took a reply for
+    bool m_configTaken = false;  // the running read took the output configuration
     bool m_writing = false;
     bool m_warned = false;
     std::vector<std::string> m_pendingWarning;

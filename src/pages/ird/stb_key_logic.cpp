@@ -254,8 +254,7 @@ PageStep StbKeyLogic::Read() {
     m_step = 1;
     m_tableTaken[1] = m_tableTaken[2] = false;
     PageStep step = Ask(kCmdStbGetBase, std::vector<uint8_t>(8, 0), false);
-    m_read.Begin();
-    m_readRefusable = true;
+    BeginRead();
     return step;
 }
 

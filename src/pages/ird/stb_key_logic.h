@@ -11,7 +11,6 @@
 #include "devices/reply_view.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
-#include "pages/ird/awaited_replies.h"
 
 namespace nms {
 
@@ -105,23 +104,12 @@ public:
     // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
     // time, so a late reply carries its chain on with the next request.
     PageStep HandleReply(const ReplyView& reply) override;
-    // The request was refused: nothing went out, nothing can come late, and a read that was refused
-    // changed nothing.
-    void Refused() {
-        m_await.Clear();
-        if (m_readRefusable)
-            m_read.Refused();
-        m_readRefusable = false;
-    }
-    // A new device: nothing of it was read.
-    void Reset() { m_read.Reset(); }
     // The page's settings were loaded whole from a file: Commit writes them, not what a read left.
     void Loaded() {
         if (!m_read.Reading())
             return;
         m_read.Complete();
     }
-    const ReadState& Read() const { return m_read; }
     int ChainStep() const { return m_step; }
 
 private:
@@ -135,8 +123,6 @@ private:
     std::array<uint8_t, 2 * kStbTableSize> m_tables{};
     int m_step = 0;
     bool m_tableTaken[3] = {};  // the tables (1, 2) the running read took
-    ReadState m_read;
-    bool m_readRefusable = false;  // the request under way began a read
 };
 
 }  // namespace nms
