@@ -71,4 +71,8 @@ int ConfigFlashSim::ImportedBlocks() const {
     return m_importedBlocks;
 }
 
+std::optional<SimReply> ConfigFlashSim::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.b, packet.c, packet.payload));
+}
+
 }  // namespace nms::test

@@ -9,21 +9,17 @@
 #include <optional>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class ConfigFlashSim {
+class ConfigFlashSim : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
-
     // Demo content: the first usedBlocks kilobytes hold a pattern, the rest is erased (0xFF).
     explicit ConfigFlashSim(bool longFormat = false, int usedBlocks = 40);
 
     std::optional<Reply> Handle(uint8_t command, uint8_t b, uint8_t c, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     Bytes Image() const;
     int ImportedBlocks() const;

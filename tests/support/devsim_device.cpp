@@ -235,61 +235,35 @@ std::optional<SimReply> DevsimDevice::HandleNit(const SimPacket& p) {
 }
 
 std::optional<SimReply> DevsimDevice::Handle(const SimPacket& p) {
-    if (multi) {
-        if (auto r = multi->Handle(p.command, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-    }
-    if (store) {
-        if (auto r = store->Handle(p.command, p.payload))
-            return SimReply{p.command, *r, store->ReplyB(p.command)};
-    }
-    if (encoder) {
-        if (auto r = encoder->Handle(p.command, p.payload))
-            return SimReply{p.command, *r};
-    }
-    if (ird) {
-        if (auto r = ird->Handle(p.command, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-    }
-    if (receiver) {
-        if (auto r = receiver->Handle(p.command, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-    }
-    if (output) {
-        if (auto r = output->Handle(p.command, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-    }
+    // The first of these that answers.
+    auto first = [&p](std::initializer_list<SimDevice*> devices) -> std::optional<SimReply> {
+        for (SimDevice* device : devices)
+            if (device)
+                if (auto r = device->Handle(p))
+                    return r;
+        return std::nullopt;
+    };
+    if (auto r = first({multi.get(), store.get(), encoder.get(), ird.get(), receiver.get(), output.get()}))
+        return r;
     // The IP multiplexer page and the scrambler page of one device read the same CAS settings (0x24):
     // the scrambler keeps them, so that what its page writes the other reads.
     if (scrambler && pages && p.command == 0x24) {
-        if (auto r = scrambler->Handle(p.command, p.b, p.c, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
+        if (auto r = scrambler->Handle(p))
+            return r;
     }
-    if (pages) {
-        if (auto r = pages->Handle(p.command, p.b, p.c, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-    }
+    if (auto r = first({pages.get()}))
+        return r;
     if (nitModel >= 0 && (p.command == 0x2F || p.command == 0x30))
         return HandleNit(p);
     if (psiVariant >= 0)
         if (auto r = HandlePsi(p))
             return r;
     if (mux) {
-        if (auto r = mux->Handle(p.command, p.b, p.c, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-        if (auto r = psi->Handle(p.command, p.b, p.c, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
+        if (auto r = first({mux.get(), psi.get()}))
+            return r;
     }
     // The scramblers share command codes with the multiplexer pages: with --mux those answer first.
-    if (scrambler) {
-        if (auto r = scrambler->Handle(p.command, p.b, p.c, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-    }
-    if (flash) {
-        if (auto r = flash->Handle(p.command, p.b, p.c, p.payload))
-            return SimReply{p.command, r->payload, r->b, r->c};
-    }
-    return std::nullopt;
+    return first({scrambler.get(), flash.get()});
 }
 
 }  // namespace

@@ -7,18 +7,6 @@
 namespace nms::test {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-}
-
 bool IsSd(uint16_t type) {
     return type == 0x1101 || type == 0x1102;
 }
@@ -239,6 +227,12 @@ std::optional<EncoderSimDevice::Bytes> EncoderSimDevice::Handle(uint8_t command,
         return Hd(command, payload);
     if (command == 0x60 || command == 0x61)
         return MultiChannel(command, payload);
+    return std::nullopt;
+}
+
+std::optional<SimReply> EncoderSimDevice::Handle(const SimPacket& packet) {
+    if (auto payload = Handle(packet.command, packet.payload))
+        return SimReply{packet.command, std::move(*payload)};
     return std::nullopt;
 }
 

@@ -9,12 +9,12 @@
 #include <optional>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class EncoderSimDevice {
+class EncoderSimDevice : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-
     // True for the device types this simulator serves.
     static bool Serves(uint16_t typeCode);
 
@@ -22,6 +22,7 @@ public:
 
     // The reply payload to one request, or none for a command the device does not answer here.
     std::optional<Bytes> Handle(uint8_t command, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     // The stored records, for tests: channel 0-3 of the SD blocks, 0-15 of the multi-channel images.
     const Bytes& Video(int channel) const { return m_video[size_t(channel)]; }

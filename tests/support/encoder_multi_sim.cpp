@@ -16,18 +16,6 @@ constexpr int kLineSize = 180;
 constexpr int kLinesPerPacket = 5;
 constexpr int kMaxScriptLines = 120;
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-}
-
 // MPEG-2 D1 PAL, 3.5 Mbit/s CBR, MPEG-1 Layer 2 at 48 kHz and 192 kbit/s, SDT inserted.
 std::vector<uint8_t> NarrowRecord(int ch) {
     std::vector<uint8_t> r(kNarrowSize, 0);
@@ -407,6 +395,10 @@ std::optional<EncoderMultiSim::Reply> EncoderMultiSim::Asi(uint8_t command, cons
         default:
             return std::nullopt;
     }
+}
+
+std::optional<SimReply> EncoderMultiSim::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.payload));
 }
 
 }  // namespace nms::test

@@ -10,16 +10,12 @@
 #include <optional>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class EncoderMultiSim {
+class EncoderMultiSim : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
     enum class Kind { kNone, kNarrow, kWide, kMagnum, kTranscoder };
 
     // True for the device types this simulator serves.
@@ -33,6 +29,7 @@ public:
 
     // The reply to one request, or none for a command the device does not answer.
     std::optional<Reply> Handle(uint8_t command, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     const Bytes& ChannelRecord(int channel) const { return m_records[size_t(channel)]; }
     // Script lines (text without the zero padding) of a Magnum channel pair.

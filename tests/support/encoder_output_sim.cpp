@@ -21,17 +21,6 @@ constexpr TypePages kTypes[] = {
     {0x4256, 89, -1}, {0x4236, 88, -1},
 };
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-}
 std::vector<uint8_t> Join(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> out;
     for (const auto& p : parts)
@@ -270,6 +259,10 @@ std::optional<EncoderOutputSimDevice::Reply> EncoderOutputSimDevice::Handle(uint
         }
     }
     return std::nullopt;
+}
+
+std::optional<SimReply> EncoderOutputSimDevice::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.payload));
 }
 
 }  // namespace nms::test

@@ -8,17 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class EncoderOutputSimDevice {
+class EncoderOutputSimDevice : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
-
     // True for the device types this simulator serves.
     static bool Serves(uint16_t typeCode);
 
@@ -26,6 +21,7 @@ public:
 
     // The reply to one request, or none for a command the device does not answer.
     std::optional<Reply> Handle(uint8_t command, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
 private:
     Bytes Status();

@@ -7,22 +7,6 @@
 namespace nms::test {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-void Append32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-}
-
 // A satellite input at 1150 MHz, LNB 9750, 27.5 Msym/s, horizontal, 22 kHz on, DiSEqC A. The fourth
 // channel reports its tone as 7, as some tuners do: any value but 0 is on, and the pages write it back as 1.
 std::vector<uint8_t> InputRecord(int channel) {
@@ -427,6 +411,10 @@ std::optional<IrdSimDevice::Reply> IrdSimDevice::FourChannel(uint8_t command, co
         default:
             return std::nullopt;
     }
+}
+
+std::optional<SimReply> IrdSimDevice::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.payload));
 }
 
 }  // namespace nms::test

@@ -1,15 +1,6 @@
 #include "mux_device_sim.h"
 
 namespace nms::test {
-namespace {
-
-void PutU16(uint8_t* p, uint16_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-}
-
-}  // namespace
-
 MuxSimPrograms::MuxSimPrograms(int pageParam, bool demo) : m_pageParam(pageParam) {
     if (!demo)
         return;
@@ -21,9 +12,9 @@ MuxSimPrograms::MuxSimPrograms(int pageParam, bool demo) : m_pageParam(pageParam
     if (m_pageParam != 86) {
         Bytes& first = m_channels[1][0].record;
         first[238] = 1;  // one CA entry
-        PutU16(&first[239], 0x4AE1);
-        PutU16(&first[247], 0x1FF0);
-        PutU16(&first[255], 0x1FF0);
+        Put16(first, 239, 0x4AE1);
+        Put16(first, 247, 0x1FF0);
+        Put16(first, 255, 0x1FF0);
     }
 }
 
@@ -33,18 +24,18 @@ MuxSimPrograms::Bytes MuxSimPrograms::MakeProgram(
     Bytes r(size_t(RecordSize()), 0);
     for (size_t i = 0; i < name.size() && i < 31; ++i)
         r[1 + i] = uint8_t(name[i]);
-    PutU16(&r[65], serviceId);
-    PutU16(&r[67], serviceId);
-    PutU16(&r[69], pmtPid);
-    PutU16(&r[71], pmtPid);
+    Put16(r, 65, serviceId);
+    Put16(r, 67, serviceId);
+    Put16(r, 69, pmtPid);
+    Put16(r, 71, pmtPid);
     const uint16_t pcr = elements.empty() ? pmtPid : elements.front().second;
-    PutU16(&r[73], pcr);
-    PutU16(&r[75], pcr);
+    Put16(r, 73, pcr);
+    Put16(r, 75, pcr);
     r[77] = uint8_t(elements.size());
     for (size_t i = 0; i < elements.size() && i < 32; ++i) {
         r[78 + 5 * i] = elements[i].first;
-        PutU16(&r[79 + 5 * i], elements[i].second);
-        PutU16(&r[81 + 5 * i], elements[i].second);
+        Put16(r, 79 + 5 * i, elements[i].second);
+        Put16(r, 81 + 5 * i, elements[i].second);
     }
     if (m_pageParam == 86) {
         for (size_t i = 0; i < elements.size(); ++i) {
@@ -62,9 +53,9 @@ MuxSimPrograms::Bytes MuxSimPrograms::MakeProgram(
                 break;
             }
         }
-        PutU16(&r[242], 4000);  // video bitrate
-        PutU16(&r[246], 192);   // audio bitrate
-        r[252] = 1;             // channel
+        Put16(r, 242, 4000);  // video bitrate
+        Put16(r, 246, 192);   // audio bitrate
+        r[252] = 1;           // channel
     }
     return r;
 }
@@ -80,8 +71,8 @@ void MuxSimPrograms::SetChannelCa(int channel, std::vector<std::pair<uint16_t, u
     Bytes ca;
     for (const auto& e : entries) {
         ca.resize(ca.size() + 4);
-        PutU16(&ca[ca.size() - 4], e.first);
-        PutU16(&ca[ca.size() - 2], e.second);
+        Put16(ca, ca.size() - 4, e.first);
+        Put16(ca, ca.size() - 2, e.second);
     }
     m_ca[channel] = ca;
 }
@@ -191,6 +182,10 @@ std::optional<MuxSimPrograms::Reply> MuxSimPrograms::Handle(uint8_t command, uin
         default:
             return std::nullopt;
     }
+}
+
+std::optional<SimReply> MuxSimPrograms::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.b, packet.c, packet.payload));
 }
 
 }  // namespace nms::test

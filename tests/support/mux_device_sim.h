@@ -11,17 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class MuxSimPrograms {
+class MuxSimPrograms : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
-
     // pageParam: the page variant the device serves (1: two outputs with a pass byte; 86: 379-byte records).
     // Demo content: channel 1 with three programs (the first routed, with one CA entry), channel 3 with one.
     explicit MuxSimPrograms(int pageParam = 0, bool demo = true);
@@ -34,6 +29,7 @@ public:
 
     // The reply to one request, or none for a command this device does not serve.
     std::optional<Reply> Handle(uint8_t command, uint8_t b, uint8_t c, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     uint8_t headerB = 1;  // 16: sixteen channels; 2: an IP output is present
     uint8_t headerC = 1;  // IP output mode

@@ -554,4 +554,8 @@ int MuxPagesSim::Writes() const {
     return m_writes;
 }
 
+std::optional<SimReply> MuxPagesSim::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.b, packet.c, packet.payload));
+}
+
 }  // namespace nms::test

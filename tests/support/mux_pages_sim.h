@@ -16,17 +16,12 @@
 #include <optional>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class MuxPagesSim {
+class MuxPagesSim : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
-
     // The PageParam of each page this simulator answers for a device type; -1 where the type has none.
     struct Pages {
         int pidFilter = -1;   // CMuxPidFilterView
@@ -55,6 +50,7 @@ public:
 
     // The reply to one request, or none for a request none of the type's pages makes.
     std::optional<Reply> Handle(uint8_t command, uint8_t b, uint8_t c, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     // What the device keeps, for tests. table: the selector (output 1/2 of the two-output multiplexer,
     // channel 0..3 of the 4-in-1 modulator, else 0).

@@ -96,6 +96,26 @@ void PageFixture::FeedDeviceRestart() {
     DeliverDeviceRestart(m_device.get());
 }
 
+std::vector<SentPacket> PageFixture::Pump(SimDevice& device, int maxExchanges) {
+    return Pump([&device](const SimPacket& packet) { return device.Handle(packet); }, maxExchanges);
+}
+
+std::vector<SentPacket> PageFixture::Pump(const DeviceSimulator::Handler& device, int maxExchanges) {
+    std::vector<SentPacket> taken;
+    while (int(taken.size()) < maxExchanges) {
+        std::optional<SentPacket> sent = TakeSentPacket();
+        if (!sent)
+            break;
+        taken.push_back(*sent);
+        if (sent->command == 0x02 || !sent->crcOk)  // the version: the link answers it
+            continue;
+        const SimPacket packet{sent->type, sent->b, sent->c, sent->command, sent->payload, sent->crcOk};
+        if (std::optional<SimReply> reply = device(packet))
+            FeedReply(reply->command, reply->payload, reply->b, reply->c);
+    }
+    return taken;
+}
+
 bool PageFixture::FireTimer(CFormTemplateView* page, int id) {
     return page->Timers().Fire(id);
 }

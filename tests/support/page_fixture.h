@@ -9,6 +9,7 @@
 //   auto sent = fx.TakeSentPacket();            // the request the click queued
 //   fx.FeedReply(0x40, {0x01, 0x02});           // the device's answer, handled by page.OnDeviceReply
 //   fx.FireTimer(&page, 4);                     // the wait's time-out
+//   fx.Pump(sim);                               // a simulated device answers until the page asks no more
 #pragma once
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "devices/device_registry.h"
 #include "event_recorder.h"
 #include "platform/prompt.h"
+#include "sim_device.h"
 
 namespace nms {
 class CFormTemplateView;
@@ -67,6 +69,14 @@ public:
     // The device's command 3 reply and command 4 (restart), as the network thread delivers them.
     void FeedConfigOperationReply(int operation);
     void FeedDeviceRestart();
+
+    // Plays the device: takes the request in the send slot and feeds back the device's reply (FeedReply),
+    // over and over until nothing is sent or maxExchanges requests were taken. As in devsim, the version
+    // request (command 2) is left to the link and a request with a bad CRC is not answered. Returns the
+    // requests taken, in order.
+    std::vector<SentPacket> Pump(SimDevice& device, int maxExchanges = kPumpLimit);
+    std::vector<SentPacket> Pump(const DeviceSimulator::Handler& device, int maxExchanges = kPumpLimit);
+    static constexpr int kPumpLimit = 400;
 
     // Fires a running window timer of the page; false when it is not running.
     bool FireTimer(CFormTemplateView* page, int id);

@@ -301,4 +301,10 @@ const ParamStoreSim::Bytes* ParamStoreSim::Record(uint8_t get) const {
     return nullptr;
 }
 
+std::optional<SimReply> ParamStoreSim::Handle(const SimPacket& packet) {
+    if (auto payload = Handle(packet.command, packet.payload))
+        return SimReply{packet.command, std::move(*payload), ReplyB(packet.command)};
+    return std::nullopt;
+}
+
 }  // namespace nms::test

@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
 struct ParamRecordSpec {
@@ -24,10 +26,8 @@ struct StatusSpec {
     std::vector<uint8_t> (*make)(unsigned tick) = nullptr;
 };
 
-class ParamStoreSim {
+class ParamStoreSim : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-
     // The profile of a device type; empty when none is known.
     static std::vector<ParamRecordSpec> ProfileOf(uint16_t typeCode);
     static StatusSpec StatusOf(uint16_t typeCode);
@@ -43,6 +43,7 @@ public:
 
     // The reply payload to one request, or none for a command no record answers.
     std::optional<Bytes> Handle(uint8_t command, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
     const Bytes* Record(uint8_t getCommand) const;
     // Header byte 2 of the reply to a command (1 unless a record says otherwise).
     uint8_t ReplyB(uint8_t command) const;

@@ -63,4 +63,8 @@ std::optional<PsiSimTables::Reply> PsiSimTables::Handle(uint8_t command, uint8_t
     return reply;
 }
 
+std::optional<SimReply> PsiSimTables::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.b, packet.c, packet.payload));
+}
+
 }  // namespace nms::test

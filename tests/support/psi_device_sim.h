@@ -9,23 +9,19 @@
 #include <utility>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class PsiSimTables {
+class PsiSimTables : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
-
     // Two programs on input channel 1 (programs 1 and 2), each with a PMT; two CA systems; a cable NIT;
     // an SDT naming both services.
     PsiSimTables();
 
     // The reply to one request, or none for a command this device does not serve.
     std::optional<Reply> Handle(uint8_t command, uint8_t b, uint8_t c, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     Bytes pat, cat, nit, sdt;
     std::map<std::pair<int, int>, Bytes> pmts;  // (channel, program) -> section

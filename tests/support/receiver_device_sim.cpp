@@ -6,15 +6,6 @@
 namespace nms::test {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-
 // DVB-S/S2 input page variants by device type: records read, the mode byte of the reply, an IP block.
 struct DvbsProfile {
     uint16_t type;
@@ -478,6 +469,10 @@ std::optional<ReceiverSimDevice::Reply> ReceiverSimDevice::Qam16(uint8_t command
         default:
             return std::nullopt;
     }
+}
+
+std::optional<SimReply> ReceiverSimDevice::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.payload));
 }
 
 }  // namespace nms::test

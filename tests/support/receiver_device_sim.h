@@ -8,17 +8,12 @@
 #include <optional>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
-class ReceiverSimDevice {
+class ReceiverSimDevice : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
-
     // True for the device types this simulator serves (some share a device with other simulators and
     // answer only the commands those leave).
     static bool Serves(uint16_t typeCode);
@@ -26,6 +21,7 @@ public:
     explicit ReceiverSimDevice(uint16_t typeCode);
 
     std::optional<Reply> Handle(uint8_t command, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     // The records as the device holds them (for tests).
     const Bytes& TunerRecords() const { return m_tuners; }

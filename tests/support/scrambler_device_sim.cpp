@@ -9,30 +9,6 @@
 namespace nms::test {
 namespace {
 
-void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v);
-    b[at + 1] = uint8_t(v >> 8);
-}
-void Put16Be(std::vector<uint8_t>& b, size_t at, uint16_t v) {
-    b[at] = uint8_t(v >> 8);
-    b[at + 1] = uint8_t(v);
-}
-void Put32Le(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * i));
-}
-void Put32Be(std::vector<uint8_t>& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + size_t(i)] = uint8_t(v >> (8 * (3 - i)));
-}
-void Append32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b.push_back(uint8_t(v >> (8 * i)));
-}
-void PutText(std::vector<uint8_t>& b, size_t at, const std::string& text) {
-    std::memcpy(b.data() + at, text.data(), text.size());
-}
-
 const char* const kNames[] = {"NEWS-1", "NEWS-2", "Sports HD", "Movie"};
 
 // A CAS slot of the scramblers' settings blocks (214 bytes).
@@ -470,9 +446,9 @@ void ScramblerSimDevice::InitSas() {
     if (m_variant == 102) {
         // Two modules; program 0 on outputs 1 and 2 and scrambled, program 1 on output 2 in the clear.
         std::vector<uint8_t> a = SasRecord(286, 3, 0, 0, 0x5);
-        Put32Le(a, 0, 0x00010003u);
+        Put32(a, 0, 0x00010003u);
         std::vector<uint8_t> b = SasRecord(286, 3, 1, 0, 0);
-        Put32Le(b, 0, 0x00000002u);
+        Put32(b, 0, 0x00000002u);
         m_outputRecords = {a, b};
         return;
     }
@@ -612,6 +588,10 @@ std::optional<ScramblerSimDevice::Reply> ScramblerSimDevice::SasModulator(uint8_
         default:
             return std::nullopt;
     }
+}
+
+std::optional<SimReply> ScramblerSimDevice::Handle(const SimPacket& packet) {
+    return AnswerTo(packet, Handle(packet.command, packet.b, packet.c, packet.payload));
 }
 
 }  // namespace nms::test

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "sim_device.h"
+
 namespace nms::test {
 
 // Ways in which a device departs from the plain answers, for trying the pages against them.
@@ -23,15 +25,8 @@ struct ScramblerSimQuirks {
     int silentChannel = -1, silentIndex = -1;
 };
 
-class ScramblerSimDevice {
+class ScramblerSimDevice : public SimDevice {
 public:
-    using Bytes = std::vector<uint8_t>;
-    struct Reply {
-        uint8_t b = 1;
-        uint8_t c = 1;
-        Bytes payload;
-    };
-
     // True for the device types this simulator serves (their "Scrambler" page).
     static bool Serves(uint16_t typeCode);
 
@@ -43,6 +38,7 @@ public:
 
     // The reply to one request, or none for a command the device does not answer.
     std::optional<Reply> Handle(uint8_t command, uint8_t b, uint8_t c, const Bytes& payload);
+    std::optional<SimReply> Handle(const SimPacket& packet) override;
 
     // What the device holds, for tests.
     const Bytes& Block() const { return m_block; }

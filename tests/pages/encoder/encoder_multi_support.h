@@ -10,19 +10,12 @@
 
 namespace nms::test {
 
-// Answers queued requests from the simulator until none is left; the commands that were sent (the
-// version requests included, which nothing answers here).
+// Answers queued requests from the simulator until none is left (the fixture's pump), every request's CRC
+// checked; the requests that were sent (the version requests included, which nothing answers here).
 inline std::vector<SentPacket> Pump(PageFixture& fx, EncoderMultiSim& sim, int limit = 200) {
-    std::vector<SentPacket> sent;
-    for (int i = 0; i < limit; ++i) {
-        auto packet = fx.TakeSentPacket();
-        if (!packet)
-            break;
-        EXPECT_TRUE(packet->crcOk);
-        sent.push_back(*packet);
-        if (auto reply = sim.Handle(packet->command, packet->payload))
-            fx.FeedReply(packet->command, reply->payload, reply->b, reply->c);
-    }
+    std::vector<SentPacket> sent = fx.Pump(sim, limit);
+    for (const SentPacket& packet : sent)
+        EXPECT_TRUE(packet.crcOk);
     return sent;
 }
 

@@ -20,16 +20,6 @@ namespace encoder_output_sim_test {
 using test::EncoderOutputSimDevice;
 using test::PageFixture;
 
-void Pump(PageFixture& fx, EncoderOutputSimDevice& sim) {
-    for (int i = 0; i < 50; ++i) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            return;
-        if (auto reply = sim.Handle(sent->command, sent->payload))
-            fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
-    }
-}
-
 TEST(EncoderOutputSimTest, EveryTypeReadsAndWritesItsOutputPages) {
     RegisterBuiltPages();
     int pagesTried = 0;
@@ -51,12 +41,12 @@ TEST(EncoderOutputSimTest, EveryTypeReadsAndWritesItsOutputPages) {
             ASSERT_TRUE(before);
             std::unique_ptr<CFormTemplateView> view(CreatePage(page.pageClass, nullptr));
             fx.Bind(view.get(), page.pageParam);
-            Pump(fx, sim);
+            fx.Pump(sim, 50);
             EXPECT_FALSE(view->IsBusy());
             for (QPushButton* button : view->findChildren<QPushButton*>())
                 if (button->text() == "Set")
                     QTest::mouseClick(button, Qt::LeftButton);
-            Pump(fx, sim);
+            fx.Pump(sim, 50);
             EXPECT_FALSE(view->IsBusy());
             EXPECT_EQ(sim.Handle(get, {})->payload, before->payload);
             for (const auto& shown : fx.Prompt().shown)
@@ -65,7 +55,7 @@ TEST(EncoderOutputSimTest, EveryTypeReadsAndWritesItsOutputPages) {
                 EXPECT_NE(event, "Operation timeout");
             if (auto* output = dynamic_cast<CEncoderPublicView*>(view.get())) {
                 ASSERT_TRUE(fx.FireTimer(output, kEncoderStatusTimerId));
-                Pump(fx, sim);
+                fx.Pump(sim, 50);
                 EXPECT_FALSE(output->m_bitrate->text().isEmpty());
             }
         }

@@ -17,16 +17,6 @@ namespace encoder_sim_test {
 using test::EncoderSimDevice;
 using test::PageFixture;
 
-void Pump(PageFixture& fx, EncoderSimDevice& sim) {
-    for (int i = 0; i < 50; ++i) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            return;
-        if (auto reply = sim.Handle(sent->command, sent->payload))
-            fx.FeedReply(sent->command, *reply);
-    }
-}
-
 TEST(EncoderSimTest, PagesReadAndWriteTheSimulatedRecords) {
     RegisterBuiltPages();
     const struct {
@@ -46,12 +36,12 @@ TEST(EncoderSimTest, PagesReadAndWriteTheSimulatedRecords) {
         const EncoderSimDevice before = sim;
         std::unique_ptr<CFormTemplateView> view(CreatePage(c.page, nullptr));
         fx.Bind(view.get(), c.pageParam);
-        Pump(fx, sim);
+        fx.Pump(sim, 50);
         EXPECT_FALSE(view->IsBusy());
         for (QPushButton* button : view->findChildren<QPushButton*>())
             if (button->text() == "Set")
                 QTest::mouseClick(button, Qt::LeftButton);
-        Pump(fx, sim);
+        fx.Pump(sim, 50);
         EXPECT_FALSE(view->IsBusy());
         EXPECT_TRUE(fx.Prompt().shown.empty()) << fx.Prompt().shown.front().text;
         for (int k = 0; k < 4; ++k) {

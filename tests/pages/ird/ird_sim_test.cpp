@@ -26,22 +26,15 @@ using test::PageFixture;
 using test::ReceiverSimDevice;
 
 // Answers queued requests until none is left, as devsim does (the receiver simulator answers what the
-// receiver's TS-over-IP page asks); the number of exchanges.
-int Pump(PageFixture& fx, IrdSimDevice& sim, ReceiverSimDevice& receiver) {
-    int exchanges = 0;
-    for (; exchanges < 400; ++exchanges) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            break;
-        EXPECT_TRUE(sent->crcOk);
-        if (sent->command == 0x02)
-            continue;  // the version: the link answers it
-        if (auto reply = sim.Handle(sent->command, sent->payload))
-            fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
-        else if (auto other = receiver.Handle(sent->command, sent->payload))
-            fx.FeedReply(sent->command, other->payload, other->b, other->c);
-    }
-    return exchanges;
+// receiver's TS-over-IP page asks); every request's CRC is checked.
+void Pump(PageFixture& fx, IrdSimDevice& sim, ReceiverSimDevice& receiver) {
+    const std::vector<test::SentPacket> sent = fx.Pump([&](const test::SimPacket& packet) {
+        if (auto reply = sim.Handle(packet))
+            return reply;
+        return receiver.Handle(packet);
+    });
+    for (const test::SentPacket& packet : sent)
+        EXPECT_TRUE(packet.crcOk);
 }
 
 TEST(IrdSimTest, EveryPageWorksAgainstTheSimulatedDevice) {

@@ -30,14 +30,7 @@ struct DtmbPage {
         if (answer)
             Answer();
     }
-    void Answer() {
-        while (auto sent = fx.TakeSentPacket()) {
-            if (sent->command == 0x02)
-                continue;
-            if (auto reply = sim.Handle(sent->command, sent->payload))
-                fx.FeedReply(sent->command, *reply);
-        }
-    }
+    void Answer() { fx.Pump(sim); }
     QLineEdit* Edit(const std::string& key) { return qobject_cast<QLineEdit*>(page.Binder().Control(key)); }
     std::optional<test::SentPacket> Set() {
         QTest::mouseClick(page.m_set, Qt::LeftButton);

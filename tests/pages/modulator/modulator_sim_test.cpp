@@ -20,16 +20,6 @@ namespace modulator_sim_test {
 using test::PageFixture;
 using test::ParamStoreSim;
 
-void Pump(PageFixture& fx, ParamStoreSim& sim) {
-    for (int i = 0; i < 50; ++i) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            return;
-        if (auto reply = sim.Handle(sent->command, sent->payload))
-            fx.FeedReply(sent->command, *reply, sim.ReplyB(sent->command));
-    }
-}
-
 bool Shows(QWidget* page, const QString& text) {
     for (QLineEdit* edit : page->findChildren<QLineEdit*>())
         if (edit->isVisibleTo(page) && edit->text() == text)
@@ -54,12 +44,12 @@ TEST(ModulatorSimTest, PagesReadAndWriteTheSimulatedRecords) {
         const std::vector<uint8_t> before = *sim.Record(0x33);
         std::unique_ptr<CFormTemplateView> view(CreatePage(c.page, nullptr));
         fx.Bind(view.get(), c.pageParam);
-        Pump(fx, sim);
+        fx.Pump(sim, 50);
         EXPECT_FALSE(view->IsBusy());
         for (QPushButton* button : view->findChildren<QPushButton*>())
             if (button->text() == "Set")
                 QTest::mouseClick(button, Qt::LeftButton);
-        Pump(fx, sim);
+        fx.Pump(sim, 50);
         EXPECT_FALSE(view->IsBusy());
         std::vector<uint8_t> expected = before;
         if (c.type != 0x4111) {
@@ -100,7 +90,7 @@ TEST(ModulatorSimTest, SingleOutputAndMultiChannelDtmbModulators) {
         const std::vector<uint8_t> before = *sim.Record(0x33);
         std::unique_ptr<CFormTemplateView> view(CreatePage(c.page, nullptr));
         fx.Bind(view.get(), c.pageParam);
-        Pump(fx, sim);
+        fx.Pump(sim, 50);
         EXPECT_FALSE(view->IsBusy());
         if (auto* dvbt = dynamic_cast<CDVBTView*>(view.get())) {
             EXPECT_EQ(dvbt->Logic().Layout() == DvbtLayout::kDvbT2, c.dvbt2);
@@ -110,7 +100,7 @@ TEST(ModulatorSimTest, SingleOutputAndMultiChannelDtmbModulators) {
         for (QPushButton* button : view->findChildren<QPushButton*>())
             if (button->text() == "Set")
                 QTest::mouseClick(button, Qt::LeftButton);
-        Pump(fx, sim);
+        fx.Pump(sim, 50);
         EXPECT_FALSE(view->IsBusy());
         std::vector<uint8_t> expected = before;
         if (c.insertionAt >= 0)

@@ -32,14 +32,7 @@ struct Qam4Page {
         Answer();
     }
     // The simulated device answers what the page sent.
-    void Answer() {
-        while (auto sent = fx.TakeSentPacket()) {
-            if (sent->command == 0x02)
-                continue;
-            if (auto reply = sim.Handle(sent->command, sent->payload))
-                fx.FeedReply(sent->command, *reply);
-        }
-    }
+    void Answer() { fx.Pump(sim); }
     std::optional<test::SentPacket> Set() {
         QTest::mouseClick(page.m_set, Qt::LeftButton);
         return fx.PeekSentPacket();

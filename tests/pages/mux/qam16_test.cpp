@@ -27,16 +27,8 @@ struct Qam16Page {
     Qam16Page() { fx.Bind(&page, 102); }
     // Answers every queued request as the device would.
     void Pump() {
-        for (int i = 0; i < 100; ++i) {
-            auto p = fx.TakeSentPacket();
-            if (!p)
-                return;
-            sent.push_back(*p);
-            if (p->command == 0x02)
-                continue;
-            if (auto r = sim.Handle(p->command, p->payload))
-                fx.FeedReply(p->command, r->payload, r->b, r->c);
-        }
+        for (test::SentPacket& p : fx.Pump(sim, 100))
+            sent.push_back(std::move(p));
     }
     QTreeWidgetItem* Item(QTreeWidget* tree, int root, int channel, int child = -1) {
         QTreeWidgetItem* item = tree->topLevelItem(root)->child(channel);

@@ -386,14 +386,22 @@ TEST_F(MuxPsiViewTest, Variant0TakesItsProgramsFromTheFirstPage) {
 // read again.
 TEST_F(MuxPsiViewTest, AsiMultiplexerRoundTrip) {
     test::PsiSimTables device;
+    // The tables answer every request (the version included: the editor asks for none), in fewer than 50.
     auto serve = [&] {
-        int requests = 0;
-        while (auto sent = fx.TakeSentPacket()) {
-            ASSERT_TRUE(sent->crcOk);
-            auto reply = device.Handle(sent->command, sent->b, sent->c, sent->payload);
-            ASSERT_TRUE(reply.has_value()) << int(sent->command);
-            fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
-            ASSERT_LT(++requests, 50);
+        std::vector<int> unanswered;
+        const auto sent = fx.Pump(
+            [&](const test::SimPacket& packet) {
+                auto reply = device.Handle(packet);
+                if (!reply)
+                    unanswered.push_back(packet.command);
+                return reply;
+            },
+            50);
+        EXPECT_LT(sent.size(), 50u);
+        EXPECT_EQ(unanswered, std::vector<int>{});
+        for (const test::SentPacket& packet : sent) {
+            EXPECT_TRUE(packet.crcOk);
+            EXPECT_NE(packet.command, 0x02);
         }
     };
     FakeChannelPage first;

@@ -39,17 +39,6 @@ namespace scrambler_page_test {
 using test::PageFixture;
 using test::ScramblerSimDevice;
 
-// Answers every queued request from the simulated device until nothing more is sent.
-void Pump(PageFixture& fx, ScramblerSimDevice& sim, int limit = 400) {
-    for (int i = 0; i < limit; ++i) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            return;
-        if (auto reply = sim.Handle(sent->command, sent->b, sent->c, sent->payload))
-            fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
-    }
-}
-
 TEST(CheckTreeCtrlTest, ThreeStatesFromATableOfClicks) {
     test::EnsureApplication();
     CCheckTreeCtrl tree;
@@ -280,7 +269,7 @@ struct QamPage {
     Scrambler_qam page;
     QamPage() {
         fx.Bind(&page);
-        Pump(fx, sim);  // showing the page reads everything
+        fx.Pump(sim);  // showing the page reads everything
     }
 };
 
@@ -308,7 +297,7 @@ TEST(ScramblerQamPageTest, ShowingReadsAndAnUntouchedSetWritesTheSame) {
     const auto block = p.sim.Block();
     const auto programs = p.sim.Programs();
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
-    Pump(p.fx, p.sim);
+    p.fx.Pump(p.sim);
     EXPECT_FALSE(p.page.IsBusy());
     EXPECT_EQ(p.sim.Block(), block);
     EXPECT_EQ(p.sim.Programs(), programs);
@@ -350,7 +339,7 @@ TEST(ScramblerQamPageTest, EditsReachTheDevice) {
     QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
     EXPECT_EQ(p.page.m_acIndex->count(), 3);
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
-    Pump(p.fx, p.sim);
+    p.fx.Pump(p.sim);
     const auto& block = p.sim.Block();
     EXPECT_EQ(block[142 + 1], 1);                           // slot 1, program 1: AC index 1
     EXPECT_EQ(block[13 + 2] | block[13 + 3] << 8, 0x1abc);  // and its ECM PID
@@ -403,14 +392,8 @@ struct StandAlonePage {
     }
     // Answers every request, keeping the commands that went out.
     void Run() {
-        for (int i = 0; i < 400; ++i) {
-            auto sent = fx.TakeSentPacket();
-            if (!sent)
-                return;
-            commands.push_back(sent->command);
-            if (auto reply = sim.Handle(sent->command, sent->b, sent->c, sent->payload))
-                fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
-        }
+        for (const test::SentPacket& sent : fx.Pump(sim))
+            commands.push_back(sent.command);
     }
 };
 
@@ -590,14 +573,8 @@ struct SasPage {
         Run();
     }
     void Run() {
-        for (int i = 0; i < 400; ++i) {
-            auto sent = fx.TakeSentPacket();
-            if (!sent)
-                return;
-            commands.push_back(sent->command);
-            if (auto reply = sim.Handle(sent->command, sent->b, sent->c, sent->payload))
-                fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
-        }
+        for (const test::SentPacket& sent : fx.Pump(sim))
+            commands.push_back(sent.command);
     }
 };
 
