@@ -17,6 +17,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,10 +35,12 @@ namespace reply_rule_test {
 enum class Fault { kNone, kLate, kCopy, kMissing };
 
 struct Outcome {
-    int exchanges = 0;              // requests of the first read that the device answered
-    std::vector<bool> waited;       // per exchange: the wait ran while its reply was due
-    std::string form;               // what the page shows after the read
-    std::vector<std::string> sets;  // what an untouched Set sent (command and payload of each request)
+    int exchanges = 0;               // requests of the first read that the device answered
+    std::vector<bool> waited;        // per exchange: the wait ran while its reply was due
+    std::vector<bool> setWaited;     // the same for the requests of the untouched Set
+    std::vector<std::string> again;  // what a second Set sent after the first one's chain stopped
+    std::string form;                // what the page shows after the read
+    std::vector<std::string> sets;   // what an untouched Set sent (command and payload of each request)
     bool setFound = false;
 };
 
@@ -83,6 +86,20 @@ std::string Describe(const test::SentPacket& p) {
     return s;
 }
 
+// Where two lists of requests part: their sizes and the first request that differs.
+std::string Diff(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    size_t i = 0;
+    while (i < got.size() && i < want.size() && got[i] == want[i])
+        ++i;
+    std::string out = std::to_string(got.size()) + " requests, " + std::to_string(want.size()) +
+                      " in time; first difference at " + std::to_string(i);
+    if (i < got.size())
+        out += "\n  got:  " + got[i].substr(0, 120);
+    if (i < want.size())
+        out += "\n  want: " + want[i].substr(0, 120);
+    return out;
+}
+
 QPushButton* SetButton(QWidget* page) {
     for (QPushButton* b : page->findChildren<QPushButton*>())
         if ((b->text() == "Set" || b->text() == "&Set") && b->isVisibleTo(page) && b->isEnabled())
@@ -97,8 +114,8 @@ void CloseDialogs() {
 }
 
 // Hands the page's requests to the device and its replies back, one exchange at a time; the fault hits
-// exchange `at` of the first read.
-Outcome Drive(const std::string& name, int pageParam, Fault fault, int at) {
+// exchange `at` of the first read, or with inSet of the untouched Set that follows it.
+Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool inSet = false) {
     const uint16_t type = test::TypeShowing(name, pageParam);
     test::PageFixture fx(type);
     auto device = test::MakeDevsimHandler(type);
@@ -121,25 +138,45 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at) {
         packet.crcOk = true;
         return device(packet);
     };
-    for (int guard = 0; guard < 400; ++guard) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            break;
-        auto reply = answer(*sent);
-        if (!reply)
-            continue;
-        const int exchange = run.exchanges++;
-        run.waited.push_back(page->IsBusy());
-        if (exchange == at && fault != Fault::kNone) {
-            if (fault == Fault::kLate || fault == Fault::kMissing)
-                fx.FireTimer(page.get(), kWaitTimerId);
-            if (fault == Fault::kMissing)
+    // Answers what the page queued until it queues nothing more; the fault hits exchange faultAt. As the
+    // link does, a request the page queued while taking a reply leaves before the next reply is handed
+    // over, and the device's replies come back in the order it got the requests (a copy right behind the
+    // reply it copies).
+    const auto pump = [&](int faultAt, std::vector<bool>* waited, std::vector<std::string>* sent) {
+        struct Due {
+            test::SimReply reply;
+            bool late = false;
+        };
+        std::deque<Due> inFlight;
+        for (int guard = 0, exchange = 0; guard < 800; ++guard) {
+            if (auto request = fx.TakeSentPacket()) {
+                if (sent && request->command != 2)
+                    sent->push_back(Describe(*request));
+                auto reply = answer(*request);
+                if (!reply)
+                    continue;
+                waited->push_back(page->IsBusy());
+                const bool hit = exchange++ == faultAt && fault != Fault::kNone;
+                if (hit && fault == Fault::kMissing) {
+                    fx.FireTimer(page.get(), kWaitTimerId);
+                    continue;
+                }
+                inFlight.push_back({*reply, hit && fault == Fault::kLate});
+                if (hit && fault == Fault::kCopy)
+                    inFlight.push_back({*reply, false});
                 continue;
+            }
+            if (inFlight.empty())
+                break;
+            const Due due = inFlight.front();
+            inFlight.pop_front();
+            if (due.late)
+                fx.FireTimer(page.get(), kWaitTimerId);
+            fx.FeedReply(due.reply.command, due.reply.payload, due.reply.b, due.reply.c);
         }
-        fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
-        if (exchange == at && fault == Fault::kCopy)
-            fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
-    }
+    };
+    pump(inSet ? -1 : at, &run.waited, nullptr);
+    run.exchanges = int(run.waited.size());
     // The page's polls stay out of it: a status reply moves the simulated device's values, and whether a
     // poll comes due depends on how long the run took.
     for (int id = 0; id < 256; ++id)
@@ -152,15 +189,12 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at) {
     run.setFound = set != nullptr;
     if (set) {
         set->click();
-        for (int guard = 0; guard < 400; ++guard) {
-            auto sent = fx.TakeSentPacket();
-            if (!sent)
-                break;
-            if (sent->command == 2)
-                continue;
-            run.sets.push_back(Describe(*sent));
-            if (auto reply = answer(*sent))
-                fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
+        pump(inSet ? at : -1, &run.setWaited, &run.sets);
+        if (inSet && fault == Fault::kMissing) {
+            fx.FireTimer(page.get(), kWaitTimerId);
+            set->click();
+            std::vector<bool> waited;
+            pump(-1, &waited, &run.again);
         }
     }
     fx.FireTimer(page.get(), kWaitTimerId);
@@ -188,17 +222,47 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
             if (inTime.waited[size_t(at)]) {
                 const Outcome late = Drive(name, pageParam, Fault::kLate, at);
                 EXPECT_EQ(late.form, inTime.form) << "late";
-                EXPECT_EQ(late.sets, inTime.sets) << "late";
+                EXPECT_TRUE(late.sets == inTime.sets) << "late: " << Diff(late.sets, inTime.sets);
                 const Outcome missing = Drive(name, pageParam, Fault::kMissing, at);
                 // Set writes nothing, or only what was read whole (then exactly what the read in time
                 // gives, as on a page whose Set writes one block of several).
                 if (missing.setFound && !missing.sets.empty()) {
-                    EXPECT_EQ(missing.sets, inTime.sets) << "missing";
+                    EXPECT_TRUE(missing.sets == inTime.sets)
+                        << "missing: " << Diff(missing.sets, inTime.sets);
                 }
             }
             const Outcome copy = Drive(name, pageParam, Fault::kCopy, at);
             EXPECT_EQ(copy.form, inTime.form) << "copy";
-            EXPECT_EQ(copy.sets, inTime.sets) << "copy";
+            EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
+        }
+    }
+    SetMacClock(nullptr);
+}
+
+// The same for the untouched Set after a whole read: a late acknowledgement carries the write on to its
+// end, a repeated one writes nothing twice, and after a missing one the next Set writes the whole again
+// (or, where the chain reads back and that read stopped, asks for a read and writes nothing).
+TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheSet) {
+    test::EnsureApplication();
+    SetMacClock(&FixedClock);
+    const auto variants = test::AllPageVariants();
+    for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
+        const auto& [name, pageParam] = variants[v];
+        SCOPED_TRACE(name + " " + std::to_string(pageParam));
+        const Outcome inTime = Drive(name, pageParam, Fault::kNone, -1);
+        for (int at = 0; at < int(inTime.setWaited.size()) && at < 40; ++at) {
+            SCOPED_TRACE("Set exchange " + std::to_string(at));
+            if (inTime.setWaited[size_t(at)]) {
+                const Outcome late = Drive(name, pageParam, Fault::kLate, at, true);
+                EXPECT_TRUE(late.sets == inTime.sets) << "late: " << Diff(late.sets, inTime.sets);
+                const Outcome missing = Drive(name, pageParam, Fault::kMissing, at, true);
+                if (!missing.again.empty()) {
+                    EXPECT_TRUE(missing.again == inTime.sets)
+                        << "missing: " << Diff(missing.again, inTime.sets);
+                }
+            }
+            const Outcome copy = Drive(name, pageParam, Fault::kCopy, at, true);
+            EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
         }
     }
     SetMacClock(nullptr);
