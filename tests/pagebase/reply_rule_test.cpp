@@ -42,6 +42,8 @@ struct Outcome {
     std::string form;                // what the page shows after the read
     std::vector<std::string> sets;   // what an untouched Set sent (command and payload of each request)
     bool setFound = false;
+    std::string after;                 // what the page shows once the button's chain ended
+    std::vector<std::string> buttons;  // the page's buttons after the read (Buttons)
 };
 
 // What the page shows: every edit, list choice, check box and row text, in widget order.
@@ -107,6 +109,18 @@ QPushButton* SetButton(QWidget* page) {
     return nullptr;
 }
 
+// The buttons an operator can press after the read, in the page's own order.
+std::vector<QPushButton*> Buttons(QWidget* page) {
+    std::vector<QPushButton*> out;
+    for (QPushButton* b : page->findChildren<QPushButton*>())
+        if (b->isVisibleTo(page) && b->isEnabled())
+            out.push_back(b);
+    return out;
+}
+
+// Which button Drive presses after the read: the Set button, or an index into Buttons.
+constexpr int kSetButton = -1;
+
 void CloseDialogs() {
     for (QWidget* w : QApplication::topLevelWidgets())
         if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible())
@@ -114,8 +128,10 @@ void CloseDialogs() {
 }
 
 // Hands the page's requests to the device and its replies back, one exchange at a time; the fault hits
-// exchange `at` of the first read, or with inSet of the untouched Set that follows it.
-Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool inSet = false) {
+// exchange `at` of the first read, or with inSet of the chain of the button pressed after it (click: the
+// Set button or an index into Buttons).
+Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool inSet = false,
+              int click = kSetButton) {
     const uint16_t type = test::TypeShowing(name, pageParam);
     test::PageFixture fx(type);
     auto device = test::MakeDevsimHandler(type);
@@ -185,7 +201,12 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
     QApplication::processEvents();
     run.form = Snapshot(page.get());
 
-    QPushButton* set = SetButton(page.get());
+    const std::vector<QPushButton*> buttons = Buttons(page.get());
+    for (QPushButton* b : buttons)
+        run.buttons.push_back(b->text().toStdString());
+    QPushButton* set = click == kSetButton           ? SetButton(page.get())
+                       : click < int(buttons.size()) ? buttons[size_t(click)]
+                                                     : nullptr;
     run.setFound = set != nullptr;
     if (set) {
         set->click();
@@ -196,6 +217,10 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
             std::vector<bool> waited;
             pump(-1, &waited, &run.again);
         }
+        for (int id = 0; id < 256; ++id)
+            if (id != kWaitTimerId)
+                page->KillTimer(id);
+        run.after = Snapshot(page.get());
     }
     fx.FireTimer(page.get(), kWaitTimerId);
     return run;
@@ -263,6 +288,38 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheSet) {
             }
             const Outcome copy = Drive(name, pageParam, Fault::kCopy, at, true);
             EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
+        }
+    }
+    SetMacClock(nullptr);
+}
+
+// Every other button's chain the same way: a late reply ends where the chain in time ends (same requests,
+// same form), a copy changes nothing, and a missing reply crashes nothing.
+TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfEveryButton) {
+    test::EnsureApplication();
+    SetMacClock(&FixedClock);
+    const auto variants = test::AllPageVariants();
+    for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
+        const auto& [name, pageParam] = variants[v];
+        SCOPED_TRACE(name + " " + std::to_string(pageParam));
+        const std::vector<std::string> buttons = Drive(name, pageParam, Fault::kNone, -1).buttons;
+        for (int click = 0; click < int(buttons.size()) && click < 12; ++click) {
+            if (buttons[size_t(click)] == "Set")
+                continue;  // the test above
+            SCOPED_TRACE("button " + std::to_string(click) + " \"" + buttons[size_t(click)] + "\"");
+            const Outcome inTime = Drive(name, pageParam, Fault::kNone, -1, true, click);
+            for (int at = 0; at < int(inTime.setWaited.size()) && at < 12; ++at) {
+                SCOPED_TRACE("exchange " + std::to_string(at));
+                if (inTime.setWaited[size_t(at)]) {
+                    const Outcome late = Drive(name, pageParam, Fault::kLate, at, true, click);
+                    EXPECT_TRUE(late.sets == inTime.sets) << "late: " << Diff(late.sets, inTime.sets);
+                    EXPECT_EQ(late.after, inTime.after) << "late";
+                    Drive(name, pageParam, Fault::kMissing, at, true, click);
+                }
+                const Outcome copy = Drive(name, pageParam, Fault::kCopy, at, true, click);
+                EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
+                EXPECT_EQ(copy.after, inTime.after) << "copy";
+            }
         }
     }
     SetMacClock(nullptr);
