@@ -211,5 +211,39 @@ TEST(DevsimCli, DelaysAndRepeatsTheRepliesOfACommandOnRequest) {
     EXPECT_TRUE(devsim.Ended());
 }
 
+// Replies that carry less than they should: cut after a number of payload bytes, or zeros in place of
+// their payload, so that replies to different requests come back alike.
+TEST(DevsimCli, CutsAndZeroesTheRepliesOfACommandOnRequest) {
+    Devsim devsim(
+        {"--first-address", "127.0.9.1", "--port", "0", "--list", "--version", "01020304", "--cut", "2:3"});
+    ASSERT_TRUE(devsim.Started());
+    unsigned index = 0, port = 0, type = 0;
+    char address[32] = {};
+    const std::string listed = devsim.ReadLine();
+    ASSERT_EQ(std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, &port, &type), 4) << listed;
+    ASSERT_EQ(devsim.ReadLine(), "ready 1\n");
+    const auto payload = [&] {
+        const auto replies = VersionReplies(uint16_t(port), 5000, 1);
+        if (replies.empty())
+            return std::vector<uint8_t>{0xEE};
+        const int length = CheckedPacketLength(replies[0].data(), int(replies[0].size()));
+        const ReplyView view(replies[0].data(), length);
+        return std::vector<uint8_t>(view.Payload(), view.Payload() + view.PayloadLength());
+    };
+    EXPECT_EQ(payload(), (std::vector<uint8_t>{0x01, 0x02, 0x03}));
+    devsim.Type("cut 0 2 0");
+    usleep(200000);
+    EXPECT_TRUE(payload().empty());
+    devsim.Type("cut all 2 -1");
+    devsim.Type("zero 0 0x02 1");
+    usleep(200000);
+    EXPECT_EQ(payload(), (std::vector<uint8_t>{0, 0, 0, 0}));
+    devsim.Type("zero 0 2 0");
+    usleep(200000);
+    EXPECT_EQ(payload(), (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04}));
+    ASSERT_EQ(kill(devsim.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(devsim.Ended());
+}
+
 }  // namespace
 }  // namespace nms

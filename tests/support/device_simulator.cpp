@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstring>
 #include <ctime>
+#include <set>
 
 #include "devices/device_packet.h"
 
@@ -36,6 +37,8 @@ struct DeviceSimulator::Device {
     bool hasPeer = false;
     std::map<uint8_t, std::chrono::milliseconds> delays;  // by command
     std::map<uint8_t, int> repeats;                       // by command
+    std::map<uint8_t, int> cuts;                          // by command: payload bytes kept
+    std::set<uint8_t> zeroed;                             // commands whose payloads are zeros
 };
 static_assert(sizeof(sockaddr_in) == 16, "a delayed reply keeps its sockaddr_in in 16 bytes");
 
@@ -347,6 +350,8 @@ void DeviceSimulator::HandleDatagram(int index, const uint8_t* data, int size, c
     Handler handler;
     std::chrono::milliseconds delay{0};
     int repeat = 1;
+    int cut = -1;
+    bool zeroed = false;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         Device& d = *m_devices[size_t(index)];
@@ -363,6 +368,9 @@ void DeviceSimulator::HandleDatagram(int index, const uint8_t* data, int size, c
             delay = it->second;
         if (auto it = d.repeats.find(packet.command); it != d.repeats.end())
             repeat = it->second;
+        if (auto it = d.cuts.find(packet.command); it != d.cuts.end())
+            cut = it->second;
+        zeroed = d.zeroed.count(packet.command) != 0;
         if (!d.silent && packet.crcOk) {
             auto script = d.scripts.find(packet.command);
             if (script != d.scripts.end()) {
@@ -393,6 +401,10 @@ void DeviceSimulator::HandleDatagram(int index, const uint8_t* data, int size, c
         for (int shift = 56; shift >= 0; shift -= 8)
             reply->payload.push_back(uint8_t(ns >> shift));
     }
+    if (cut >= 0 && reply->payload.size() > size_t(cut))
+        reply->payload.resize(size_t(cut));
+    if (zeroed)
+        std::fill(reply->payload.begin(), reply->payload.end(), uint8_t(0));
     const std::vector<uint8_t> datagram =
         FramePacket(type, reply->command, reply->payload, reply->b, reply->c);
     (void)fromLength;
@@ -460,6 +472,24 @@ void DeviceSimulator::SetReplyRepeat(int device, uint8_t command, int times) {
         d.repeats[command] = times < 0 ? 0 : times;
     else
         d.repeats.erase(command);
+}
+
+void DeviceSimulator::SetReplyCut(int device, uint8_t command, int bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Device& d = *m_devices.at(size_t(device));
+    if (bytes >= 0)
+        d.cuts[command] = bytes;
+    else
+        d.cuts.erase(command);
+}
+
+void DeviceSimulator::SetReplyZeroed(int device, uint8_t command, bool zeroed) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Device& d = *m_devices.at(size_t(device));
+    if (zeroed)
+        d.zeroed.insert(command);
+    else
+        d.zeroed.erase(command);
 }
 
 void DeviceSimulator::SetSilent(int device, bool silent) {

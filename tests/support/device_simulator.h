@@ -96,6 +96,11 @@ public:
     // sent times times in a row (1: once). Both apply to every reply, scripted or handled.
     void SetReplyDelay(int device, uint8_t command, std::chrono::milliseconds delay);
     void SetReplyRepeat(int device, uint8_t command, int times);
+    // Faults of a device whose replies carry less than they should: replies to this command keep only their
+    // first bytes payload bytes (0: empty; negative: whole again), or carry zeros in place of their
+    // payload's bytes (a record of program 0, every field 0).
+    void SetReplyCut(int device, uint8_t command, int bytes);
+    void SetReplyZeroed(int device, uint8_t command, bool zeroed);
     // Requests with this command (any device) are answered with 8 bytes of CLOCK_MONOTONIC nanoseconds,
     // big-endian, taken just before sending (-1: off).
     void SetStampCommand(int command);

@@ -46,6 +46,11 @@ const char kHelp[] =
     "  --delay CMD:MS          hold every reply to command CMD (decimal, or hex after 0x) back for MS\n"
     "                          milliseconds: 25000 answers a page's request after its wait ran out\n"
     "  --repeat CMD:N          send every reply to command CMD N times in a row (a device that echoes)\n"
+    "  --cut CMD:N             every reply to command CMD keeps only the first N bytes of its payload (0: "
+    "an\n"
+    "                          empty reply; a reply too short for what the page asked)\n"
+    "  --zero CMD              every reply to command CMD carries zeros in place of its payload (a record\n"
+    "                          of program 0 with every field 0: replies to different requests alike)\n"
     "  --output-without-flags  the output parameters reply of the one-output multiplexers (0x33) carries\n"
     "                          the ten parameter bytes only, without the table flags byte\n"
     "  --selector-echo N       the two-output multiplexer's PID filter and pass-through tables (0x37, 0x35)\n"
@@ -106,6 +111,8 @@ const char kHelp[] =
     "  raw I HEX               send these bytes as one datagram\n"
     "  delay I CMD MS          from now on hold replies to CMD back for MS milliseconds (0: at once)\n"
     "  repeat I CMD N          from now on send replies to CMD N times (1: once)\n"
+    "  cut I CMD N             from now on cut replies to CMD after N payload bytes (-1: whole again)\n"
+    "  zero I CMD 1|0          from now on send zeros in place of the payload of replies to CMD (0: off)\n"
     "  malformed I KIND CMD    send a faulty packet with command CMD; KIND is crc (one CRC bit flipped),\n"
     "                          short (5 bytes), type (another type code) or length (length field one too\n"
     "                          many)\n"
@@ -174,7 +181,8 @@ int main(int argc, char** argv) {
     bool outputWithoutFlags = false;
     int selectorEcho = -1;
     int nitCut = -1;
-    std::vector<std::pair<uint8_t, long>> delays, repeats;
+    std::vector<std::pair<uint8_t, long>> delays, repeats, cuts;
+    std::vector<uint8_t> zeroed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string* out) {
@@ -232,6 +240,18 @@ int main(int argc, char** argv) {
             if (!value(&v) || !ParseCommandValue(v, &command, &n))
                 return Fail(arg + " needs CMD:NUMBER");
             (arg == "--delay" ? delays : repeats).emplace_back(command, n);
+        } else if (arg == "--cut") {
+            uint8_t command = 0;
+            long n = 0;
+            if (!value(&v) || !ParseCommandValue(v, &command, &n))
+                return Fail(arg + " needs CMD:NUMBER");
+            cuts.emplace_back(command, n);
+        } else if (arg == "--zero") {
+            uint8_t command = 0;
+            long n = 0;
+            if (!value(&v) || !ParseCommandValue(v + ":1", &command, &n))
+                return Fail(arg + " needs CMD");
+            zeroed.push_back(command);
         } else if (arg == "--scrambler-quirk") {
             if (!value(&v) || !nms::test::ScramblerSimDevice::ParseQuirk(v, &scramblerQuirks))
                 return Fail(
@@ -285,6 +305,10 @@ int main(int argc, char** argv) {
             sim.SetReplyDelay(index, command, std::chrono::milliseconds(ms));
         for (const auto& [command, times] : repeats)
             sim.SetReplyRepeat(index, command, int(times));
+        for (const auto& [command, bytes] : cuts)
+            sim.SetReplyCut(index, command, int(bytes));
+        for (uint8_t command : zeroed)
+            sim.SetReplyZeroed(index, command, true);
         if (auto handler = nms::test::MakeDevsimHandler(type, devsimOptions))
             sim.SetHandler(index, std::move(handler));
         if (list) {
@@ -363,6 +387,19 @@ int main(int argc, char** argv) {
                     sim.SetReplyDelay(d, code, std::chrono::milliseconds(n));
                 else
                     sim.SetReplyRepeat(d, code, int(n));
+            } else if ((command == "cut" || command == "zero") && !a.empty() && !b.empty()) {
+                uint8_t code = 0;
+                long unused = 0;
+                char* end = nullptr;
+                const long n = std::strtol(b.c_str(), &end, 10);
+                if (*end || !ParseCommandValue(a + ":0", &code, &unused)) {
+                    std::cerr << "devsim: cannot do '" << line << "'\n";
+                    break;
+                }
+                if (command == "cut")
+                    sim.SetReplyCut(d, code, int(n));
+                else
+                    sim.SetReplyZeroed(d, code, n != 0);
             } else if (command == "malformed" && kinds.count(a)) {
                 sim.SendMalformed(d, kinds.at(a), uint8_t(std::atoi(b.c_str())));
             } else {
