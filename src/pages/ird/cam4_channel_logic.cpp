@@ -118,6 +118,7 @@ PageStep CamChannelLogic::ParseRequest(int channel, uint8_t first) {
 PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
     m_counter = 0;
     m_taken.reset();
+    m_programMissed = false;
     PageStep step = Ask(kCmdCamProgram, {uint8_t(m_channel), 0}, wait, &m_programRead);
     step.refresh = kRefreshPrograms;
     return step;
@@ -127,7 +128,8 @@ PageStep CamChannelLogic::NextProgram(int count) {
     ++m_counter;
     if (m_counter < count)
         return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone);
-    m_programRead.Complete();
+    if (!m_programMissed)
+        m_programRead.Complete();
     return EndWait(kRefreshPrograms);
 }
 

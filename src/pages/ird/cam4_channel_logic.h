@@ -145,8 +145,12 @@ protected:
         m_taken[index] = true;
         return true;
     }
-    // The program asked for was taken: the next one while the count lasts, else the read ends.
+    // The program asked for was taken: the next one while the count lasts, else the read ends (whole only
+    // when every program it counted brought its record).
     PageStep NextProgram(int count);
+    // A reply answered the program asked for without its record (too short): the chain goes on, but the
+    // list is not the device's, so the read does not count as whole.
+    void MissedProgram() { m_programMissed = true; }
 
     int m_channel = 0;
     int m_moduleType = 0;
@@ -156,6 +160,7 @@ protected:
     std::bitset<256> m_taken;         // the programs the running read took a reply for
     ReadState m_inputRead;            // the input record of the channel in front
     ReadState m_programRead;          // the program list of the channel in front
+    bool m_programMissed = false;     // a program of the running read came without its record
     std::vector<ReadState*> m_begun;  // the reads the request under way began
 
 private:

@@ -143,6 +143,8 @@ PageStep Cam4DecryptLogic::ChannelReply(const ReplyView& reply) {
             m_counts[channel] = usable;
             if (named && index < usable && r.Has(3, kCamProgramEntrySize))
                 r.Bytes(3, kCamProgramEntrySize, m_programs[channel][index].bytes.data());
+            else if (!named || index < usable)
+                MissedProgram();
             return NextProgram(usable);
         }
         default:

@@ -187,6 +187,7 @@ void CamMuxLogic::BeginOperation() {
 PageStep CamMuxLogic::BeginRead(PageStep step) {
     AwaitedReplies::BeginRead();
     m_configTaken = false;
+    m_programMissed = false;
     return step;
 }
 
@@ -334,8 +335,9 @@ PageStep CamMuxLogic::ApplyEdit(int row, const EditProgramFields& f) {
 PageStep CamMuxLogic::Finish() {
     m_counter = m_expected = 1;
     m_await.Clear();
-    // A configuration that did not arrive whole was not read: the read stays incomplete.
-    if (m_configTaken)
+    // A configuration that did not arrive whole, or a program that came without its record, was not read:
+    // the read stays incomplete.
+    if (m_configTaken && !m_programMissed)
         m_read.Complete();
     PageStep step = PageStep::End(kRefreshPrograms);
     step.sendVersion = true;
@@ -438,14 +440,18 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
                 return Hold(step);
             uint8_t input = uint8_t(m_input + 1), number = 0, count = 0;
             ++m_counter;
-            if (r.U8(0, &input) && r.U8(1, &number) && r.U8(2, &count) && input >= 1 &&
-                input <= kCamMuxInputs) {
+            const bool carried = r.U8(0, &input) && r.U8(1, &number) && r.U8(2, &count);
+            if (!carried)
+                m_programMissed = true;  // too short to name anything: the program asked for came empty
+            if (carried && input >= 1 && input <= kCamMuxInputs) {
                 // Every program the device counts is asked for; the table holds programs 1..128.
                 m_expected = count;
                 m_counts[size_t(input - 1)] = std::min<int>(count, kPrograms);
                 if (r.Has(3, kCamMuxRecordSize) && number >= 1 && number <= kPrograms)
                     r.Bytes(3, kCamMuxRecordSize,
                             m_programs[size_t(input - 1)][size_t(number - 1)].bytes.data());
+                else if (number >= 1 && number <= count && number <= kPrograms)
+                    m_programMissed = true;
             }
             if (m_counter <= m_expected)
                 next =

@@ -141,8 +141,9 @@ private:
     int m_input = 0;
     int m_counter = 1;
     int m_expected = 1;
-    std::bitset<256> m_taken;    // the program numbers the running read took a reply for
-    bool m_configTaken = false;  // the running read took the output configuration
+    std::bitset<256> m_taken;      // the program numbers the running read took a reply for
+    bool m_configTaken = false;    // the running read took the output configuration
+    bool m_programMissed = false;  // a program of the running read came without its record
     bool m_writing = false;
     bool m_warned = false;
     std::vector<std::string> m_pendingWarning;

@@ -97,6 +97,8 @@ PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
                 if (m_programs.size() < size_t(m_count))
                     m_programs.resize(size_t(m_count));
                 r.Bytes(3, kCamProgramEntrySize, m_programs[index].bytes.data());
+            } else if (!named || index < m_count) {
+                MissedProgram();
             }
             PageStep step = NextProgram(m_count);
             if (!Waiting())  // the read ended: the list holds the count's entries

@@ -186,7 +186,8 @@ ReadRun RunRead(const std::vector<std::vector<uint8_t>>& replies, int at, ReplyC
 // For each program of the read: a late reply reads on (under a wait) to the same list and the same Send
 // bytes as one in time; a missing one leaves Send refused with nothing sent; a second copy changes
 // nothing. Replies too short to name a program answer the program asked for, so two identical ones both
-// count and the read goes on to the count.
+// count and the read goes on to the count; the programs they stood for were never read, so Send writes
+// nothing.
 TEST(Cam4DecryptTest, EveryProgramOfTheReadLateMissingOrTwice) {
     const std::vector<std::vector<uint8_t>> replies = {ProgramReply(0, 0, 3, Entry(1, {'A'}, 0, 4)),
                                                        ProgramReply(0, 1, 3, Entry(2, {'B'}, 0, 5)),
@@ -214,8 +215,13 @@ TEST(Cam4DecryptTest, EveryProgramOfTheReadLateMissingOrTwice) {
     const ReadRun unnamed = RunRead({replies[0], {}, {}}, -1, ReplyCase::kInTime);
     EXPECT_EQ(unnamed.requests, requests);
     EXPECT_EQ(unnamed.rows, 3);
-    EXPECT_EQ(unnamed.send,
-              (std::vector<uint8_t>{0, 3, 1, 0, 0, 0x81, 3, 4, 0, 0, 0x82, 6, 0, 3, 0, 0, 0, 0}));
+    EXPECT_TRUE(unnamed.send.empty());
+    EXPECT_EQ(unnamed.message, "Please press 'Read' to read the device's settings before Set.");
+    // A reply that names its program but comes without the record: the same.
+    const ReadRun bare = RunRead({replies[0], {0, 1, 3}, replies[2]}, -1, ReplyCase::kInTime);
+    EXPECT_EQ(bare.requests, requests);
+    EXPECT_TRUE(bare.send.empty());
+    EXPECT_EQ(bare.message, "Please press 'Read' to read the device's settings before Set.");
 }
 
 TEST(Cam4DecryptTest, SendCarriesStatusIndexesAndFilters) {

@@ -173,7 +173,9 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
 // Every step of the read late, missing or twice: late gives the same requests (under a wait), rows and
 // Set bytes as in time; missing leaves Set refused with nothing sent; a copy changes nothing. Replies
 // naming no program (program 0 with a zeroed record, empty, too short) answer the program asked for, so
-// byte-identical ones to different requests all count.
+// byte-identical ones to different requests all count. Program 0 is the device's word that there is none
+// to read; an empty or short reply, or one naming its program without the record, leaves that program
+// unread, so Set writes nothing.
 TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
     std::vector<std::vector<uint8_t>> programs = {Program(1, 3, 1), Program(2, 3, 1), Program(3, 3, 1)};
     for (uint8_t n = 0; n < 3; ++n)
@@ -209,8 +211,17 @@ TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
     for (const auto& unnamed : {zeroed, std::vector<uint8_t>{}, std::vector<uint8_t>{1}}) {
         const ChainRun run = RunChain({programs[0], unnamed, unnamed}, -1, ReplyCase::kInTime);
         EXPECT_EQ(run.requests, requests) << unnamed.size();
-        EXPECT_EQ(run.set, set) << unnamed.size();
+        if (unnamed == zeroed) {
+            EXPECT_EQ(run.set, set);
+        } else {
+            EXPECT_TRUE(run.set.empty()) << unnamed.size();
+            EXPECT_EQ(run.message, "Please press 'Refresh' to read the device's settings before Set.");
+        }
     }
+    const ChainRun bare = RunChain({programs[0], {1, 2, 3}, programs[2]}, -1, ReplyCase::kInTime);
+    EXPECT_EQ(bare.requests, requests);
+    EXPECT_TRUE(bare.set.empty());
+    EXPECT_EQ(bare.message, "Please press 'Refresh' to read the device's settings before Set.");
 }
 
 TEST(CamMuxTest, ReadsTheInputAndWarnsOldSoftwareOnce) {
