@@ -32,7 +32,7 @@
 namespace nms {
 namespace reply_rule_test {
 
-enum class Fault { kNone, kLate, kCopy, kMissing };
+enum class Fault { kNone, kLate, kCopy, kMissing, kEmpty, kShort };
 
 struct Outcome {
     int exchanges = 0;               // requests of the first read that the device answered
@@ -100,6 +100,19 @@ std::string Diff(const std::vector<std::string>& got, const std::vector<std::str
     if (i < want.size())
         out += "\n  want: " + want[i].substr(0, 120);
     return out;
+}
+
+// Whether every request of got is one of want, in want's order.
+bool WithinInTime(const std::vector<std::string>& got, const std::vector<std::string>& want) {
+    size_t w = 0;
+    for (const std::string& request : got) {
+        while (w < want.size() && want[w] != request)
+            ++w;
+        if (w == want.size())
+            return false;
+        ++w;
+    }
+    return true;
 }
 
 QPushButton* SetButton(QWidget* page) {
@@ -177,6 +190,10 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
                     fx.FireTimer(page.get(), kWaitTimerId);
                     continue;
                 }
+                if (hit && fault == Fault::kEmpty)
+                    reply->payload.clear();
+                if (hit && fault == Fault::kShort && reply->payload.size() > 3)
+                    reply->payload.resize(3);
                 inFlight.push_back({*reply, hit && fault == Fault::kLate});
                 if (hit && fault == Fault::kCopy)
                     inFlight.push_back({*reply, false});
@@ -255,6 +272,13 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
                     EXPECT_TRUE(missing.sets == inTime.sets)
                         << "missing: " << Diff(missing.sets, inTime.sets);
                 }
+            }
+            // A reply that came empty or cut short brought nothing to write back: every request Set sends
+            // is one the read in time sends too (what was not read is left out, never written otherwise).
+            for (const Fault cut : {Fault::kEmpty, Fault::kShort}) {
+                const Outcome run = Drive(name, pageParam, cut, at);
+                EXPECT_TRUE(WithinInTime(run.sets, inTime.sets))
+                    << (cut == Fault::kEmpty ? "empty: " : "short: ") << Diff(run.sets, inTime.sets);
             }
             const Outcome copy = Drive(name, pageParam, Fault::kCopy, at);
             EXPECT_EQ(copy.form, inTime.form) << "copy";
