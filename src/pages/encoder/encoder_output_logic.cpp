@@ -553,11 +553,47 @@ PageStep EncoderOutputLogic::Set(const FormInputs& inputs, std::optional<int>) {
     return Request(kCmdEncoderOutputSet, SetPayload(), PageStep::Wait::kBeginShort);
 }
 
+EncoderOutputKind EncoderOutputLogic::KindOf(const ReplyView& reply) const {
+    // The 12-channel model answers on the RF-85 model's page.
+    if (m_kind == K::kRf85 && reply.Reader().U8Or(0, 0xff) == 8)
+        return K::kRf88;
+    return m_kind;
+}
+
+bool EncoderOutputLogic::Whole(const ReplyView& reply) const {
+    const ByteReader p = reply.Reader();
+    size_t need = 45;
+    switch (KindOf(reply)) {
+        case K::kCount87:
+            need = 8 + 45;
+            break;
+        case K::kRf88:
+            need = 8 + 45 + kEncoderRfSize;
+            break;
+        case K::kDual89:
+            need = 45 + kEncoderRfSize;
+            break;
+        case K::kRf24:
+        case K::kRf85: {
+            // The standard byte says which block follows, and Set writes that block back.
+            uint8_t standard = 0;
+            if (!p.U8(45, &standard))
+                return false;
+            need = standard == 1                                              ? 46 + kEncoderQamSize
+                   : (standard == 0 || (standard == 2 && m_kind == K::kRf24)) ? 46 + kEncoderRfSize
+                                                                              : 46;
+            break;
+        }
+        default:
+            break;
+    }
+    return p.Has(0, need);
+}
+
 void EncoderOutputLogic::TakeGetReply(const ReplyView& reply) {
     const ByteReader p = reply.Reader();
     std::vector<Piece> pieces;
-    if (m_kind == K::kRf85 && p.U8Or(0, 0xff) == 8)
-        m_kind = K::kRf88;  // the 12-channel model answers on this model's page
+    m_kind = KindOf(reply);
     switch (m_kind) {
         case K::kCount87:
         case K::kRf88: {
@@ -598,7 +634,7 @@ void EncoderOutputLogic::TakeGetReply(const ReplyView& reply) {
         default:
             pieces = {{0, 0, 45}};
     }
-    // Only what arrived replaces the image.
+    // Whole only (Whole): every piece arrived.
     for (const Piece& piece : pieces)
         m_image.Load(p.Sub(size_t(piece.payload), size_t(piece.size)), size_t(piece.image));
 }
@@ -615,7 +651,9 @@ PageStep EncoderOutputLogic::HandleReply(const ReplyView& reply) {
         return {};
     m_await.Clear();
     if (command == kCmdEncoderOutputGet) {
-        if (reply.PayloadLength() > 0) {
+        // A reply without everything Set writes back takes nothing: the read ends unfinished (Answers),
+        // as with an empty one.
+        if (Whole(reply)) {
             TakeGetReply(reply);
             m_status.working = WorkingTimeText(m_image.Reader().U32LEOr(13));
         }

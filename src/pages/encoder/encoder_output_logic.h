@@ -6,7 +6,8 @@
 // The page keeps one image of everything it exchanges, whatever the model's wire layout:
 //   [0] output block (44), [44] trailer, [45] RF standard, [46] DVB-C block + word + byte (23),
 //   [69] RF block + word + byte (55).
-// A reply is copied into the image piece by piece (only what arrived), a Set is built from it.
+// A reply is copied into the image piece by piece (only a reply that carries every piece), a Set is built
+// from it.
 #pragma once
 
 #include <array>
@@ -117,10 +118,10 @@ public:
     // Checks and takes the form, then the Set request of the model; a refusal is a message step.
     PageStep Set(const FormInputs& inputs, std::optional<int> selection) override;
     PageStep HandleReply(const ReplyView& reply) override;
-    // A get reply without a payload reads nothing: the read ends unfinished and Set asks for a Get.
+    // A get reply empty or too short for the model's layout reads nothing: the read ends unfinished and
+    // Set asks for a Get.
     bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) &&
-               !(reply.Command() == kCmdEncoderOutputGet && reply.PayloadLength() == 0);
+        return BlockLogic::Answers(reply, busy) && (reply.Command() != kCmdEncoderOutputGet || Whole(reply));
     }
     PageStep Poll() const override { return PageStep::Poll(kCmdEncoderStatus); }
     // The operator clicked the standard's radio button: the standard byte is set again.
@@ -134,6 +135,9 @@ public:
     };
 
 private:
+    // The model the get reply is for, and whether it carries every block that model's Set writes back.
+    EncoderOutputKind KindOf(const ReplyView& reply) const;
+    bool Whole(const ReplyView& reply) const;
     void TakeGetReply(const ReplyView& reply);
     void TakeStatus(const ReplyView& reply);
     std::vector<uint8_t> SetPayload() const;

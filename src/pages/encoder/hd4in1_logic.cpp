@@ -322,6 +322,19 @@ PageStep Hd4Logic::Set(const FormInputs& inputs, std::optional<int> channel) {
     return Request(kSet, std::move(payload));
 }
 
+bool Hd4Logic::Unusable(const ReplyView& reply) const {
+    if (reply.Command() == kSet)
+        return false;
+    if (reply.PayloadLength() == 0)
+        return true;
+    uint8_t first = 0, version = 0, channel = 0;
+    reply.U8(0, &first);
+    const bool marker = first == kHd4Marker;
+    if (!marker && (!reply.U8(7, &version) || version == 1))
+        return false;
+    return reply.Has(0, kHd4ReplyNeed) && reply.U8(8, &channel) && channel > kHd4MaxChannelIndex;
+}
+
 PageStep Hd4Logic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};

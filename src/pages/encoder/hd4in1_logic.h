@@ -72,8 +72,14 @@ public:
     PageStep Get(std::optional<int> channel) override;
     PageStep Set(const FormInputs& inputs, std::optional<int> channel) override;
     PageStep HandleReply(const ReplyView& reply) override;
+    // A read reply that carries no channel record (empty: the board does not support it) or names a
+    // channel the page has no entry for ends the read unfinished: Set then asks for a Get.
+    bool Answers(const ReplyView& reply, bool busy) const override {
+        return BlockLogic::Answers(reply, busy) && !Unusable(reply);
+    }
 
 private:
+    bool Unusable(const ReplyView& reply) const;
     bool BoardVariant2() const { return m_image.Bytes()[16] == 2; }
     void SetChannelCount(int count);
 

@@ -275,6 +275,23 @@ std::vector<uint8_t> IpOutLogic::BlockPayload() const {
     return out;
 }
 
+bool IpOutLogic::Carries(const ReplyView& reply) const {
+    if (!m_variant)
+        return false;
+    // The block form needs the whole block; the record form at least one whole record.
+    if (m_variant->records == 0)
+        return reply.PayloadLength() >= kIpOutBlockSize;
+    return reply.PayloadLength() >= kIpOutRecordSize;
+}
+
+bool IpOutLogic::Whole(const ReplyView& reply) const {
+    if (!m_variant)
+        return false;
+    if (m_variant->records == 0)
+        return reply.PayloadLength() >= kIpOutBlockSize;
+    return reply.PayloadLength() >= kIpOutRecordSize * m_variant->records;
+}
+
 void IpOutLogic::TakeRecords(const ReplyView& reply) {
     // Whole records only, and never more than the page keeps.
     const int count = std::min(reply.PayloadLength() / kIpOutRecordSize, kIpOutRecords);
@@ -303,6 +320,9 @@ void IpOutLogic::TakeBlock(const ReplyView& reply) {
 
 PageStep IpOutLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
+        return {};
+    // Nothing of the settings arrived: nothing is taken, the wait runs on (a whole reply may follow).
+    if (reply.Command() == kCmdIpOutGet && m_variant && !Carries(reply))
         return {};
     m_await.Clear();
     if (reply.Command() != kCmdIpOutGet || !m_variant)

@@ -58,8 +58,18 @@ public:
     PageStep Get(std::optional<int> selection) override;
     PageStep Set(const FormInputs& inputs, std::optional<int> selection) override;
     PageStep HandleReply(const ReplyView& reply) override;
+    // A read reply with fewer records than Set writes shows the whole records it carries but ends the
+    // read unfinished: Set then asks for a Get rather than write records that were never read.
+    bool Answers(const ReplyView& reply, bool busy) const override {
+        return BlockLogic::Answers(reply, busy) &&
+               (reply.Command() != kCmdIpOutGet || !m_variant || Whole(reply));
+    }
 
 private:
+    // The reply carries something the page can take: the whole block, or at least one whole record.
+    bool Carries(const ReplyView& reply) const;
+    // The reply carries everything Set writes back (a page of unknown variant writes nothing).
+    bool Whole(const ReplyView& reply) const;
     void TakeRecords(const ReplyView& reply);
     void TakeBlock(const ReplyView& reply);
     std::vector<uint8_t> BlockPayload() const;

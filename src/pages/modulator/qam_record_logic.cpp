@@ -90,7 +90,8 @@ QamRecordLogic::QamRecordLogic(const FieldTable& table, int size, int mirrorPort
       m_idsFrom(idsFrom),
       m_clearFrom(std::clamp(clearFrom, 0, size)),
       m_clearTo(std::clamp(clearTo, m_clearFrom, size)),
-      m_idsShown(idsFrom == 0) {}
+      m_idsShown(idsFrom == 0),
+      m_readSize(size) {}
 
 PageStep QamRecordLogic::Get(std::optional<int>) {
     return Request(kCmdModulatorGet, {});
@@ -107,7 +108,10 @@ PageStep QamRecordLogic::Set(const FormInputs& inputs, std::optional<int>) {
         ByteWriter(m_block.Bytes())
             .U16LE(size_t(m_mirrorPort), uint16_t(m_block.Value((*m_table)[size_t(port)])));
     }
-    return Request(kCmdModulatorSet, m_block.Bytes());
+    // What the last read brought goes back, nothing more: a record without its identifiers is written
+    // without them.
+    const auto& b = m_block.Bytes();
+    return Request(kCmdModulatorSet, std::vector<uint8_t>(b.begin(), b.begin() + long(m_readSize)));
 }
 
 bool QamRecordLogic::Usable(const ReplyView& reply) const {
@@ -118,12 +122,20 @@ bool QamRecordLogic::Usable(const ReplyView& reply) const {
 PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};
+    const int length = reply.PayloadLength();
+    const int size = int(m_block.Size());
+    // A record cut short of what the page reads takes nothing: the wait runs on.
+    if (reply.Command() == kCmdModulatorGet && length > 0 && length < (m_idsFrom > 0 ? m_idsFrom : size))
+        return {};
     m_await.Clear();
-    if (reply.Command() == kCmdModulatorGet && reply.PayloadLength() > 0) {
-        // Only what arrived replaces the record.
-        m_block.Load(reply.Reader());
-        if (m_idsFrom > 0 && reply.PayloadLength() > m_idsFrom)
-            m_idsShown = true;
+    if (reply.Command() == kCmdModulatorGet && length > 0) {
+        // The whole record, or the record without its identifiers (then only its first part is taken).
+        const bool whole = length >= size;
+        m_readSize = whole ? size : m_idsFrom;
+        m_block.Load(reply.Reader().Sub(0, size_t(m_readSize)));
+        // The identifiers show while the device reports them.
+        if (m_idsFrom > 0)
+            m_idsShown = whole;
         return PageStep::End();
     }
     return PageStep::End(PageStep::kRefreshNone);

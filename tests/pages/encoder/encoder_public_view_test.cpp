@@ -124,14 +124,20 @@ TEST(EncoderPublicViewTest, ShowsTheOutputBlockAndWritesItBackUntouched) {
     PutU32(expected, 9, 12500);
     EXPECT_EQ(set->payload, expected);
 
-    // A short reply replaces only what arrived.
+    // A reply cut short of the 45-byte block takes nothing: it ends the wait like an empty one, the form
+    // stays, and Set asks for a Get and sends nothing.
     p.fx.FeedReply(kCmdEncoderOutputSet, {});
     QTest::mouseClick(p.page.m_get, Qt::LeftButton);
     p.fx.TakeSentPacket();
     p.fx.FeedReply(kCmdEncoderOutputGet, {0x0b, 0x05, 0x34, 0x12});
-    EXPECT_EQ(Edit(p.page, "tsId")->text(), "1234");
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, 0x02);
+    EXPECT_EQ(Edit(p.page, "tsId")->text(), "1a2b");
     EXPECT_EQ(Edit(p.page, "bitrate")->text(), "12.500");
-    p.fx.TakeSentPacket();
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+              "Please press 'Get' to read the device's settings before Set.");
 
     // An empty Get reply ends the wait and asks for the version; the form stays.
     QTest::mouseClick(p.page.m_get, Qt::LeftButton);
@@ -139,7 +145,7 @@ TEST(EncoderPublicViewTest, ShowsTheOutputBlockAndWritesItBackUntouched) {
     p.fx.FeedReply(kCmdEncoderOutputGet, {});
     EXPECT_FALSE(p.page.IsBusy());
     EXPECT_EQ(p.fx.TakeSentPacket()->command, 0x02);
-    EXPECT_EQ(Edit(p.page, "tsId")->text(), "1234");
+    EXPECT_EQ(Edit(p.page, "tsId")->text(), "1a2b");
     // That read read nothing: Set asks for a Get and sends nothing.
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     EXPECT_FALSE(p.fx.TakeSentPacket());

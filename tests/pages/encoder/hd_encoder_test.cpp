@@ -282,6 +282,39 @@ TEST(HdEncoderTest, MultiChannelRefusesChannelsAndPidsItCannotTake) {
     p.fx.FeedReply(0x60, {});
     EXPECT_EQ(p.fx.Prompt().shown.back().text, "Do not support this moudle");
     EXPECT_FALSE(p.page.IsBusy());
+    // That read brought no record: Set asks for a Get and sends nothing.
+    EXPECT_FALSE(p.Set());
+    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+              "Please press 'Get' to read the device's settings before Set.");
+}
+
+// A read that brought no record the page can write back (the board answers empty, or names a channel
+// beyond 16) keeps Set from writing; a whole record read again lets it write that record.
+TEST(HdEncoderTest, MultiChannelSetWritesOnlyARecordItRead) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> reply;
+        const char* message;
+    } cases[] = {
+        {"empty", {}, "Do not support this moudle"},
+        {"channel 20", Image(3, 4, 20), "channel error: 20 > 16"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Hd4Page p(0x1115, 0);
+        p.fx.FeedReply(0x60, c.reply);
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text, c.message);
+        EXPECT_FALSE(p.Set());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        QTest::mouseClick(p.page.m_get, Qt::LeftButton);
+        p.fx.TakeSentPacket();
+        p.fx.FeedReply(0x60, Image(3, 4, 2));
+        auto set = p.Set();
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->command, 0x61);
+    }
 }
 
 TEST(HdEncoderTest, MarkedVersion0ShowsTheOutputFormatAndSizes) {

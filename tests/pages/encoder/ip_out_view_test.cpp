@@ -166,17 +166,27 @@ TEST(IpOutViewTest, RefusalsComeInOrder) {
 
 TEST(IpOutViewTest, RepliesOfOddLengthsAndCounts) {
     {
-        // Whole records only; rows the reply does not cover show the defaults.
+        // Whole records only; rows the reply does not cover show the defaults. Set writes eight records,
+        // six of them never read: it asks for a Get and sends nothing.
         Page p(81);
         Bytes reply = Records(2);
         reply.resize(reply.size() + 50, 0xee);
         p.Answer(reply);
+        EXPECT_FALSE(p.page.IsBusy());
         EXPECT_EQ(AddressText(p.page, "ip2"), "239.1.1.2");
         EXPECT_EQ(AddressText(p.page, "ip3"), "224.2.2.2");
         EXPECT_EQ(Edit(p.page, "port3")->text(), "1234");
         EXPECT_TRUE(static_cast<QCheckBox*>(p.page.Field("enable1"))->isChecked());
         EXPECT_FALSE(static_cast<QCheckBox*>(p.page.Field("enable3"))->isChecked());
-        EXPECT_EQ(p.ClickSet()->payload.size(), 1272u);
+        EXPECT_FALSE(p.ClickSet());
+        ASSERT_FALSE(p.fx.Prompt().shown.empty());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        // The whole eight read again: Set writes them back.
+        QTest::mouseClick(p.page.m_get, Qt::LeftButton);
+        p.fx.TakeSentPacket();
+        p.Answer(Records(8));
+        EXPECT_EQ(p.ClickSet()->payload, Records(8));
     }
     {
         // More records than the page keeps: the first 16 are taken.
@@ -238,6 +248,33 @@ TEST(IpOutViewTest, BlockFormRoundTripsWithItsCount) {
     const size_t at = 47 + 15 * 11 + 4;
     EXPECT_EQ(set->payload[at], 4000 & 0xff);
     EXPECT_EQ(set->payload[at + 1], 4000 >> 8);
+}
+
+// A reply cut short of one record (or of the block) takes nothing: the wait runs on and, once it ran out,
+// Set asks for a Get and sends nothing; the form keeps what it showed.
+TEST(IpOutViewTest, AReplyCutShortWritesNothing) {
+    const struct {
+        int pageParam;
+        Bytes reply;
+    } cases[] = {
+        {1, {}},
+        {2, {0x0a, 0x00, 0x00}},
+        {81, Bytes(158, 0x11)},
+        {87, Bytes(286, 0x04)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pageParam);
+        Page p(c.pageParam);
+        const std::string shown = AddressText(p.page, "ip1");
+        p.Answer(c.reply);
+        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_EQ(AddressText(p.page, "ip1"), shown);
+        EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        EXPECT_FALSE(p.ClickSet());
+        ASSERT_FALSE(p.fx.Prompt().shown.empty());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+    }
 }
 
 // The MPTS/SPTS byte follows every click, not only the first one after a read: 0 with MPTS, 1 with SPTS.

@@ -144,9 +144,12 @@ TEST(QamBaseViewTest, ShortRepliesAndHiddenIdentifiers) {
     std::vector<uint8_t> first = QamRecord();
     p.fx.FeedReply(kCmdModulatorGet, std::vector<uint8_t>(first.begin(), first.begin() + 32));
     EXPECT_TRUE(Edit(p.page, "tsId")->isHidden());  // 32 bytes carry no identifiers
+    // Set writes back the 32 bytes read and none of the identifiers it never read.
     auto sent = p.Set();
     ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->payload[32], 0);  // as the record holds them: nothing read yet
+    ASSERT_EQ(sent->payload.size(), 32u);
+    EXPECT_EQ(sent->payload[0], first[0]);
+    EXPECT_EQ(sent->payload[31], first[31]);
     p.fx.FeedReply(kCmdModulatorSet, {});
     p.page.OnGet();
     p.fx.TakeSentPacket();
@@ -165,6 +168,23 @@ TEST(QamBaseViewTest, ShortRepliesAndHiddenIdentifiers) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->payload[5], 9);
     EXPECT_EQ(sent->payload[10], 12);
+}
+
+// A reply cut short of the record's first 32 bytes takes nothing and ends no wait; once the wait ran out,
+// Set asks for a Get and sends nothing, the form as it was.
+TEST(QamBaseViewTest, AReplyCutShortWritesNothing) {
+    for (const std::vector<uint8_t>& reply :
+         {std::vector<uint8_t>{0x90, 0x3b, 0x07}, std::vector<uint8_t>(31, 0x22)}) {
+        SCOPED_TRACE(reply.size());
+        QamPage p(0);
+        p.fx.FeedReply(kCmdModulatorGet, reply);
+        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        EXPECT_FALSE(p.Set());
+        ASSERT_FALSE(p.fx.Prompt().shown.empty());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+    }
 }
 
 TEST(QamBaseViewTest, TheQpskModulatorHasItsOwnAttenuation) {
@@ -247,12 +267,19 @@ TEST(MuxQamTest, ReadsEditsAndWritesTheOutputRecord) {
     EXPECT_FALSE(fx.TakeSentPacket());
     EXPECT_EQ(fx.Prompt().shown.back().text, "Please enter an integer between 0 and FFFF.");
 
-    // A short reply changes only what it carries.
+    // A reply cut short of the record takes nothing: the form stays, the wait runs on, and after its
+    // time-out Set asks for a Get and sends nothing.
     page.OnGet();
     fx.TakeSentPacket();
+    const QString freq = Edit(page, "freq")->text();
     fx.FeedReply(kCmdModulatorGet, {0x10, 0x27, 0x00, 0x00});
-    EXPECT_EQ(Edit(page, "freq")->text(), "10.000");
+    EXPECT_EQ(Edit(page, "freq")->text(), freq);
     EXPECT_EQ(Edit(page, "port")->text(), "12345");
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
 }
 
 }  // namespace qam_base_view_test
