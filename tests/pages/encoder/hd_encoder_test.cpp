@@ -284,6 +284,7 @@ TEST(HdEncoderTest, MultiChannelRefusesChannelsAndPidsItCannotTake) {
     EXPECT_FALSE(p.page.IsBusy());
     // That read brought no record: Set asks for a Get and sends nothing.
     EXPECT_FALSE(p.Set());
+    ASSERT_FALSE(p.fx.Prompt().shown.empty());
     EXPECT_EQ(p.fx.Prompt().shown.back().text,
               "Please press 'Get' to read the device's settings before Set.");
 }
@@ -306,6 +307,7 @@ TEST(HdEncoderTest, MultiChannelSetWritesOnlyARecordItRead) {
         EXPECT_FALSE(p.page.IsBusy());
         EXPECT_EQ(p.fx.Prompt().shown.back().text, c.message);
         EXPECT_FALSE(p.Set());
+        ASSERT_FALSE(p.fx.Prompt().shown.empty());
         EXPECT_EQ(p.fx.Prompt().shown.back().text,
                   "Please press 'Get' to read the device's settings before Set.");
         QTest::mouseClick(p.page.m_get, Qt::LeftButton);
