@@ -199,6 +199,19 @@ PageStep ScrambleLogic::SendAcPage() {
     return step;
 }
 
+PageStep ScrambleLogic::WriteCwTable() {
+    // A table never read would write zero control words over the device's: it is left out.
+    if (!m_cwRead) {
+        m_stage = kWritePrograms;
+        m_next = 1;
+        return SendProgram();
+    }
+    for (int p = 1; p <= m_count; ++p)
+        m_cw[size_t(p - 1)] = m_pendingForm.fixCw ? 1 : 0;
+    m_stage = kWriteCw;
+    return PageStep::Request(kCmdScrambleWriteCw, m_cw, PageStep::Wait::kNone);
+}
+
 PageStep ScrambleLogic::StatusReply(const ReplyView& reply) {
     if (reply.PayloadLength() != 3 || !ReadStatus(reply, false))
         return {};
@@ -295,6 +308,10 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             return step;
         }
         case kWriteCas: {
+            // A TS block never read (the device sent none, or too little of it) would write zeros over the
+            // device's TS ID and the bytes that go back as read: it is left out, and the PID marks with it.
+            if (!m_tsRead)
+                return WriteCwTable();
             ByteWriter w(m_ts);
             if (m_pendingForm.tsIdEnabled)
                 w.U16LE(0, uint16_t(std::stoul(m_pendingForm.tsId)));
@@ -305,16 +322,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             return PageStep::Request(kCmdScrambleWriteTs, std::move(payload), PageStep::Wait::kNone);
         }
         case kWriteTs:
-            // A table never read would write zero control words over the device's: it is left out.
-            if (!m_cwRead) {
-                m_stage = kWritePrograms;
-                m_next = 1;
-                return SendProgram();
-            }
-            for (int p = 1; p <= m_count; ++p)
-                m_cw[size_t(p - 1)] = m_pendingForm.fixCw ? 1 : 0;
-            m_stage = kWriteCw;
-            return PageStep::Request(kCmdScrambleWriteCw, m_cw, PageStep::Wait::kNone);
+            return WriteCwTable();
         case kWriteCw:
             m_stage = kWritePrograms;
             m_next = 1;

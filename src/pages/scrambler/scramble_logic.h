@@ -101,6 +101,8 @@ private:
     PageStep StartPrograms(uint8_t command);
     PageStep SendProgram();
     PageStep SendAcPage();
+    // The fixed-CW table goes out when it was read; the program write follows.
+    PageStep WriteCwTable();
 
     int m_version = 0;
     bool m_fullRead = false;

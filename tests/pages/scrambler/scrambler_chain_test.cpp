@@ -2,6 +2,8 @@
 // scripted replies: repeated, short, out-of-range and late ones.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "devices/device_packet.h"
 #include "pagebase/late_reply.h"
 #include "pages/scrambler/scramble_logic.h"
@@ -465,10 +467,8 @@ TEST(ScrambleChainTest, ProgramCountsAndWritesFollowThePage) {
         EXPECT_FALSE(logic.CwRead());
         s = logic.Set(logic.SlotForm(), 1);
         ASSERT_EQ(s.command, 0x25);
+        // Neither the TS block nor the CW table was read (both replies came empty): neither is written.
         s = logic.HandleReply(Reply(0x25, {}).View());
-        EXPECT_EQ(s.command, 0x41);
-        // The CW table was never read: it is not written.
-        s = logic.HandleReply(Reply(0x41, {}).View());
         EXPECT_EQ(s.command, 0x2f);
         EXPECT_EQ(s.payload, (std::vector<uint8_t>{1, 0}));
         EXPECT_EQ(s.c, 0);
@@ -484,6 +484,56 @@ TEST(ScrambleChainTest, ProgramCountsAndWritesFollowThePage) {
         EXPECT_EQ(s.wait, PageStep::Wait::kEnd);
         EXPECT_EQ(logic.TakeEvents(),
                   (std::vector<std::string>{"Commit CA info succeed", "Commit AC info succeed"}));
+    }
+}
+
+// The TS block reply cut short or empty: the read still completes (the TS ID field is off), but an untouched
+// Set leaves the TS block and its PID marks out (0x41 never goes out) and writes the rest as read. With the
+// whole 66-byte block 0x41 goes out with the block and the 1024-byte bitmap.
+TEST(ScrambleChainTest, ATsBlockNotReadWholeIsNeverWrittenBack) {
+    struct Case {
+        int tsBytes;
+        bool written;
+    } cases[] = {{0, false}, {3, false}, {65, false}, {66, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tsBytes);
+        ScramblerSimDevice sim(0x3101);
+        const auto deviceTs = sim.TsBlock();
+        ScrambleLogic logic;
+        PageStep step = logic.Refresh();
+        for (int i = 0; i < 200 && step.HasRequest(); ++i) {
+            auto reply = sim.Handle(uint8_t(step.command), step.b, step.c, step.payload);
+            ASSERT_TRUE(reply.has_value());
+            std::vector<uint8_t> payload = reply->payload;
+            if (step.command == 0x40) {
+                ASSERT_GE(payload.size(), 66u);
+                payload.resize(size_t(c.tsBytes));
+            }
+            step = logic.HandleReply(Reply(uint8_t(step.command), payload, reply->b, reply->c).View());
+        }
+        EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(logic.TsRead(), c.written);
+        EXPECT_TRUE(logic.CwRead());
+        // The form as the page shows it: the device's TS ID 0x0321 with SDT off, or the TS ID field off.
+        ScramblerSlotForm form = Untouched(logic);
+        form.tsIdEnabled = c.written;
+        form.tsId = c.written ? "801" : "0";
+        form.sdtOn = false;
+        const ChainRun write = Pump(logic, sim, logic.Set(form, 1));
+        EXPECT_TRUE(write.ended);
+        EXPECT_TRUE(write.messages.empty());
+        const std::vector<int> commands = Commands(write);
+        ASSERT_GE(commands.size(), 3u);
+        if (c.written) {
+            EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 3),
+                      (std::vector<int>{0x25, 0x41, 0x43}));
+            EXPECT_EQ(write.sent[1].payload.size(), 1090u);
+        } else {
+            EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 2),
+                      (std::vector<int>{0x25, 0x43}));
+            EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x41), 0);
+        }
+        EXPECT_EQ(sim.TsBlock(), deviceTs);
     }
 }
 
