@@ -90,8 +90,7 @@ QamRecordLogic::QamRecordLogic(const FieldTable& table, int size, int mirrorPort
       m_idsFrom(idsFrom),
       m_clearFrom(std::clamp(clearFrom, 0, size)),
       m_clearTo(std::clamp(clearTo, m_clearFrom, size)),
-      m_idsShown(idsFrom == 0),
-      m_readSize(size) {}
+      m_idsShown(idsFrom == 0) {}
 
 PageStep QamRecordLogic::Get(std::optional<int>) {
     return Request(kCmdModulatorGet, {});
@@ -108,10 +107,8 @@ PageStep QamRecordLogic::Set(const FormInputs& inputs, std::optional<int>) {
         ByteWriter(m_block.Bytes())
             .U16LE(size_t(m_mirrorPort), uint16_t(m_block.Value((*m_table)[size_t(port)])));
     }
-    // What the last read brought goes back, nothing more: a record without its identifiers is written
-    // without them.
-    const auto& b = m_block.Bytes();
-    return Request(kCmdModulatorSet, std::vector<uint8_t>(b.begin(), b.begin() + long(m_readSize)));
+    // The whole record goes back; identifiers the device did not report go as 0 (see HandleReply).
+    return Request(kCmdModulatorSet, m_block.Bytes());
 }
 
 bool QamRecordLogic::Usable(const ReplyView& reply) const {
@@ -131,8 +128,11 @@ PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
     if (reply.Command() == kCmdModulatorGet && length > 0) {
         // The whole record, or the record without its identifiers (then only its first part is taken).
         const bool whole = length >= size;
-        m_readSize = whole ? size : m_idsFrom;
-        m_block.Load(reply.Reader().Sub(0, size_t(m_readSize)));
+        m_block.Load(reply.Reader().Sub(0, size_t(whole ? size : m_idsFrom)));
+        // A record without its identifiers: they are not the device's, so they go back as 0, never as
+        // those of an older read.
+        if (!whole)
+            std::fill(m_block.Bytes().begin() + m_idsFrom, m_block.Bytes().end(), uint8_t(0));
         // The identifiers show while the device reports them.
         if (m_idsFrom > 0)
             m_idsShown = whole;

@@ -67,7 +67,6 @@ private:
     int m_idsFrom;
     int m_clearFrom, m_clearTo;
     bool m_idsShown = false;
-    int m_readSize;  // the bytes the last read brought, which Set writes back (the whole record before any)
 };
 
 }  // namespace nms

@@ -144,12 +144,13 @@ TEST(QamBaseViewTest, ShortRepliesAndHiddenIdentifiers) {
     std::vector<uint8_t> first = QamRecord();
     p.fx.FeedReply(kCmdModulatorGet, std::vector<uint8_t>(first.begin(), first.begin() + 32));
     EXPECT_TRUE(Edit(p.page, "tsId")->isHidden());  // 32 bytes carry no identifiers
-    // Set writes back the 32 bytes read and none of the identifiers it never read.
+    // Set writes back the 32 bytes read, and the identifiers the device did not report as 0.
     auto sent = p.Set();
     ASSERT_TRUE(sent);
-    ASSERT_EQ(sent->payload.size(), 32u);
+    ASSERT_EQ(sent->payload.size(), 43u);
     EXPECT_EQ(sent->payload[0], first[0]);
     EXPECT_EQ(sent->payload[31], first[31]);
+    EXPECT_EQ(sent->payload[32], 0);
     p.fx.FeedReply(kCmdModulatorSet, {});
     p.page.OnGet();
     p.fx.TakeSentPacket();
@@ -168,6 +169,18 @@ TEST(QamBaseViewTest, ShortRepliesAndHiddenIdentifiers) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->payload[5], 9);
     EXPECT_EQ(sent->payload[10], 12);
+    EXPECT_EQ(sent->payload[32], 1);  // TS ID 1, network ID 2 as read
+    EXPECT_EQ(sent->payload[34], 2);
+    // A later read without identifiers: those of the read before are not the device's any more.
+    p.fx.FeedReply(kCmdModulatorSet, {});
+    p.page.OnGet();
+    p.fx.TakeSentPacket();
+    p.fx.FeedReply(kCmdModulatorGet, std::vector<uint8_t>(first.begin(), first.begin() + 32));
+    sent = p.Set();
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->payload.size(), 43u);
+    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin() + 32, sent->payload.begin() + 36),
+              std::vector<uint8_t>(4, 0));  // TS ID and network ID
 }
 
 // A reply cut short of the record's first 32 bytes takes nothing and ends no wait; once the wait ran out,
