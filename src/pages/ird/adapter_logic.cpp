@@ -22,9 +22,12 @@ int ListIndexFor(int received, int count, int limit, int current) {
 }
 
 PageStep E1AdapterLogic::Set(int modeIndex) {
+    if (!m_read.MayWrite())
+        return PageStep::Message(ReadFirstMessage("Get"));
     if (modeIndex >= 0 && modeIndex < 4)
         m_mode = uint8_t(modeIndex + 1);
     m_await.Expect(kCmdAdapterSet);
+    m_readRefusable = false;
     return PageStep::Request(kCmdAdapterSet, {m_mode});
 }
 
@@ -40,6 +43,7 @@ PageStep E1AdapterLogic::Handle(const ReplyView& reply) {
             // The get starts no wait, so its reply leaves a running set's wait alone.
             if (!r.U8(0, &m_mode))
                 return {};
+            m_read.Complete();
             step.refresh = kRefreshAdapterConfig;
             return step;
         case kCmdAdapterSet:

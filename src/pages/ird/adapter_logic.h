@@ -41,8 +41,12 @@ public:
     static constexpr int kStatusSize = 9;
 
     // Get starts no wait; Set starts the 20-s wait that its own reply ends.
-    PageStep Get() const { return PageStep::Request(kCmdAdapterGet, {}, PageStep::Wait::kNone); }
-    // modeIndex: the list's selection (-1 none: the mode last read is sent again).
+    PageStep Get() {
+        BeginRead();
+        return PageStep::Request(kCmdAdapterGet, {}, PageStep::Wait::kNone);
+    }
+    // modeIndex: the list's selection (-1 none: the mode last read is sent again). After a Get whose reply
+    // brought no mode (none came, or an empty one) it asks for a Get instead.
     PageStep Set(int modeIndex);
     // A Set's reply after its wait ran out is taken once and ends nothing more.
     PageStep HandleReply(const ReplyView& reply) override;

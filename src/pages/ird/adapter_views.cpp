@@ -86,6 +86,12 @@ C4e1_asi::C4e1_asi(QWidget* parent) : CAdapterView(parent) {
     connect(m_set, &QPushButton::clicked, this, &C4e1_asi::OnSet);
 }
 
+void C4e1_asi::SetDevice(DeviceRecord* device) {
+    // Nothing of this device was read.
+    m_logic.Reset();
+    CAdapterView::SetDevice(device);
+}
+
 void C4e1_asi::OnGet() {
     if (DeviceOnline())
         Carry(m_logic.Get());

@@ -35,6 +35,7 @@ class C4e1_asi : public CAdapterView {
 public:
     explicit C4e1_asi(QWidget* parent = nullptr);
 
+    void SetDevice(DeviceRecord* device) override;
     void OnGet() override;
     void OnSet();
 
@@ -48,6 +49,8 @@ public:
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return &m_logic; }
+    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
+    void OnStepRefused(const PageStep&) override { m_logic.Refused(); }
 
 private:
     E1AdapterLogic m_logic;

@@ -42,6 +42,7 @@ PageStep Cam4MonitorLogic::Ask(uint8_t command, std::vector<uint8_t> payload, Pa
 PageStep Cam4MonitorLogic::Get() {
     m_expected = 0;
     m_taken.reset();
+    m_missed = false;
     PageStep step = Ask(kCmdCamReadInput, {0, 0}, PageStep::Wait::kBeginShort, 0);
     BeginRead();
     return step;
@@ -85,7 +86,10 @@ PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::o
 
 PageStep Cam4MonitorLogic::Finish() {
     m_await.Clear();
-    m_read.Complete();
+    // A channel that came without its record or its bitrate was not read: the rows are not the device's,
+    // so the read stays unfinished and Set writes nothing.
+    if (!m_missed)
+        m_read.Complete();
     PageStep step = PageStep::End(kRefreshInputs);
     step.sendVersion = true;
     return step;
@@ -133,7 +137,8 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
     if (command == kCmdCamReadInput) {
         uint8_t module = 0, named = 0;
         int index = m_expected;
-        if (r.U8(0, &module) && r.U8(1, &named) && r.Has(2, kCamInputSize)) {
+        const bool carried = r.U8(0, &module) && r.U8(1, &named) && r.Has(2, kCamInputSize);
+        if (carried) {
             if (named >= kCamChannels)
                 return {};  // a channel the page does not have changes nothing
             // The reply names its channel: one the read took already, while another is asked for, is
@@ -144,16 +149,22 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
             m_moduleType = module;
             r.Bytes(2, kCamInputSize, m_records[size_t(index)].Bytes().data());
         }
-        // A reply without its record answers the channel asked for and still moves the read on.
+        // A reply without its record or its bitrate answers the channel asked for and still moves the
+        // read on, but the channel was not read whole: the read does not count as whole.
         m_taken[size_t(index)] = true;
-        if (!r.Has(0, 51))
+        if (!carried || !r.Has(0, 51)) {
+            m_missed = true;
             return ReadNext(index);
+        }
         r.Bytes(kBitrateAt[0], 4, m_bitrates[size_t(index)].Bytes().data());
         if (index == 0 && r.Has(0, 96)) {
-            // The four channels in one reply, as far as it holds them.
+            // The four channels in one reply, as far as it holds them; a channel it does not hold whole
+            // was not read.
             for (int k = 1; k < kCamChannels; ++k) {
-                if (!r.Has(size_t(kRecordAt[k]), kCamInputSize + 4))
+                if (!r.Has(size_t(kRecordAt[k]), kCamInputSize + 4)) {
+                    m_missed = true;
                     break;
+                }
                 r.Bytes(size_t(kRecordAt[k]), kCamInputSize, m_records[size_t(k)].Bytes().data());
                 r.Bytes(size_t(kBitrateAt[k]), 4, m_bitrates[size_t(k)].Bytes().data());
             }

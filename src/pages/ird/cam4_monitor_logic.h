@@ -77,6 +77,7 @@ private:
     int m_moduleType = 0;
     int m_expected = 0;                 // the channel the running read asked for
     std::bitset<kCamChannels> m_taken;  // the channels the running read or write took a reply for
+    bool m_missed = false;              // a channel of the running read came without its record or bitrate
     int m_failedChannel = -1;
     int m_failedField = -1;
 };

@@ -171,6 +171,7 @@ PageStep CamIrdProgramLogic::Ask(uint8_t command, std::vector<uint8_t> payload, 
 PageStep CamIrdProgramLogic::BeginRead(PageStep step) {
     AwaitedReplies::BeginRead();
     m_configTaken = false;
+    m_programMissed = false;
     return step;
 }
 
@@ -245,8 +246,9 @@ void CamIrdProgramLogic::SetOperation(int row, uint8_t operation) {
 PageStep CamIrdProgramLogic::Finish() {
     m_next = m_expected = 1;
     m_await.Clear();
-    // A configuration that did not arrive whole was not read: the read stays incomplete.
-    if (m_configTaken)
+    // A configuration that did not arrive whole, or a program that came without its record, was not read:
+    // the read stays incomplete.
+    if (m_configTaken && !m_programMissed)
         m_read.Complete();
     PageStep step = PageStep::End(kRefreshPrograms | kRefreshSource);
     step.sendVersion = true;
@@ -349,7 +351,10 @@ PageStep CamIrdProgramLogic::ProgramReply(const ReplyView& reply) {
     else if (awaited > 0 && awaited < int(m_taken.size()))
         m_taken[size_t(awaited)] = true;
     ++m_next;
-    if (r.U8(0, &source) && r.U8(1, &number) && r.U8(2, &count)) {
+    const bool carried = r.U8(0, &source) && r.U8(1, &number) && r.U8(2, &count);
+    if (!carried)
+        m_programMissed = true;  // too short to name anything: the program asked for came empty
+    if (carried) {
         const int index = source - 1;
         // Every program the device counts is asked for; the table holds programs 1..128.
         m_expected = count;
@@ -358,6 +363,8 @@ PageStep CamIrdProgramLogic::ProgramReply(const ReplyView& reply) {
             if (r.Has(3, kCamIrdProgramSize) && number >= 1 && number <= kCamIrdPrograms) {
                 m_count = std::min<int>(count, kCamIrdPrograms);
                 r.Bytes(3, kCamIrdProgramSize, m_programs[size_t(number - 1)].bytes.data());
+            } else if (number >= 1 && number <= count && number <= kCamIrdPrograms) {
+                m_programMissed = true;
             }
         }
     }

@@ -111,8 +111,9 @@ private:
     ParamBlock m_config;
     int m_next = 1;
     int m_expected = 1;
-    std::bitset<256> m_taken;    // the program numbers the running read took a reply for
-    bool m_configTaken = false;  // the running read took the output configuration
+    std::bitset<256> m_taken;      // the program numbers the running read took a reply for
+    bool m_configTaken = false;    // the running read took the output configuration
+    bool m_programMissed = false;  // a program of the running read came without its record
     int m_failedField = -1;
 };
 

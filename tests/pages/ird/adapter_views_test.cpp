@@ -96,6 +96,36 @@ TEST(AdapterViewsTest, Ds3PageSendsTheProtocolsAndShowsTheLocks) {
 }
 
 // Until the device has answered, the protocol lists show no protocol: none has been read yet.
+// A Get whose reply brought no mode (empty) leaves Set asking for a Get, untouched or with a mode chosen,
+// and the choice stays; a reply with the mode lets Set write again.
+TEST(AdapterViewsTest, E1SetAfterAnEmptyGetReplyAsksForAGet) {
+    PageFixture fx(0x5109);
+    C4e1_asi page;
+    fx.Bind(&page);
+    ASSERT_EQ(fx.TakeSentPacket()->command, kCmdAdapterGet);
+    fx.FeedReply(kCmdAdapterGet, {});
+    EXPECT_EQ(page.m_mode->currentIndex(), -1);
+    for (int chosen : {-1, 1}) {
+        page.m_mode->setCurrentIndex(chosen);
+        const size_t shown = fx.Prompt().shown.size();
+        QTest::mouseClick(page.m_set, Qt::LeftButton);
+        EXPECT_FALSE(fx.TakeSentPacket()) << chosen;
+        ASSERT_EQ(fx.Prompt().shown.size(), shown + 1) << chosen;
+        EXPECT_EQ(fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        EXPECT_EQ(page.m_mode->currentIndex(), chosen);
+        EXPECT_FALSE(page.IsBusy());
+    }
+    QTest::mouseClick(page.m_get, Qt::LeftButton);
+    ASSERT_EQ(fx.TakeSentPacket()->command, kCmdAdapterGet);
+    fx.FeedReply(kCmdAdapterGet, {2});
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdAdapterSet);
+    EXPECT_EQ(sent->payload, std::vector<uint8_t>{2});
+}
+
 TEST(AdapterViewsTest, Ds3ProtocolListsShowNothingBeforeTheRead) {
     PageFixture fx(0x5101);
     CDS3AdapterView page;

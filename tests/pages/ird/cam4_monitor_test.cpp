@@ -227,6 +227,58 @@ TEST(Cam4MonitorTest, EveryChannelOfTheReadLateMissingOrTwice) {
     EXPECT_EQ(twice.write, write);
 }
 
+// One input reply of the read cut short or empty: the read still asks for every channel and ends with
+// the version, but the rows are not all the device's, so Set asks for a Get, sends nothing and leaves
+// what was typed.
+TEST(Cam4MonitorTest, AReadWithAReplyCutShortLeavesSetAskingForAGet) {
+    std::vector<uint8_t> noBitrate = {0, 2};
+    noBitrate.resize(2 + 45, 0x12);
+    // Channel 0 with the four-channel layout, cut off after 100 bytes (channel 2 and 3 missing).
+    std::vector<uint8_t> partAll = InputReply(0, true);
+    partAll.resize(100, 0x21);
+    const std::vector<std::vector<uint8_t>> oneByOne = {{0, 1}, {0, 2}, {0, 3}};
+    const struct {
+        const char* what;
+        int at;
+        std::vector<uint8_t> reply;
+        std::vector<std::vector<uint8_t>> asked;  // the read requests after Get's own
+    } cases[] = {
+        {"empty first", 0, {}, oneByOne},
+        {"short second", 1, {0, 1, 0x11}, oneByOne},
+        {"record without bitrate", 2, noBitrate, oneByOne},
+        {"empty last", 3, {}, oneByOne},
+        {"four channels cut", 0, partAll, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MonitorPage p;
+        ASSERT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{0, 0}));
+        std::vector<std::vector<uint8_t>> asked;
+        bool version = false;
+        for (uint8_t k = 0; k < 4 && !version; ++k) {
+            p.fx.FeedReply(kCmdCamReadInput, k == c.at ? c.reply : InputReply(k, true));
+            auto sent = p.fx.TakeSentPacket();
+            ASSERT_TRUE(sent);
+            if (sent->command == 0x02)
+                version = true;
+            else
+                asked.push_back(sent->payload);
+        }
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_TRUE(version);
+        EXPECT_FALSE(p.page.IsBusy());
+        auto* bitrate = qobject_cast<QLineEdit*>(p.page.m_bitrates[0]->Control("bitrate"));
+        bitrate->setText("777");
+        const size_t shown = p.fx.Prompt().shown.size();
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        EXPECT_FALSE(p.fx.TakeSentPacket());
+        ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        EXPECT_EQ(bitrate->text(), "777");
+    }
+}
+
 TEST(Cam4MonitorTest, StatusShowsSignalLocksAndCams) {
     MonitorPage p;
     p.fx.FireTimer(&p.page, kWaitTimerId);

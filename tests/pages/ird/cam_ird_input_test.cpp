@@ -89,6 +89,32 @@ TEST(CamIrdInputTest, ALateReadIsShownOnce) {
     EXPECT_EQ(Edit(p.page, "freq")->text(), "10.000");
 }
 
+// A read reply shorter than the whole block (type byte and two record bytes) ends the wait and shows the
+// new type, but Set asks for a Get and sends nothing; what was typed stays. An empty one is no reply:
+// the wait runs out and Set is refused the same way.
+TEST(CamIrdInputTest, ASetAfterAShortOrEmptyReadAsksForAGet) {
+    for (const std::vector<uint8_t>& cut : {std::vector<uint8_t>{2, 0x10, 0x27}, std::vector<uint8_t>{}}) {
+        SCOPED_TRACE(cut.size());
+        SourcePage p;
+        p.fx.FeedReply(kCmdCamReadInput, cut);
+        if (cut.empty())
+            EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        else
+            EXPECT_EQ(p.page.m_tunerGroup->title(), "DVB-C");
+        EXPECT_FALSE(p.page.IsBusy());
+        while (p.fx.TakeSentPacket()) {
+        }
+        Edit(p.page, "port")->setText("1234");
+        const size_t shown = p.fx.Prompt().shown.size();
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        EXPECT_FALSE(p.fx.TakeSentPacket());
+        ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
+        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
+        EXPECT_EQ(Edit(p.page, "port")->text(), "1234");
+    }
+}
+
 TEST(CamIrdInputTest, RefusedFieldsStopTheWrite) {
     SourcePage p;
     p.fx.FeedReply(kCmdCamReadInput, SourceReply(1));

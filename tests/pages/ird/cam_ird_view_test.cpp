@@ -387,7 +387,9 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
 // Every step of the read late, missing or twice: late gives the same requests (under a wait), rows and
 // Set bytes as in time; missing leaves Set refused with nothing sent (never the TS ID of an older read);
 // a copy changes nothing. Replies naming no program (program 0 with a zeroed record, empty, too short)
-// answer the program asked for, so byte-identical ones to different requests all count.
+// answer the program asked for, so byte-identical ones to different requests all count. Program 0 is the
+// device's word that there is none to read; an empty or short reply, or one naming its program without
+// the record, leaves that program unread, so Set writes nothing.
 TEST(CamIrdViewTest, EveryStepOfTheReadLateMissingOrTwice) {
     const std::vector<std::vector<uint8_t>> programs = {
         ProgramReply(1, 3, 1, false), ProgramReply(2, 3, 2, true), ProgramReply(3, 3, 3, false)};
@@ -425,10 +427,20 @@ TEST(CamIrdViewTest, EveryStepOfTheReadLateMissingOrTwice) {
     for (const auto& unnamed : {zeroed, std::vector<uint8_t>{}, std::vector<uint8_t>{1}}) {
         const ChainRun run = RunChain({programs[0], unnamed, unnamed}, -1, ReplyCase::kInTime);
         EXPECT_EQ(run.requests, requests) << unnamed.size();
-        ASSERT_GE(run.set.size(), 7u) << unnamed.size();
-        EXPECT_EQ(run.set[5], 0x77) << unnamed.size();  // the TS ID the device holds
-        EXPECT_EQ(run.set[6], 0x77) << unnamed.size();
+        if (unnamed == zeroed) {
+            ASSERT_GE(run.set.size(), 7u);
+            EXPECT_EQ(run.set[5], 0x77);  // the TS ID the device holds
+            EXPECT_EQ(run.set[6], 0x77);
+        } else {
+            EXPECT_TRUE(run.set.empty()) << unnamed.size();
+            EXPECT_EQ(run.message, "Please press 'Refresh' to read the device's settings before Set.");
+        }
     }
+    // A reply naming its program without the record: the list goes on to the count, Set writes nothing.
+    const ChainRun bare = RunChain({programs[0], {1, 2, 3}, programs[2]}, -1, ReplyCase::kInTime);
+    EXPECT_EQ(bare.requests, requests);
+    EXPECT_TRUE(bare.set.empty());
+    EXPECT_EQ(bare.message, "Please press 'Refresh' to read the device's settings before Set.");
 }
 
 }  // namespace cam_ird_view_test
