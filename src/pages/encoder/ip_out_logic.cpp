@@ -321,10 +321,11 @@ void IpOutLogic::TakeBlock(const ReplyView& reply) {
 PageStep IpOutLogic::HandleReply(const ReplyView& reply) {
     if (!Awaits(reply))
         return {};
-    // Nothing of the settings arrived: nothing is taken, the wait runs on (a whole reply may follow).
-    if (reply.Command() == kCmdIpOutGet && m_variant && !Carries(reply))
-        return {};
     m_await.Clear();
+    // Nothing of the settings arrived: the reply answers the read and ends its wait, but nothing is taken
+    // and the read stays unfinished (Answers), so Set asks for a Get.
+    if (reply.Command() == kCmdIpOutGet && m_variant && !Carries(reply))
+        return PageStep::End(PageStep::kRefreshNone);
     if (reply.Command() != kCmdIpOutGet || !m_variant)
         return PageStep::End(PageStep::kRefreshNone);
     m_replyFlags = reply.B();

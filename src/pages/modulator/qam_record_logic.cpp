@@ -112,8 +112,9 @@ PageStep QamRecordLogic::Set(const FormInputs& inputs, std::optional<int>) {
 }
 
 bool QamRecordLogic::Usable(const ReplyView& reply) const {
-    // A reply without a payload reads nothing of the record.
-    return reply.Command() != kCmdModulatorGet || reply.PayloadLength() > 0;
+    // A reply without a payload, or cut short of what the page reads, reads nothing of the record.
+    const int least = m_idsFrom > 0 ? m_idsFrom : int(m_block.Size());
+    return reply.Command() != kCmdModulatorGet || reply.PayloadLength() >= least;
 }
 
 PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
@@ -121,11 +122,10 @@ PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
         return {};
     const int length = reply.PayloadLength();
     const int size = int(m_block.Size());
-    // A record cut short of what the page reads takes nothing: the wait runs on.
-    if (reply.Command() == kCmdModulatorGet && length > 0 && length < (m_idsFrom > 0 ? m_idsFrom : size))
-        return {};
     m_await.Clear();
-    if (reply.Command() == kCmdModulatorGet && length > 0) {
+    // An empty reply, or a record cut short of what the page reads, ends the wait and takes nothing; the
+    // read stays unfinished (Answers), so Set asks for a Get.
+    if (reply.Command() == kCmdModulatorGet && Usable(reply)) {
         // The whole record, or the record without its identifiers (then only its first part is taken).
         const bool whole = length >= size;
         m_block.Load(reply.Reader().Sub(0, size_t(whole ? size : m_idsFrom)));

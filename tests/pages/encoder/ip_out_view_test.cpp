@@ -250,7 +250,7 @@ TEST(IpOutViewTest, BlockFormRoundTripsWithItsCount) {
     EXPECT_EQ(set->payload[at + 1], 4000 >> 8);
 }
 
-// A reply cut short of one record (or of the block) takes nothing: the wait runs on and, once it ran out,
+// A reply cut short of one record (or of the block) answers the read and ends its wait but takes nothing:
 // Set asks for a Get and sends nothing; the form keeps what it showed.
 TEST(IpOutViewTest, AReplyCutShortWritesNothing) {
     const struct {
@@ -267,9 +267,8 @@ TEST(IpOutViewTest, AReplyCutShortWritesNothing) {
         Page p(c.pageParam);
         const std::string shown = AddressText(p.page, "ip1");
         p.Answer(c.reply);
-        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_FALSE(p.page.IsBusy());
         EXPECT_EQ(AddressText(p.page, "ip1"), shown);
-        EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
         EXPECT_FALSE(p.ClickSet());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
         EXPECT_EQ(p.fx.Prompt().shown.back().text,

@@ -183,7 +183,7 @@ TEST(QamBaseViewTest, ShortRepliesAndHiddenIdentifiers) {
               std::vector<uint8_t>(4, 0));  // TS ID and network ID
 }
 
-// A reply cut short of the record's first 32 bytes takes nothing and ends no wait; once the wait ran out,
+// A reply cut short of the record's first 32 bytes answers the read and ends its wait but takes nothing:
 // Set asks for a Get and sends nothing, the form as it was.
 TEST(QamBaseViewTest, AReplyCutShortWritesNothing) {
     for (const std::vector<uint8_t>& reply :
@@ -191,8 +191,7 @@ TEST(QamBaseViewTest, AReplyCutShortWritesNothing) {
         SCOPED_TRACE(reply.size());
         QamPage p(0);
         p.fx.FeedReply(kCmdModulatorGet, reply);
-        EXPECT_TRUE(p.page.IsBusy());
-        EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        EXPECT_FALSE(p.page.IsBusy());
         EXPECT_FALSE(p.Set());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
         EXPECT_EQ(p.fx.Prompt().shown.back().text,
@@ -280,16 +279,15 @@ TEST(MuxQamTest, ReadsEditsAndWritesTheOutputRecord) {
     EXPECT_FALSE(fx.TakeSentPacket());
     EXPECT_EQ(fx.Prompt().shown.back().text, "Please enter an integer between 0 and FFFF.");
 
-    // A reply cut short of the record takes nothing: the form stays, the wait runs on, and after its
-    // time-out Set asks for a Get and sends nothing.
+    // A reply cut short of the record takes nothing: the form stays, the wait ends, and Set asks for a
+    // Get and sends nothing.
     page.OnGet();
     fx.TakeSentPacket();
     const QString freq = Edit(page, "freq")->text();
     fx.FeedReply(kCmdModulatorGet, {0x10, 0x27, 0x00, 0x00});
     EXPECT_EQ(Edit(page, "freq")->text(), freq);
     EXPECT_EQ(Edit(page, "port")->text(), "12345");
-    EXPECT_TRUE(page.IsBusy());
-    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    EXPECT_FALSE(page.IsBusy());
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
     EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
