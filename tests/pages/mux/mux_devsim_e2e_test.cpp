@@ -301,6 +301,36 @@ TEST(MuxPagesAgainstDevsim, PidFilterOfTheTwoOutputMultiplexerTellsACopyOfTableA
     EXPECT_EQ(Pids(fx.sim->FilterBitmap(2)), (std::vector<uint16_t>{0x300}));
 }
 
+// The same device answering every pass-through request twice, reads and writes alike: table B is B's own
+// reply (the copy of A's names A), and an untouched Set writes each table once, as read.
+TEST(MuxPagesAgainstDevsim, PidPassthroughOfTheTwoOutputMultiplexerTellsACopyOfTableAFromTableB) {
+    LiveDevice live(0x2102, 34);
+    auto sim = KeepPagesSim(&live, 0x2102);
+    ASSERT_TRUE(live.Start());
+    live.Sim().SetReplyRepeat(live.SimIndex(), 0x35, 2);
+    live.Sim().SetReplyRepeat(live.SimIndex(), 0x36, 2);
+    CMuxPidForwardView page;
+    ASSERT_TRUE(live.Show(&page, 1));
+    ASSERT_TRUE(live.WaitIdle(&page));
+    EXPECT_EQ(TreeColumn(page.List(), 0), (QStringList{"1", "3", "2"}));
+    EXPECT_EQ(TreeColumn(page.List(), 1), (QStringList{"100", "200", "300"}));
+    EXPECT_EQ(TreeColumn(page.List(), 2), (QStringList{"1100", "1200", "1300"}));
+    EXPECT_EQ(TreeColumn(page.List(), 3), (QStringList{"A", "A", "B"}));
+    EXPECT_EQ(live.Events().Count("Operation timeout"), 0);
+
+    page.SetButton()->click();
+    ASSERT_TRUE(live.WaitIdle(&page));
+    // [selector, count] + entries of [input, old PID, new PID], big-endian: A's table once, then B's.
+    std::vector<Bytes> writes;
+    for (const test::SimPacket& p : live.Sim().Requests(live.SimIndex()))
+        if (p.command == 0x36)
+            writes.push_back(p.payload);
+    EXPECT_EQ(writes, (std::vector<Bytes>{{1, 2, 1, 0x01, 0x00, 0x11, 0x00, 3, 0x02, 0x00, 0x12, 0x00},
+                                          {2, 1, 2, 0x03, 0x00, 0x13, 0x00}}));
+    EXPECT_EQ(sim->ForwardTable(2), (Bytes{1, 2, 0x03, 0x00, 0x13, 0x00}));
+    EXPECT_EQ(live.Events().Count("Operation timeout"), 0);
+}
+
 TEST(MuxPagesAgainstDevsim, PidFilterPerChannelOfTheFourChannelModulator) {
     FilterPage fx(0x4144, 32);
     ASSERT_TRUE(fx.live.Start());
