@@ -300,6 +300,21 @@ TEST(ToolBarXP, HotCheckedAndPressedButtonsAreFramedAndFilled) {
     const QImage hover = bar.grab().toImage();
     EXPECT_EQ(hover.pixel(off.left(), off.center().y()), qRgb(49, 106, 197));
     EXPECT_EQ(hover.pixel(off.left() + 1, off.top() + 1), qRgb(193, 210, 238));
+
+    // Pressed, with the pointer elsewhere: framed and filled the same.
+    QCursor::setPos(QPoint(1000, 1000));
+    QTest::mouseMove(&bar, QPoint(bar.width() - 2, bar.height() - 2));
+    auto* down = qobject_cast<QToolButton*>(bar.widgetForAction(checked));
+    ASSERT_NE(down, nullptr);
+    checked->setChecked(false);
+    down->setDown(true);
+    ASSERT_FALSE(down->underMouse());
+    const QImage pressed = bar.grab().toImage();
+    EXPECT_EQ(pressed.pixel(on.left(), on.center().y()), qRgb(49, 106, 197));
+    EXPECT_EQ(pressed.pixel(on.left() + 1, on.top() + 1), qRgb(193, 210, 238));
+    down->setDown(false);
+    const QImage released = bar.grab().toImage();
+    EXPECT_EQ(released.pixel(on.left() + 1, on.top() + 1), qRgb(239, 237, 222));
 }
 
 class MenuBarTest : public ::testing::Test {
