@@ -4,6 +4,7 @@
 
 #include <QPointer>
 #include <QSignalSpy>
+#include <QStyle>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -258,11 +259,20 @@ TEST(MenuXP, SideBarIsAStripLeftOfTheRows) {
     }
     const QImage image = GrabMenu(menu);
     EXPECT_GE(menu.actionGeometry(first).left(), 23);
-    const QColor bottom = image.pixelColor(menu.width() > 0 ? 21 : 0, image.height() - 3);
-    const QColor top = image.pixelColor(21, 2);
-    EXPECT_GT(bottom.blue(), 150);  // the first colour, RGB (0, 0, 192), at the bottom
-    EXPECT_LT(top.blue(), 40);      // darkening to black at the top
-    EXPECT_EQ(bottom.red(), 0);
+    // The strip fills the menu inside its frame; column 21 is right of the upward text.
+    const int frame = menu.style()->pixelMetric(QStyle::PM_MenuPanelWidth, nullptr, &menu);
+    ASSERT_LT(image.height(), 256 + 2 * frame);  // fewer rows than steps: the bottom row is the first step
+    EXPECT_EQ(image.pixel(21, image.height() - 1 - frame), qRgb(0, 0, 192));
+    // Up to black at the top: the top row is the last step or one of the few before it.
+    const QColor top = image.pixelColor(21, frame);
+    EXPECT_EQ(top.red(), 0);
+    EXPECT_EQ(top.green(), 0);
+    EXPECT_LE(top.blue(), 8);
+    // Halfway up, halfway between the two.
+    const QColor middle = image.pixelColor(21, image.height() / 2);
+    EXPECT_EQ(middle.red(), 0);
+    EXPECT_EQ(middle.green(), 0);
+    EXPECT_NEAR(middle.blue(), 96, 4);
     menu.close();
 }
 
@@ -290,6 +300,21 @@ TEST(ToolBarXP, HotCheckedAndPressedButtonsAreFramedAndFilled) {
     const QImage hover = bar.grab().toImage();
     EXPECT_EQ(hover.pixel(off.left(), off.center().y()), qRgb(49, 106, 197));
     EXPECT_EQ(hover.pixel(off.left() + 1, off.top() + 1), qRgb(193, 210, 238));
+
+    // Pressed, with the pointer elsewhere: framed and filled the same.
+    QCursor::setPos(QPoint(1000, 1000));
+    QTest::mouseMove(&bar, QPoint(bar.width() - 2, bar.height() - 2));
+    auto* down = qobject_cast<QToolButton*>(bar.widgetForAction(checked));
+    ASSERT_NE(down, nullptr);
+    checked->setChecked(false);
+    down->setDown(true);
+    ASSERT_FALSE(down->underMouse());
+    const QImage pressed = bar.grab().toImage();
+    EXPECT_EQ(pressed.pixel(on.left(), on.center().y()), qRgb(49, 106, 197));
+    EXPECT_EQ(pressed.pixel(on.left() + 1, on.top() + 1), qRgb(193, 210, 238));
+    down->setDown(false);
+    const QImage released = bar.grab().toImage();
+    EXPECT_EQ(released.pixel(on.left() + 1, on.top() + 1), qRgb(239, 237, 222));
 }
 
 class MenuBarTest : public ::testing::Test {

@@ -124,6 +124,18 @@ TEST_F(ShowDeviceViewTest, SelectingANodeChangesNothing) {
     EXPECT_EQ(frame.InfoList()->Value(CDevInfoListView::kRowName), "Dev 32");
 }
 
+// A device's restart ends a wait and is reported only through a page of it (the reply receiver): that
+// lasts while its tabs are shown, through the selection of a node, and ends when another device is shown.
+TEST_F(ShowDeviceViewTest, OnlyTheShownDeviceHasAPageForItsReplies) {
+    tree->setCurrentItem(tree->ItemOf(devices[33]));
+    EXPECT_NE(ReplyWindowOf(devices[33]), nullptr);
+    tree->setCurrentItem(tree->topLevelItem(0));
+    EXPECT_NE(ReplyWindowOf(devices[33]), nullptr);
+    tree->setCurrentItem(tree->ItemOf(devices[32]));
+    EXPECT_EQ(ReplyWindowOf(devices[33]), nullptr);
+    EXPECT_NE(ReplyWindowOf(devices[32]), nullptr);
+}
+
 TEST_F(ShowDeviceViewTest, DeletingTheSelectedDeviceRemovesItsTabs) {
     tree->setCurrentItem(tree->ItemOf(devices[33]));
     ASSERT_EQ(frame.TabWindow()->GetTabCount(), 6);

@@ -102,11 +102,14 @@ Outcome Drive(const Row& row, Mode mode, int at) {
     QCoreApplication::processEvents();
     fx.Prompt().shown.clear();
     row.set(*page);
-    while (auto sent = TakeRequest(fx)) {
-        out.sets.push_back({sent->command, sent->payload});
-        if (const auto reply = device(sent->command, sent->payload))
-            fx.FeedReply(sent->command, *reply);
-    }
+    const auto answer = [&device](const test::SimPacket& p) -> std::optional<test::SimReply> {
+        if (std::optional<Bytes> reply = device(p.command, p.payload))
+            return test::SimReply{p.command, std::move(*reply)};
+        return std::nullopt;
+    };
+    for (const SentPacket& sent : fx.Pump(answer))
+        if (sent.command != 0x02)  // the version: not the page's chain
+            out.sets.push_back({sent.command, sent.payload});
     for (const auto& shown : fx.Prompt().shown)
         out.messages.push_back(shown.text);
     return out;

@@ -2,17 +2,19 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pages/mux/mux_channel_logic.h"
+#include "sim_device.h"
 
 namespace nms {
 
 using Bytes = std::vector<uint8_t>;
 
 // A scripted multiplexer: answers each request of the page from its channels the way the device does.
-struct FakeMux {
+struct FakeMux : test::SimDevice {
     int pageParam = 0;
     uint8_t b = 1;  // 16: 16 channels, 2: IP output present
     uint8_t c = 1;  // IP output mode
@@ -76,6 +78,13 @@ struct FakeMux {
                 return {q[0], q[1]};
         }
         return a;
+    }
+
+    // Every request but the version (which the link answers) gets its answer, with b and c set above.
+    std::optional<test::SimReply> Handle(const test::SimPacket& packet) override {
+        if (packet.command == kCmdVersion)
+            return std::nullopt;
+        return test::SimReply{packet.command, Answer(packet.command, packet.payload), b, c};
     }
 };
 

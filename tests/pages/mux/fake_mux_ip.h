@@ -4,13 +4,15 @@
 
 #include <cstring>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "pages/mux/mux_ip_logic.h"
+#include "sim_device.h"
 
 namespace nms {
 
-struct FakeMuxIp {
+struct FakeMuxIp : test::SimDevice {
     using Bytes = std::vector<uint8_t>;
     std::map<int, std::vector<MultiOutputProgramRecord>> channels;
     std::map<int, uint8_t> states;  // 0x20 state per channel (default 1: stream present)
@@ -81,6 +83,11 @@ struct FakeMuxIp {
             default:
                 return {};
         }
+    }
+
+    // Every request gets its answer, with the header byte b set above.
+    std::optional<test::SimReply> Handle(const test::SimPacket& packet) override {
+        return test::SimReply{packet.command, Answer(packet.command, packet.payload), b, 1};
     }
 };
 

@@ -174,12 +174,7 @@ TEST(Channel2Page, ShownReadsAndRoutes) {
     fx.Bind(&page, 33);
     EXPECT_TRUE(page.OutButton(3)->isVisible());
     EXPECT_TRUE(page.PidRemapCheck()->isChecked());
-    for (int i = 0; i < 100; ++i) {
-        auto s = fx.TakeSentPacket();
-        if (!s)
-            break;
-        fx.FeedReply(s->command, mux.Answer(s->command, s->payload));
-    }
+    fx.Pump(mux, 100);
     EXPECT_FALSE(page.IsBusy());
     QTreeWidgetItem* in = page.InputTreeWidget()->topLevelItem(0)->child(0);
     ASSERT_EQ(in->childCount(), 1);
@@ -221,10 +216,7 @@ TEST(Channel2Page, LateRepliesAreHandledAsInTime) {
         mux.channels[1] = {FakeMuxIp::Program("Film", 3)};
         Cmuxchannel2 page;
         fx.Bind(&page, 33);
-        auto serve = [&] {
-            while (auto s = fx.TakeSentPacket())
-                fx.FeedReply(s->command, mux.Answer(s->command, s->payload));
-        };
+        auto serve = [&] { fx.Pump(mux); };
         QTreeWidgetItem* input = page.InputTreeWidget()->topLevelItem(0);
         QTreeWidget* output = page.OutputTreeWidget();
         if (read) {

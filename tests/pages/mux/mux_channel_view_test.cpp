@@ -22,17 +22,10 @@ namespace mux_channel_view_test {
 using test::PageFixture;
 
 // Answers every request the page queues from the fake until the page stops asking; returns the commands.
-std::vector<int> Serve(PageFixture& fx, const FakeMux& mux, int limit = 5000) {
+std::vector<int> Serve(PageFixture& fx, FakeMux& mux, int limit = 5000) {
     std::vector<int> commands;
-    for (int i = 0; i < limit; ++i) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            break;
-        commands.push_back(sent->command);
-        if (sent->command == kCmdVersion)
-            continue;
-        fx.FeedReply(sent->command, mux.Answer(sent->command, sent->payload), mux.b, mux.c);
-    }
+    for (const test::SentPacket& sent : fx.Pump(mux, limit))
+        commands.push_back(sent.command);
     return commands;
 }
 

@@ -25,13 +25,8 @@ using Bytes = std::vector<uint8_t>;
 // Answers every request the page queues until it stops asking; returns the commands.
 std::vector<int> Serve(PageFixture& fx, FakeMuxIp& mux) {
     std::vector<int> commands;
-    for (int i = 0; i < 5000; ++i) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            break;
-        commands.push_back(sent->command);
-        fx.FeedReply(sent->command, mux.Answer(sent->command, sent->payload), mux.b, 1);
-    }
+    for (const test::SentPacket& sent : fx.Pump(mux, 5000))
+        commands.push_back(sent.command);
     return commands;
 }
 

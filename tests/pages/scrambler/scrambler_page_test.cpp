@@ -490,16 +490,14 @@ TEST(ScrambleViewTest, RefusalsAndShortReplies) {
     // A read whose 0x40 reply has 10 bytes: TS ID disabled and 0; the status needs exactly 3 bytes.
     ScramblerSimDevice sim(0x3101);
     QTest::mouseClick(page.m_refresh, Qt::LeftButton);
-    for (int i = 0; i < 100; ++i) {
-        auto sent = fx.TakeSentPacket();
-        if (!sent)
-            break;
-        auto reply = sim.Handle(sent->command, sent->b, sent->c, sent->payload);
-        if (sent->command == 0x40)
-            reply->payload.resize(10);
-        if (reply)
-            fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
-    }
+    fx.Pump(
+        [&sim](const test::SimPacket& packet) {
+            std::optional<test::SimReply> reply = sim.Handle(packet);
+            if (reply && packet.command == 0x40)
+                reply->payload.resize(10);
+            return reply;
+        },
+        100);
     EXPECT_FALSE(page.m_tsId->isEnabled());
     EXPECT_EQ(page.m_tsId->text(), "0");
     ASSERT_TRUE(fx.FireTimer(&page, kScramblerPollTimerId));
