@@ -124,7 +124,6 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
     Case cases[] = {
         {"channel beyond the device's", 41, Cat({4, 0, 0, 0, 0}, pmt1), 1, 1},
         {"slot beyond 128", 41, Cat({2, 128, 0, 0, 0}, pmt1), 1, 1},
-        {"too short for its bytes", 41, {2}, 1, 1},
         {"PMT larger than its buffer", 41, Cat({2, 0, 0, 0, 0}, Cat({0x02}, Bytes(2100, 0))), 1, 1},
     };
     for (const Case& c : cases) {
@@ -155,6 +154,36 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
     EXPECT_TRUE(Feed(39, Cat({2}, pat)).IsEmpty());
     chain.BeginRead(2, 0);
     EXPECT_TRUE(Feed(45, Cat({2}, cat)).IsEmpty());
+}
+
+// A PMT reply that comes empty or too short to name its slot answers the PMT asked for without it: the
+// chain goes on to the last table, and the read stays incomplete so that Set writes nothing. The device's
+// own "no PMT here" reply (five bytes on the multi-channel variants) is a whole answer.
+TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
+    struct Case {
+        int variant;
+        Bytes first;  // the reply to the first PMT request
+        bool whole;   // the read counts as complete
+    } cases[] = {
+        {17, {}, false}, {17, {2, 0, 0}, false}, {17, {2, 0, 0, 0, 0}, true},
+        {64, {}, false}, {64, {1}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.variant) + " " + std::to_string(c.first.size()) + " bytes");
+        Use(c.variant);
+        const bool multi = c.variant == 17;
+        const Bytes lead = multi ? Bytes{2} : Bytes{};
+        chain.BeginRead(multi ? 2 : 0, 0);
+        ExpectRequest(Feed(39, Cat(lead, pat)), {41, multi ? Bytes{2, 0} : Bytes{2, 1}});
+        ExpectRequest(Feed(41, c.first), {41, multi ? Bytes{2, 1} : Bytes{2, 2}});
+        ExpectRequest(Feed(41, multi ? Cat({2, 1, 0, 0, 0}, pmt2) : Cat({1, 2}, pmt2)), {45, lead});
+        ExpectRequest(Feed(45, Cat(lead, cat)), {47, lead});
+        ExpectRequest(Feed(47, Cat(lead, nit)), {43, lead});
+        PageStep last = Feed(43, Cat(lead, sdt));
+        EXPECT_EQ(last.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(model.Tree().ChildCount(model.PmtsRoot()), 1);
+        EXPECT_EQ(chain.MayWrite(), c.whole);
+    }
 }
 
 TEST_F(PsiChainTest, Variant102ModuleCount) {
