@@ -284,6 +284,9 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
                 Slot(1, slot + 1).assign(p + 5, p + 5 + SectionBytes(p + 5, length));
                 m_model.ParsePmt(0, slot, p + 5, length);
             }
+            // Another slot than the one asked for: that one did not come.
+            if (n >= 5 && ReplyName(reply) != m_awaited.AwaitedName())
+                m_pmtMissing = true;
             if (m_pmtIndex < m_pmtCount) {
                 uint8_t index = static_cast<uint8_t>(m_pmtIndex++);
                 return Request(step, kReadPmt, {ch, index}, 1, 1, index);
@@ -445,6 +448,10 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             Slot(storeChannel, storeProgram).assign(p + at, p + at + SectionBytes(p + at, sectionLength));
             int parseChannel = m_pageParam == 0 ? channel : 1;
             m_model.ParsePmt(parseChannel, slot, p + at, sectionLength);
+            // Another program than the one asked for: that one did not come (on variant 0 its node would
+            // still hold an older read's PMT).
+            if (ReplyName(reply) != m_awaited.AwaitedName())
+                m_pmtMissing = true;
             if (auto next = PmtRequestSingle(step))
                 return *next;
             m_model.PmtsRoot()->expanded = true;

@@ -157,16 +157,24 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
 }
 
 // A PMT reply that comes empty or too short to name its slot answers the PMT asked for without it: the
-// chain goes on to the last table, and the read stays incomplete so that Set writes nothing. The device's
-// own "no PMT here" reply (five bytes on the multi-channel variants) is a whole answer.
+// chain goes on to the last table, and the read stays incomplete so that Set writes nothing. So does a
+// reply naming another slot than the one asked for (taken there; the one asked for never came). The
+// device's own "no PMT here" reply (five bytes on the multi-channel variants) is a whole answer.
 TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
     struct Case {
         int variant;
         Bytes first;  // the reply to the first PMT request
         bool whole;   // the read counts as complete
+        int pmts;     // PMT nodes shown
     } cases[] = {
-        {17, {}, false}, {17, {2, 0, 0}, false}, {17, {2, 0, 0, 0, 0}, true},
-        {64, {}, false}, {64, {1}, false},
+        {17, {}, false, 1},
+        {17, {2, 0, 0}, false, 1},
+        {17, {2, 0, 0, 0, 0}, true, 1},
+        {17, Cat({2, 1, 0, 0, 0}, pmt2), false, 1},
+        {64, {}, false, 1},
+        {64, {1}, false, 1},
+        {64, Cat({1, 2}, pmt2), false, 1},
+        {64, Cat({1, 1}, pmt1), true, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.variant) + " " + std::to_string(c.first.size()) + " bytes");
@@ -181,7 +189,7 @@ TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
         ExpectRequest(Feed(47, Cat(lead, nit)), {43, lead});
         PageStep last = Feed(43, Cat(lead, sdt));
         EXPECT_EQ(last.wait, PageStep::Wait::kEnd);
-        EXPECT_EQ(model.Tree().ChildCount(model.PmtsRoot()), 1);
+        EXPECT_EQ(model.Tree().ChildCount(model.PmtsRoot()), c.pmts);
         EXPECT_EQ(chain.MayWrite(), c.whole);
     }
 }
