@@ -343,6 +343,37 @@ TEST_F(PsiChainTest, WriteChainSendsCheckedSections) {
     EXPECT_TRUE(Feed(44, {}).IsEmpty());
 }
 
+// A read of fewer programs (another channel, or the device's PAT changed) leaves no PMT of the read
+// before in the buffers: Set writes the PMTs of the PAT it writes, never one read with an older PAT.
+TEST_F(PsiChainTest, ASecondReadWritesNoPmtOfTheReadBefore) {
+    const Bytes pat1 = testing::MakePat(1, 0x0421, false);
+    for (int variant : {17, 65}) {
+        SCOPED_TRACE(variant);
+        Use(variant);
+        const bool multi = variant == 17;
+        auto read = [&](uint8_t ch, const Bytes& table, int programs) {
+            const Bytes lead = multi ? Bytes{ch} : Bytes{};
+            chain.BeginRead(ch, 0);
+            Feed(39, Cat(lead, table));
+            for (uint8_t i = 0; i < programs; ++i) {
+                const Bytes& pmt = i == 0 ? pmt1 : pmt2;
+                Feed(41, multi ? Cat({ch, i, 0, 0, 0}, pmt) : Cat({0, i}, pmt));
+            }
+            Feed(45, Cat(lead, cat));
+            Feed(47, Cat(lead, nit));
+            EXPECT_EQ(Feed(43, Cat(lead, sdt)).wait, PageStep::Wait::kEnd);
+            EXPECT_TRUE(chain.MayWrite());
+        };
+        read(0, pat, 2);
+        read(multi ? 1 : 0, pat1, 1);
+        ASSERT_TRUE(chain.PackForWrite(nullptr));
+        const uint8_t ch = multi ? 1 : 0;
+        EXPECT_EQ(chain.BeginWrite(ch).payload, multi ? Cat({ch}, pat1) : pat1);
+        ExpectRequest(Feed(40, {}), {42, Cat({ch, 0}, pmt1)});
+        ExpectRequest(Feed(42, {}), {46, multi ? Cat({ch}, cat) : cat});
+    }
+}
+
 TEST_F(PsiChainTest, WriteWithoutPmtsAndWithARefusedSection) {
     Use(64);
     chain.BeginRead(0, 0);
