@@ -90,6 +90,28 @@ TEST_F(PsiChainTest, MultiChannelReadWithTwoNitSegments) {
     EXPECT_FALSE(chain.IsRunning());
 }
 
+// The segments name themselves: a copy of segment 1 while segment 2 is awaited changes nothing, in time
+// or after the wait ran out; segment 2 after the wait ran out goes on with the read as in time.
+TEST_F(PsiChainTest, SegmentCopiesChangeNothingAndALateSegmentGoesOn) {
+    Use(17);
+    chain.BeginRead(2, 0);
+    Feed(39, Cat({2}, testing::MakePat(0, 1, false)));
+    ExpectRequest(Feed(45, Cat({2}, cat)), {47, {2}, 1, 1});
+    ExpectRequest(Feed(47, Cat({2}, nit), 1, 2), {47, {2}, 2, 2});
+    EXPECT_TRUE(Feed(47, Cat({2}, nit), 1, 2).IsEmpty());
+    chain.WaitEnded();
+    Reply copy = MakeReply(47, Cat({2}, nit), 1, 2);
+    EXPECT_FALSE(chain.TakeLate(copy.View()));
+    Reply late = MakeReply(47, {2, 0x40}, 2, 2);
+    ASSERT_TRUE(chain.TakeLate(late.View()));
+    ExpectRequest(chain.OnReply(late.View()), {43, {2}, 1, 1});
+    ExpectRequest(Feed(43, Cat({2}, sdt), 1, 2), {43, {2}, 2, 2});
+    EXPECT_TRUE(Feed(43, Cat({2}, sdt), 1, 2).IsEmpty());
+    EXPECT_EQ(Feed(43, {2, 0x42}, 2, 2).wait, PageStep::Wait::kEnd);
+    EXPECT_EQ(model.NitRoot()->children.size(), 18u);
+    EXPECT_TRUE(chain.MayWrite());
+}
+
 TEST_F(PsiChainTest, MultiChannelSdtOfTwoSegmentsIsReadAsOneSection) {
     Use(17);
     Bytes big = testing::MakeSdt(12);
