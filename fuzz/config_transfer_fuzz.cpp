@@ -175,8 +175,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 }
             }
             device.link->sendLength = 0;
+            // A running transfer waits unless its wait ran out (its reply may still come); no wait
+            // outlives its transfer.
             const bool running = transfer.GetState() != ConfigTransfer::State::Idle;
-            Check(!running || view.waiting);
+            Check(view.waiting == (running && !transfer.Stalled()));
             Check(view.waiting == (device.busy == 1));
             Check(transfer.Total() >= 0);
         }

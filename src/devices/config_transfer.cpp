@@ -93,8 +93,11 @@ void ConfigTransfer::EnableStart(bool enable) {
 }
 
 void ConfigTransfer::Start(const std::string& path) {
-    if (m_state != State::Idle || !m_startEnabled || !Online() || path.empty())
+    if ((m_state != State::Idle && !Stalled()) || !m_startEnabled || !Online() || path.empty())
         return;
+    // A new transfer: the one whose reply did not come is given up (its reply no longer counts).
+    if (Stalled())
+        Fail(std::string());
     if (m_import) {
         StartImport(path);
     } else {
@@ -144,7 +147,7 @@ void ConfigTransfer::StartExport(const std::string& path) {
 }
 
 void ConfigTransfer::OnExportReply(const ReplyView& reply) {
-    // Only the block asked for: a repeated or late block would shift the image in the file.
+    // Only the block asked for (in time or late): a repeated block would shift the image in the file.
     if (reply.B() != uint8_t(m_block))
         return;
     m_longFormat = reply.C() == kLongFormatMark;
@@ -168,7 +171,9 @@ void ConfigTransfer::OnExportReply(const ReplyView& reply) {
         const uint8_t c = m_longFormat ? kLongFormatMark : uint8_t(m_total);
         if (SendCommand(kExportCommand, uint8_t(m_block), c, m_device, nullptr, 0) != kSendQueued) {
             Fail("Export config form device failed!");
+            return;
         }
+        Resume();
         return;
     }
 
@@ -308,7 +313,9 @@ void ConfigTransfer::OnImportReply(const ReplyView& reply) {
     if (!SendImportBlock(data, c)) {
         CloseImportFile();
         Fail("Import config to device failed!");
+        return;
     }
+    Resume();
 }
 
 void ConfigTransfer::FinishImportOrFail(const char* percentFormat) {
@@ -344,8 +351,10 @@ void ConfigTransfer::CloseImportFile() {
 // ---- Erase -----------------------------------------------------------------------------------------------
 
 void ConfigTransfer::Erase() {
-    if (!m_import || m_state != State::Idle || !Online())
+    if (!m_import || (m_state != State::Idle && !Stalled()) || !Online())
         return;
+    if (Stalled())
+        Fail(std::string());
     m_longFormat = false;
     if (SendCommand(kEraseCommand, 1, 1, m_device, nullptr, 0) != kSendQueued)
         return;
@@ -401,10 +410,24 @@ void ConfigTransfer::Fail(const std::string& message) {
 }
 
 void ConfigTransfer::OnTimeout() {
-    if (m_state == State::Idle)
+    if (m_state == State::Idle || !m_waiting)
         return;
     PostDeviceEvent(m_device, "Operation timeout");
-    Fail(std::string());
+    // The device is free again, but the transfer is not given up: should the reply still come, it is
+    // taken as in time and the transfer goes on from it, until another transfer starts or the dialog
+    // closes. An export may be started again at once.
+    EndWait();
+    if (m_state == State::Exporting)
+        EnableStart(true);
+}
+
+void ConfigTransfer::Resume() {
+    if (m_waiting)
+        return;
+    // A reply came after the time-out and the next block went out: a new wait for it.
+    if (m_state == State::Exporting)
+        EnableStart(false);
+    BeginWait();
 }
 
 void ConfigTransfer::Cancel() {

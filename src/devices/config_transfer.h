@@ -64,12 +64,15 @@ public:
     void Erase();
     // A reply 23, 24 or 25; acted on only in the state that waits for it.
     void OnReply(const ReplyView& reply);
-    // Timer 4: a transfer that got no reply in 240 s ends with "Operation timeout".
+    // Timer 4: no reply in 240 s: "Operation timeout", the wait ends and the device is free. The reply,
+    // should it still come, goes on with the transfer as in time.
     void OnTimeout();
     // Closing or cancelling the dialog: ends the wait, frees the device, drops a partial export.
     void Cancel();
 
     State GetState() const { return m_state; }
+    // The wait ran out without the reply: the transfer goes on only if the reply still comes.
+    bool Stalled() const { return m_state != State::Idle && !m_waiting; }
     // Export may start at once; import only after a successful erase, and only once per erase.
     bool StartEnabled() const { return m_startEnabled; }
     bool IsImport() const { return m_import; }
@@ -90,6 +93,8 @@ private:
     void FinishImportOrFail(const char* percentFormat);
     void BeginWait();
     void EndWait();
+    // A request went out after a late reply: the wait begins again.
+    void Resume();
     void EnableStart(bool enable);
     // Ends a transfer that cannot go on: the wait ends and a partial export is removed.
     void Fail(const std::string& message);

@@ -207,6 +207,50 @@ TEST_F(ConfigSimTest, ExportThenImportRoundTripInBothFormats) {
     }
 }
 
+// A device that sends every acknowledgement and block twice, and whose first block comes after the
+// dialog's wait ran out: the export still ends with every block once in the file, the import sends every
+// block once.
+TEST_F(ConfigSimTest, RepeatedAndLateRepliesThroughTheNetwork) {
+    ServeTransfers(false);
+    sim.SetReplyRepeat(index, 23, 2);
+    sim.SetReplyRepeat(index, 25, 2);
+    sim.SetReplyDelay(index, 23, std::chrono::milliseconds(400));
+    const std::string path = (dir / "twice.mux").string();
+    {
+        CConfigTransferDlg dlg(device.get(), 0);
+        dlg.PathEdit()->setText(QString::fromStdString(path));
+        dlg.StartButton()->click();
+        ASSERT_TRUE(sim.WaitForRequests(index, 23, 1));
+        ASSERT_TRUE(dlg.Timers().Fire(kTransferTimerId));
+        EXPECT_EQ(events.Count("Operation timeout"), 1);
+        EXPECT_EQ(device->busy, 0);
+        sim.SetReplyDelay(index, 23, std::chrono::milliseconds(0));
+        ASSERT_TRUE(WaitFor([&] { return dlg.CancelButton()->text() == "Close"; }, 30000));
+    }
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> file{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_EQ(file.size(), size_t(114 + 250 * 1024));
+    for (int block : {1, 2, 125, 250}) {
+        const auto expected = ImageBlock(block, 1024);
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), file.begin() + 114 + (block - 1) * 1024))
+            << block;
+    }
+    {
+        CConfigTransferDlg dlg(device.get(), 1);
+        dlg.PathEdit()->setText(QString::fromStdString(path));
+        dlg.EraseButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return dlg.StartButton()->isEnabled(); }, 10000));
+        dlg.StartButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return dlg.CancelButton()->text() == "Close"; }, 30000));
+    }
+    const auto imported = Imported();
+    ASSERT_EQ(imported.size(), 250u);
+    for (int i = 0; i < 250; ++i)
+        EXPECT_EQ(imported[size_t(i)].b, uint8_t(i + 1)) << i;
+    EXPECT_EQ(prompt.shown.back().text, "Import config to device succeed!");
+    EXPECT_EQ(device->busy, 0);
+}
+
 TEST_F(ConfigSimTest, SilentDeviceTimesOutAndClosingFreesIt) {
     sim.SetHandler(index, [](const SimPacket&) -> std::optional<SimReply> { return std::nullopt; });
     CConfigTransferDlg dlg(device.get(), 0);

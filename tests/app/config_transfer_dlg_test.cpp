@@ -129,6 +129,13 @@ TEST_F(TransferDlgTest, TimeoutEndsTheWaitAndFinishedShowsClose) {
     EXPECT_EQ(device.busy, 0);
     EXPECT_TRUE(dlg.StartButton()->isEnabled());
     EXPECT_FALSE(fs::exists(dir / "b.mux"));
+    // The first block after the time-out still reaches the dialog and the export goes on with a new wait.
+    Deliver(23, 1, 250, std::vector<uint8_t>(1024, 1));
+    EXPECT_EQ(TakeCommand(), 23);
+    EXPECT_TRUE(dlg.Timers().IsActive(kTransferTimerId));
+    EXPECT_EQ(device.busy, 1);
+    EXPECT_FALSE(dlg.StartButton()->isEnabled());
+    ASSERT_TRUE(dlg.Timers().Fire(kTransferTimerId));
 
     dlg.StartButton()->click();
     for (int block = 1; block <= 250; ++block) {

@@ -208,37 +208,100 @@ TEST_F(ConfigTransferTest, ExportLongFormatHas175BlocksAndDoubledCounts) {
     EXPECT_TRUE(view.finished);
 }
 
-TEST_F(ConfigTransferTest, StalledOrCancelledExportLeavesNoFileAndFreesTheDevice) {
+// The reply to block 11 comes after the wait ran out: it is written as in time and the export goes on with
+// a new wait to a whole file. Closing the dialog instead gives the export up: no file, and a reply after
+// that does nothing. Repeated blocks are written once.
+TEST_F(ConfigTransferTest, ALateBlockGoesOnWithTheExportAndCancelLeavesNoFile) {
     // An older file of the same name survives an export that does not finish.
     const std::string path = (dir / "keep.mux").string();
-    std::ofstream(path) << "old";
     for (bool timeout : {true, false}) {
+        SCOPED_TRACE(timeout ? "late" : "cancelled");
+        std::ofstream(path) << "old";
         ConfigTransfer t(&device, false, view);
         t.Start(path);
         for (int block = 1; block <= 10; ++block) {
             ASSERT_TRUE(TakeSent());
             Feed(t, 23, uint8_t(block), 250, Block(block));
         }
-        Feed(t, 23, 3, 250, Block(3));  // a repeated block is not written twice
+        Feed(t, 23, 3, 250, Block(3));  // a repeated block is not written twice and asks for nothing
+        auto next = TakeSent();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->b, 11);
+        EXPECT_FALSE(TakeSent());
         EXPECT_EQ(device.busy, 1);
         if (timeout) {
             t.OnTimeout();
             EXPECT_EQ(events.Count("Operation timeout"), 1);
+            EXPECT_EQ(device.busy, 0);
+            EXPECT_FALSE(view.waiting);
             EXPECT_TRUE(view.startEnabled);  // may be tried again
+            EXPECT_EQ(ReadFile(path), std::vector<uint8_t>({'o', 'l', 'd'}));
+            Feed(t, 23, 11, 250, Block(11));
+            next = TakeSent();
+            ASSERT_TRUE(next);
+            EXPECT_EQ(next->command, 23);
+            EXPECT_EQ(next->b, 12);
+            EXPECT_EQ(next->c, 250);
+            EXPECT_EQ(device.busy, 1);
+            EXPECT_TRUE(view.waiting);
+            EXPECT_FALSE(view.startEnabled);
+            Feed(t, 23, 11, 250, Block(11));  // its copy
+            EXPECT_FALSE(TakeSent());
+            for (int block = 12; block <= 250; ++block) {
+                Feed(t, 23, uint8_t(block), 250, Block(block));
+                EXPECT_EQ(TakeSent().has_value(), block < 250) << block;
+            }
+            EXPECT_EQ(t.GetState(), ConfigTransfer::State::Idle);
+            EXPECT_EQ(device.busy, 0);
+            EXPECT_FALSE(view.waiting);
+            EXPECT_TRUE(view.finished);
+            const auto file = ReadFile(path);
+            ASSERT_EQ(file.size(), 114u + 250 * 1024);
+            for (int block : {3, 10, 11, 12, 250}) {
+                const auto expected = Block(block);
+                EXPECT_TRUE(
+                    std::equal(expected.begin(), expected.end(), file.begin() + 114 + (block - 1) * 1024))
+                    << block;
+            }
+            ASSERT_EQ(prompt.shown.size(), 1u);
+            EXPECT_EQ(prompt.shown[0].text, "Export config form device succeed!");
+            prompt.shown.clear();
         } else {
             t.Cancel();
+            EXPECT_EQ(t.GetState(), ConfigTransfer::State::Idle);
+            EXPECT_EQ(device.busy, 0);
+            EXPECT_FALSE(view.waiting);
+            EXPECT_FALSE(view.finished);
+            EXPECT_EQ(ReadFile(path), std::vector<uint8_t>({'o', 'l', 'd'}));
+            Feed(t, 23, 11, 250, Block(11));  // a reply after the dialog closed does nothing
+            EXPECT_FALSE(TakeSent());
         }
-        EXPECT_EQ(t.GetState(), ConfigTransfer::State::Idle);
-        EXPECT_EQ(device.busy, 0);
-        EXPECT_FALSE(view.waiting);
-        EXPECT_FALSE(view.finished);
-        EXPECT_EQ(ReadFile(path), std::vector<uint8_t>({'o', 'l', 'd'}));
         EXPECT_EQ(FilesInDir(), 1);
-        TakeSent();
-        Feed(t, 23, 11, 250, Block(11));  // a late reply does nothing
-        EXPECT_FALSE(TakeSent());
+        view.finished = false;
     }
     EXPECT_TRUE(prompt.shown.empty());
+}
+
+// Starting again after the time-out gives the stalled export up: its partial file goes, and a reply to it
+// that still comes is not taken for the new one's.
+TEST_F(ConfigTransferTest, StartingAgainAfterTheTimeOutGivesTheStalledExportUp) {
+    ConfigTransfer t(&device, false, view);
+    const std::string path = (dir / "again.mux").string();
+    t.Start(path);
+    ASSERT_TRUE(TakeSent());
+    Feed(t, 23, 1, 250, Block(1));
+    ASSERT_TRUE(TakeSent());
+    t.OnTimeout();
+    t.Start(path);
+    auto first = TakeSent();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->b, 1);
+    EXPECT_EQ(FilesInDir(), 1);     // the new export's temporary file only
+    Feed(t, 23, 2, 250, Block(2));  // the stalled export's block
+    EXPECT_FALSE(TakeSent());
+    EXPECT_EQ(t.Block(), 1);
+    t.Cancel();
+    EXPECT_EQ(FilesInDir(), 0);
 }
 
 TEST_F(ConfigTransferTest, ExportNeedsOnlineDeviceAndPath) {
@@ -406,9 +469,14 @@ TEST_F(ConfigTransferTest, ImportLongFormatPrefixesBlockNumbers) {
     EXPECT_TRUE(view.finished);
 }
 
-TEST_F(ConfigTransferTest, StalledImportTimesOutAndNeedsANewErase) {
-    const std::string path =
-        WriteConfigFile("ok.mux", 0x2101, std::vector<std::vector<uint8_t>>(200, Block(1)));
+// An acknowledgement after the time-out goes on with the import as in time (the next block with a new
+// wait); its copy sends nothing. A new erase gives the stalled import up: its acknowledgement is then not
+// the erase's reply.
+TEST_F(ConfigTransferTest, ALateAcknowledgementGoesOnWithTheImport) {
+    std::vector<std::vector<uint8_t>> blocks;
+    for (int i = 1; i <= 200; ++i)
+        blocks.push_back(Block(i));
+    const std::string path = WriteConfigFile("ok.mux", 0x2101, blocks);
     ConfigTransfer t(&device, true, view);
     EraseAndStart(t, path);
     ASSERT_TRUE(TakeSent());
@@ -416,17 +484,41 @@ TEST_F(ConfigTransferTest, StalledImportTimesOutAndNeedsANewErase) {
     EXPECT_EQ(events.Count("Operation timeout"), 1);
     EXPECT_EQ(device.busy, 0);
     EXPECT_FALSE(view.waiting);
-    Feed(t, 25, 1, 1, {});
+    t.Start(path);  // an import needs a new erase
     EXPECT_FALSE(TakeSent());
-    t.Start(path);
+    Feed(t, 25, 1, 1, {});
+    auto sent = TakeSent();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 25);
+    EXPECT_EQ(sent->b, 2);
+    EXPECT_EQ(sent->c, 200);
+    EXPECT_EQ(sent->payload, blocks[1]);
+    EXPECT_EQ(device.busy, 1);
+    EXPECT_TRUE(view.waiting);
+    EXPECT_EQ(view.percent, "0%#1");
+    Feed(t, 25, 1, 1, {});  // its copy
+    EXPECT_FALSE(TakeSent());
+    EXPECT_EQ(t.Block(), 2);
+
+    t.OnTimeout();
+    EXPECT_EQ(events.Count("Operation timeout"), 2);
+    t.Erase();
+    sent = TakeSent();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 24);
+    EXPECT_EQ(device.busy, 1);
+    Feed(t, 25, 2, 1, {});
     EXPECT_FALSE(TakeSent());
     // A wrong command in a waiting state is not this state's reply.
-    t.Erase();
-    ASSERT_TRUE(TakeSent());
     Feed(t, 23, 1, 1, {});
     EXPECT_EQ(t.GetState(), ConfigTransfer::State::Erasing);
     t.OnTimeout();
-    EXPECT_EQ(events.Count("Operation timeout"), 2);
+    EXPECT_EQ(events.Count("Operation timeout"), 3);
+    // The erase's reply after its time-out still enables the import.
+    Feed(t, 24, 1, 1, {});
+    EXPECT_TRUE(t.StartEnabled());
+    EXPECT_EQ(t.GetState(), ConfigTransfer::State::Idle);
+    EXPECT_EQ(device.busy, 0);
 }
 
 TEST(ConfigFileExtension, Table) {

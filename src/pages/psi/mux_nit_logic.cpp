@@ -152,7 +152,11 @@ PageStep MuxNitLogic::Refuse(int section, const std::string& problem) {
 }
 
 bool MuxNitLogic::IsCopy(const ReplyView& reply) const {
-    return reply.PayloadLength() > 0 && reply.B() >= 1 && reply.B() < m_awaited.AwaitedName();
+    // An empty section reply names nothing; a send's acknowledgement names its section in b alone, with
+    // or without a payload.
+    if (reply.Command() == kCmdGetNit && reply.PayloadLength() == 0)
+        return false;
+    return reply.B() >= 1 && reply.B() < m_awaited.AwaitedName();
 }
 
 bool MuxNitLogic::TakeLate(const ReplyView& reply) {

@@ -113,6 +113,7 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
     m_model.SetCurrentItem(nullptr);
     m_model.TakeLockNotes();
     m_pmtIndex = m_pmtCount = 0;
+    m_pmtMissing = false;
     m_taken.clear();
     m_awaited.Expect(kReadPat);
     m_read.Begin();
@@ -138,8 +139,11 @@ int CMuxPsiChain::ReplyName(const ReplyView& reply) const {
     switch (reply.Command()) {
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
-            if (!reply.U8(0, &channel) || !reply.U8(1, &slot))
+            // The multi-channel variants' replies lead with five bytes: fewer name nothing.
+            if (!reply.U8(0, &channel) || !reply.U8(1, &slot) ||
+                (IsMultiChannel(m_pageParam) && reply.PayloadLength() < 5)) {
                 return AwaitedCommand::kNoName;
+            }
             return PmtName(channel, slot);
         }
         case kReadNit:
@@ -188,7 +192,8 @@ PageStep CMuxPsiChain::Finish(PageStep step, bool complete) {
     step.command = -1;
     step.payload.clear();
     m_awaited.Clear();
-    if (complete)
+    // A PMT that did not arrive leaves the tables incomplete even when the chain reached its end.
+    if (complete && !m_pmtMissing)
         m_read.Complete();
     m_pmtIndex = m_pmtCount = 0;
     std::vector<std::string> locked = m_model.TakeLockNotes();
@@ -264,18 +269,24 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
         }
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
-            // The channel must be one of this device's and the slot one of the 128 buffers.
-            if (!reply.U8(0, &channel) || !reply.U8(1, &slot) || channel >= ChannelCount() ||
-                slot >= kPsiPrograms) {
+            // A reply too short for its five leading bytes names nothing: it answers the PMT asked for
+            // without it, and the chain goes on.
+            if (n < 5) {
+                m_pmtMissing = true;
+            } else if (!reply.U8(0, &channel) || !reply.U8(1, &slot) || channel >= ChannelCount() ||
+                       slot >= kPsiPrograms) {
+                // The channel must be one of this device's and the slot one of the 128 buffers.
                 return Finish(step);
-            }
-            if (n != 5 && n > 5 && p[5] == 0x02) {
+            } else if (n > 5 && p[5] == 0x02) {
                 int length = n - 5;
                 if (length > kPsiTableBuffer)
                     return Finish(step);
                 Slot(1, slot + 1).assign(p + 5, p + 5 + SectionBytes(p + 5, length));
                 m_model.ParsePmt(0, slot, p + 5, length);
             }
+            // Another slot than the one asked for: that one did not come.
+            if (n >= 5 && ReplyName(reply) != m_awaited.AwaitedName())
+                m_pmtMissing = true;
             if (m_pmtIndex < m_pmtCount) {
                 uint8_t index = static_cast<uint8_t>(m_pmtIndex++);
                 return Request(step, kReadPmt, {ch, index}, 1, 1, index);
@@ -402,8 +413,15 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
         }
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
-            if (!reply.U8(0, &channel) || !reply.U8(1, &slot))
-                return Finish(step);
+            if (!reply.U8(0, &channel) || !reply.U8(1, &slot)) {
+                // It names nothing: the PMT asked for did not come, and the chain goes on.
+                m_pmtMissing = true;
+                if (auto next = PmtRequestSingle(step))
+                    return *next;
+                m_model.PmtsRoot()->expanded = true;
+                m_pmtIndex = m_pmtCount = 0;
+                return Request(step, kReadCat, TablePayload());
+            }
             int at = 2;
             if (m_pageParam == 19 && reply.Type() == 12548)
                 at = 5;
@@ -430,6 +448,10 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             Slot(storeChannel, storeProgram).assign(p + at, p + at + SectionBytes(p + at, sectionLength));
             int parseChannel = m_pageParam == 0 ? channel : 1;
             m_model.ParsePmt(parseChannel, slot, p + at, sectionLength);
+            // Another program than the one asked for: that one did not come (on variant 0 its node would
+            // still hold an older read's PMT).
+            if (ReplyName(reply) != m_awaited.AwaitedName())
+                m_pmtMissing = true;
             if (auto next = PmtRequestSingle(step))
                 return *next;
             m_model.PmtsRoot()->expanded = true;

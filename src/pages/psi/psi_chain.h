@@ -120,6 +120,7 @@ private:
     std::vector<int> m_taken;  // what the replies of this read named: command << 16 | name
     int m_pmtIndex = 0;
     int m_pmtCount = 0;
+    bool m_pmtMissing = false;  // a PMT reply of this read came without what it answers
 
     std::array<uint8_t, kPsiTableBuffer> m_pat{};
     std::array<uint8_t, kPsiTableBuffer> m_cat{};

@@ -355,6 +355,33 @@ TEST_F(MuxNitEditViewTest, SendStepsLateMissingOrCopied) {
     EXPECT_EQ(Bytes(inTime[0].begin() + 1, inTime[0].end()), Section(page.Logic()->Table(), 0));
 }
 
+// Acknowledgements without a payload name their section in b alone: after the wait ran out, a copy of the
+// first one changes nothing, and the second one, late, still sends the third section.
+TEST_F(MuxNitEditViewTest, AnEmptyAcknowledgementCopiedAfterTheTimeOutIsNotTaken) {
+    Bind(0);
+    page.Logic()->Table() = MakeTable(7);
+    page.UpdateData(false);
+    page.OnSendA();
+    const NitTable& t = page.Logic()->Table();
+    ASSERT_EQ(t.sectionCount, 3);
+    EXPECT_EQ(Sent(0x30).payload, Section(t, 0));
+    fx.FeedReply(0x30, {}, 1, 3);
+    auto s = Sent(0x30);
+    EXPECT_EQ(s.b, 2);
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.FeedReply(0x30, {}, 1, 3);
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    fx.FeedReply(0x30, {}, 2, 3);
+    s = Sent(0x30);
+    EXPECT_EQ(s.b, 3);
+    EXPECT_EQ(s.c, 3);
+    EXPECT_EQ(s.payload, Bytes(t.image.Slot(2), t.image.Slot(2) + 1024));
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(0x30, {}, 3, 3);
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_FALSE(page.IsBusy());
+}
+
 TEST_F(MuxNitEditViewTest, ASilentGetBOfTheTwoChannelModelKeepsSendFromWriting) {
     Bind(1);
     page.OnGetB();

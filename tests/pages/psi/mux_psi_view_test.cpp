@@ -263,8 +263,9 @@ TEST_F(MuxPsiViewTest, AParseReplyAfterItsTimeOutStartsTheRead) {
 
 // Every step of the read and write chains of a two-program channel: a reply late, missing or repeated,
 // then an untouched Set. Late gives the same tables and the same bytes written as in time; missing keeps
-// Set from writing; a copy of the first PMT while the second is awaited changes nothing; the two empty
-// PMT write replies are both taken.
+// Set from writing; a PMT reply that comes empty lets the read go on to the SDT but keeps Set from
+// writing too; a copy of the first PMT while the second is awaited changes nothing; the two empty PMT
+// write replies are both taken.
 TEST_F(MuxPsiViewTest, ChainStepsLateMissingOrCopiedThenSet) {
     const Bytes pat2 = testing::MakePat(2, 0x0421, false);
     const Bytes pmt2 = testing::MakePmt(2);
@@ -286,13 +287,16 @@ TEST_F(MuxPsiViewTest, ChainStepsLateMissingOrCopiedThenSet) {
         {40, Cat({0}, pat2), {}}, {42, Cat({0, 0}, pmt), {}}, {42, Cat({0, 1}, pmt2), {}},
         {46, Cat({0}, cat), {}},  {48, Cat({0}, nit), {}},    {44, Cat({0}, sdt), {}},
     };
-    enum class Kind { kInTime, kLate, kMissing, kCopy };
+    enum class Kind { kInTime, kLate, kMissing, kCopy, kEmpty };
     struct Case {
         bool writing;
         size_t step;
         Kind kind;
     };
-    std::vector<Case> cases = {{false, 0, Kind::kInTime}, {false, 2, Kind::kCopy}};
+    std::vector<Case> cases = {{false, 0, Kind::kInTime},
+                               {false, 2, Kind::kCopy},
+                               {false, 1, Kind::kEmpty},
+                               {false, 2, Kind::kEmpty}};
     for (size_t i = 0; i < read.size(); ++i) {
         cases.push_back({false, i, Kind::kLate});
         cases.push_back({false, i, Kind::kMissing});
@@ -321,11 +325,11 @@ TEST_F(MuxPsiViewTest, ChainStepsLateMissingOrCopiedThenSet) {
                     return false;
                 }
             }
-            fx.FeedReply(step.command, step.reply);
+            fx.FeedReply(step.command, chain && c.step == i && c.kind == Kind::kEmpty ? Bytes{} : step.reply);
         }
         EXPECT_FALSE(fx.TakeSentPacket().has_value());
         EXPECT_FALSE(page.IsBusy());
-        return true;
+        return !(chain && c.kind == Kind::kEmpty);
     };
     fx.Bind(&page, 17);
     ReadAll(0, sdt);

@@ -90,6 +90,28 @@ TEST_F(PsiChainTest, MultiChannelReadWithTwoNitSegments) {
     EXPECT_FALSE(chain.IsRunning());
 }
 
+// The segments name themselves: a copy of segment 1 while segment 2 is awaited changes nothing, in time
+// or after the wait ran out; segment 2 after the wait ran out goes on with the read as in time.
+TEST_F(PsiChainTest, SegmentCopiesChangeNothingAndALateSegmentGoesOn) {
+    Use(17);
+    chain.BeginRead(2, 0);
+    Feed(39, Cat({2}, testing::MakePat(0, 1, false)));
+    ExpectRequest(Feed(45, Cat({2}, cat)), {47, {2}, 1, 1});
+    ExpectRequest(Feed(47, Cat({2}, nit), 1, 2), {47, {2}, 2, 2});
+    EXPECT_TRUE(Feed(47, Cat({2}, nit), 1, 2).IsEmpty());
+    chain.WaitEnded();
+    Reply copy = MakeReply(47, Cat({2}, nit), 1, 2);
+    EXPECT_FALSE(chain.TakeLate(copy.View()));
+    Reply late = MakeReply(47, {2, 0x40}, 2, 2);
+    ASSERT_TRUE(chain.TakeLate(late.View()));
+    ExpectRequest(chain.OnReply(late.View()), {43, {2}, 1, 1});
+    ExpectRequest(Feed(43, Cat({2}, sdt), 1, 2), {43, {2}, 2, 2});
+    EXPECT_TRUE(Feed(43, Cat({2}, sdt), 1, 2).IsEmpty());
+    EXPECT_EQ(Feed(43, {2, 0x42}, 2, 2).wait, PageStep::Wait::kEnd);
+    EXPECT_EQ(model.NitRoot()->children.size(), 18u);
+    EXPECT_TRUE(chain.MayWrite());
+}
+
 TEST_F(PsiChainTest, MultiChannelSdtOfTwoSegmentsIsReadAsOneSection) {
     Use(17);
     Bytes big = testing::MakeSdt(12);
@@ -124,7 +146,6 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
     Case cases[] = {
         {"channel beyond the device's", 41, Cat({4, 0, 0, 0, 0}, pmt1), 1, 1},
         {"slot beyond 128", 41, Cat({2, 128, 0, 0, 0}, pmt1), 1, 1},
-        {"too short for its bytes", 41, {2}, 1, 1},
         {"PMT larger than its buffer", 41, Cat({2, 0, 0, 0, 0}, Cat({0x02}, Bytes(2100, 0))), 1, 1},
     };
     for (const Case& c : cases) {
@@ -155,6 +176,44 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
     EXPECT_TRUE(Feed(39, Cat({2}, pat)).IsEmpty());
     chain.BeginRead(2, 0);
     EXPECT_TRUE(Feed(45, Cat({2}, cat)).IsEmpty());
+}
+
+// A PMT reply that comes empty or too short to name its slot answers the PMT asked for without it: the
+// chain goes on to the last table, and the read stays incomplete so that Set writes nothing. So does a
+// reply naming another slot than the one asked for (taken there; the one asked for never came). The
+// device's own "no PMT here" reply (five bytes on the multi-channel variants) is a whole answer.
+TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
+    struct Case {
+        int variant;
+        Bytes first;  // the reply to the first PMT request
+        bool whole;   // the read counts as complete
+        int pmts;     // PMT nodes shown
+    } cases[] = {
+        {17, {}, false, 1},
+        {17, {2, 0, 0}, false, 1},
+        {17, {2, 0, 0, 0, 0}, true, 1},
+        {17, Cat({2, 1, 0, 0, 0}, pmt2), false, 1},
+        {64, {}, false, 1},
+        {64, {1}, false, 1},
+        {64, Cat({1, 2}, pmt2), false, 1},
+        {64, Cat({1, 1}, pmt1), true, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.variant) + " " + std::to_string(c.first.size()) + " bytes");
+        Use(c.variant);
+        const bool multi = c.variant == 17;
+        const Bytes lead = multi ? Bytes{2} : Bytes{};
+        chain.BeginRead(multi ? 2 : 0, 0);
+        ExpectRequest(Feed(39, Cat(lead, pat)), {41, multi ? Bytes{2, 0} : Bytes{2, 1}});
+        ExpectRequest(Feed(41, c.first), {41, multi ? Bytes{2, 1} : Bytes{2, 2}});
+        ExpectRequest(Feed(41, multi ? Cat({2, 1, 0, 0, 0}, pmt2) : Cat({1, 2}, pmt2)), {45, lead});
+        ExpectRequest(Feed(45, Cat(lead, cat)), {47, lead});
+        ExpectRequest(Feed(47, Cat(lead, nit)), {43, lead});
+        PageStep last = Feed(43, Cat(lead, sdt));
+        EXPECT_EQ(last.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(model.Tree().ChildCount(model.PmtsRoot()), c.pmts);
+        EXPECT_EQ(chain.MayWrite(), c.whole);
+    }
 }
 
 TEST_F(PsiChainTest, Variant102ModuleCount) {
@@ -304,6 +363,37 @@ TEST_F(PsiChainTest, WriteChainSendsCheckedSections) {
     PageStep end = Feed(44, {});
     EXPECT_EQ(end.wait, PageStep::Wait::kEnd);
     EXPECT_TRUE(Feed(44, {}).IsEmpty());
+}
+
+// A read of fewer programs (another channel, or the device's PAT changed) leaves no PMT of the read
+// before in the buffers: Set writes the PMTs of the PAT it writes, never one read with an older PAT.
+TEST_F(PsiChainTest, ASecondReadWritesNoPmtOfTheReadBefore) {
+    const Bytes pat1 = testing::MakePat(1, 0x0421, false);
+    for (int variant : {17, 65}) {
+        SCOPED_TRACE(variant);
+        Use(variant);
+        const bool multi = variant == 17;
+        auto read = [&](uint8_t ch, const Bytes& table, int programs) {
+            const Bytes lead = multi ? Bytes{ch} : Bytes{};
+            chain.BeginRead(ch, 0);
+            Feed(39, Cat(lead, table));
+            for (uint8_t i = 0; i < programs; ++i) {
+                const Bytes& pmt = i == 0 ? pmt1 : pmt2;
+                Feed(41, multi ? Cat({ch, i, 0, 0, 0}, pmt) : Cat({0, i}, pmt));
+            }
+            Feed(45, Cat(lead, cat));
+            Feed(47, Cat(lead, nit));
+            EXPECT_EQ(Feed(43, Cat(lead, sdt)).wait, PageStep::Wait::kEnd);
+            EXPECT_TRUE(chain.MayWrite());
+        };
+        read(0, pat, 2);
+        read(multi ? 1 : 0, pat1, 1);
+        ASSERT_TRUE(chain.PackForWrite(nullptr));
+        const uint8_t ch = multi ? 1 : 0;
+        EXPECT_EQ(chain.BeginWrite(ch).payload, multi ? Cat({ch}, pat1) : pat1);
+        ExpectRequest(Feed(40, {}), {42, Cat({ch, 0}, pmt1)});
+        ExpectRequest(Feed(42, {}), {46, multi ? Cat({ch}, cat) : cat});
+    }
 }
 
 TEST_F(PsiChainTest, WriteWithoutPmtsAndWithARefusedSection) {
