@@ -171,8 +171,10 @@ TEST(EncoderAsiTest, AReplyAfterTheTimeOutCarriesTheSequenceOn) {
 // The program nodes under a tree's root (the CA information node is not one).
 int ProgramNodes(QTreeWidget* tree) {
     int n = 0;
-    for (int i = 0; i < Root(tree)->childCount(); ++i)
-        n += Root(tree)->child(i)->text(0).front().isDigit() ? 1 : 0;
+    for (int i = 0; i < Root(tree)->childCount(); ++i) {
+        const QString text = Root(tree)->child(i)->text(0);
+        n += !text.isEmpty() && text.front().isDigit() ? 1 : 0;
+    }
     return n;
 }
 
