@@ -168,6 +168,79 @@ TEST(EncoderAsiTest, AReplyAfterTheTimeOutCarriesTheSequenceOn) {
     }
 }
 
+// The program nodes under a tree's root (the CA information node is not one).
+int ProgramNodes(QTreeWidget* tree) {
+    int n = 0;
+    for (int i = 0; i < Root(tree)->childCount(); ++i) {
+        const QString text = Root(tree)->child(i)->text(0);
+        n += !text.isEmpty() && text.front().isDigit() ? 1 : 0;
+    }
+    return n;
+}
+
+// A reply that never comes ends the sequence with "Operation timeout": the tree keeps the programs whose
+// replies came, the next sequence starts again from the first program and reads the whole list, and the
+// missing reply, should it come after that newer request, changes nothing.
+TEST(EncoderAsiTest, AMissingReplyAtAnyStepKeepsWhatCameAndTheNextSequenceReadsTheWholeList) {
+    struct Case {
+        const char* name;
+        bool output;  // the output list (Refresh Out), else the input analysis
+        int at;       // the request whose reply never comes
+        int shown;    // program nodes the tree keeps
+    };
+    const Case cases[] = {
+        {"analysis, 0x20", false, 0, 0},        {"analysis, CA list", false, 1, 0},
+        {"analysis, program 1", false, 2, 0},   {"analysis, program 2", false, 3, 1},
+        {"analysis, program 3", false, 4, 2},   {"output list, program 1", true, 0, 0},
+        {"output list, program 2", true, 1, 1}, {"output list, program 3", true, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        AsiPage p;
+        p.Analyze();
+        p.Select(1);
+        Pump(p.fx, p.sim);
+        p.Select(3);
+        Pump(p.fx, p.sim);
+        QTest::mouseClick(c.output ? p.page.m_refreshOut : p.page.m_analyze, Qt::LeftButton);
+        for (int i = 0; i < c.at; ++i) {
+            auto sent = p.fx.TakeSentPacket();
+            ASSERT_TRUE(sent);
+            auto reply = p.sim.Handle(sent->command, sent->payload);
+            ASSERT_TRUE(reply);
+            p.fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
+        }
+        auto missing = p.fx.TakeSentPacket();
+        ASSERT_TRUE(missing);
+        EXPECT_TRUE(p.page.IsBusy());
+        ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        EXPECT_EQ(p.fx.Events().Count("Operation timeout"), 1);
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(ProgramNodes(c.output ? p.page.m_outputTree : p.page.m_inputTree), c.shown);
+
+        QTest::mouseClick(p.page.m_refreshOut, Qt::LeftButton);
+        auto next = p.fx.TakeSentPacket();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->command, 0x22);
+        EXPECT_EQ(next->payload, (std::vector<uint8_t>{1, 1}));
+        if (!c.output) {
+            // Another command than the output list's: it answers the older request, so it is dropped.
+            auto late = p.sim.Handle(missing->command, missing->payload);
+            ASSERT_TRUE(late);
+            p.fx.FeedReply(missing->command, late->payload, late->b, late->c);
+            EXPECT_FALSE(p.fx.TakeSentPacket());
+            EXPECT_EQ(ProgramNodes(p.page.m_inputTree), c.shown);
+            EXPECT_TRUE(p.page.IsBusy());
+        }
+        auto reply = p.sim.Handle(next->command, next->payload);
+        p.fx.FeedReply(next->command, reply->payload, reply->b, reply->c);
+        EXPECT_EQ(Indexes(Pump(p.fx, p.sim), 0x22), (std::vector<int>{2, 3}));
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_TRUE(Child(p.page.m_outputTree, "1 "));
+        EXPECT_TRUE(Child(p.page.m_outputTree, "3 "));
+    }
+}
+
 TEST(EncoderAsiTest, SelectEditAndRemoveAProgram) {
     AsiPage p;
     p.Analyze();

@@ -1,8 +1,10 @@
 // Every read chain of the encoder and modulator pages, one table: for each step a reply after its wait
 // ran out gives the same end state and the same Set bytes as in time, a reply that never comes keeps Set
-// from writing (it asks for a Get and sends nothing), and a second copy of a reply changes nothing.
+// from writing (it asks for a Get, sends nothing and leaves what was typed in the form), and a second copy
+// of a reply changes nothing.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -55,7 +57,25 @@ struct Outcome {
     std::vector<Packet> reads;
     std::vector<Packet> sets;
     std::vector<std::string> messages;
+    QString typed;     // what the operator typed before a Set after a read that stopped part-way
+    QString afterSet;  // what that field shows once Set was pressed
 };
+
+// The first field the operator can type into: a line edit, or the page's text.
+QWidget* TypingField(QWidget* page) {
+    for (QLineEdit* e : page->findChildren<QLineEdit*>())
+        if (e->isVisibleTo(page) && e->isEnabled() && !e->isReadOnly())
+            return e;
+    return page->findChild<QPlainTextEdit*>();
+}
+
+QString FieldText(QWidget* field) {
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        return e->text();
+    if (auto* t = qobject_cast<QPlainTextEdit*>(field))
+        return t->toPlainText();
+    return {};
+}
 
 std::optional<SentPacket> TakeRequest(PageFixture& fx) {
     while (auto sent = fx.TakeSentPacket())
@@ -101,7 +121,14 @@ Outcome Drive(const Row& row, Mode mode, int at) {
     }
     QCoreApplication::processEvents();
     fx.Prompt().shown.clear();
+    QWidget* field = mode == Mode::kMissing ? TypingField(page.get()) : nullptr;
+    if (auto* e = qobject_cast<QLineEdit*>(field))
+        e->setText("7A");
+    else if (auto* t = qobject_cast<QPlainTextEdit*>(field))
+        t->setPlainText("7A");
+    out.typed = FieldText(field);
     row.set(*page);
+    out.afterSet = FieldText(field);
     const auto answer = [&device](const test::SimPacket& p) -> std::optional<test::SimReply> {
         if (std::optional<Bytes> reply = device(p.command, p.payload))
             return test::SimReply{p.command, std::move(*reply)};
@@ -316,6 +343,9 @@ TEST(EncoderModulatorChainTest, LateMissingAndRepeatedRepliesAtEveryStepOfEveryR
             EXPECT_EQ(int(missing.reads.size()), step + 1);
             EXPECT_TRUE(missing.sets.empty());
             EXPECT_EQ(missing.messages, std::vector<std::string>{kReadFirst});
+            // What the operator typed stays in the form.
+            EXPECT_FALSE(missing.typed.isEmpty());
+            EXPECT_EQ(missing.afterSet, missing.typed);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <deque>
 
 #include "encoder_multi_support.h"
 #include "pages/encoder/magnum_cmd_view.h"
@@ -570,6 +571,89 @@ TEST(MagnumCmdTest, AWriteWhoseReplyCameAfterTheTimeOutStillWritesEveryLine) {
     ASSERT_EQ(lines.size(), 12u);
     EXPECT_EQ(std::string(lines[11].begin(), lines[11].end()), "line 12\r\n");
     EXPECT_EQ(fx.Events().Count("Operation timeout"), 1);
+}
+
+// A script of twelve lines as the device must receive it: three 0x63 packets (lead bytes 0, pair 0, first
+// line 0, 5 and 10, count 12), each with five 180-byte line slots, every line ending in "\r\n".
+std::vector<std::vector<uint8_t>> TwelveLinePackets() {
+    std::vector<std::vector<uint8_t>> packets;
+    for (int first = 0; first < 12; first += 5) {
+        std::vector<uint8_t> p = {0, 0, 0, uint8_t(first), 12};
+        p.resize(905, 0);
+        for (int k = 0; k < 5 && first + k < 12; ++k) {
+            const std::string line = "line " + std::to_string(first + k + 1) + "\r\n";
+            std::copy(line.begin(), line.end(), p.begin() + 5 + 180 * k);
+        }
+        packets.push_back(p);
+    }
+    return packets;
+}
+
+// Every step of a script write with its acknowledgement late, sent twice or missing. Late or twice, the
+// write sends what it sends in time and the pair holds the twelve new lines; missing, the write stops with
+// "Operation timeout" and the next Set sends the whole script again.
+TEST(MagnumCmdTest, EveryStepOfAScriptWriteLateRepeatedOrMissing) {
+    enum class Fault { kLate, kCopy, kMissing };
+    const std::vector<std::vector<uint8_t>> expected = TwelveLinePackets();
+    for (const Fault fault : {Fault::kLate, Fault::kCopy, Fault::kMissing}) {
+        for (int at = 0; at < 3; ++at) {
+            SCOPED_TRACE(testing::Message() << "fault " << int(fault) << " at packet " << at);
+            PageFixture fx(0x1302);
+            EncoderMultiSim sim(0x1302);
+            Cmagnum_cmd4 page;
+            fx.Bind(&page, 81);
+            QString text;
+            for (int i = 1; i <= 12; ++i)
+                text += QString("line %1\n").arg(i);
+            page.m_text->setPlainText(text);
+            QTest::mouseClick(page.m_set, Qt::LeftButton);
+            // As the link does, a request the page sends while taking a reply leaves before the next reply.
+            std::deque<test::SentPacket> queue;
+            const auto take = [&] {
+                if (auto sent = fx.TakeSentPacket())
+                    queue.push_back(*sent);
+            };
+            take();
+            std::vector<std::vector<uint8_t>> packets;
+            for (int step = 0; !queue.empty() && step < 8; ++step) {
+                const test::SentPacket sent = queue.front();
+                queue.pop_front();
+                ASSERT_EQ(sent.command, 0x63);
+                packets.push_back(sent.payload);
+                const auto reply = sim.Handle(sent.command, sent.payload);
+                ASSERT_TRUE(reply);
+                if (step == at && fault != Fault::kCopy) {
+                    EXPECT_TRUE(page.IsBusy());
+                    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+                    if (fault == Fault::kMissing)
+                        break;
+                }
+                fx.FeedReply(0x63, reply->payload);
+                take();
+                if (step == at && fault == Fault::kCopy) {
+                    fx.FeedReply(0x63, reply->payload);
+                    take();
+                }
+            }
+            EXPECT_EQ(fx.Events().Count("Operation timeout"), fault == Fault::kCopy ? 0 : 1);
+            if (fault == Fault::kMissing) {
+                EXPECT_EQ(packets,
+                          std::vector<std::vector<uint8_t>>(expected.begin(), expected.begin() + at + 1));
+                EXPECT_FALSE(page.IsBusy());
+                QTest::mouseClick(page.m_set, Qt::LeftButton);
+                packets.clear();
+                for (const auto& sent : Pump(fx, sim))
+                    packets.push_back(sent.payload);
+            }
+            EXPECT_EQ(packets, expected);
+            EXPECT_FALSE(page.IsBusy());
+            EXPECT_FALSE(page.Logic().Waiting());
+            const auto lines = sim.ScriptLines(0);
+            ASSERT_EQ(lines.size(), 12u);
+            EXPECT_EQ(std::string(lines[0].begin(), lines[0].end()), "line 1\r\n");
+            EXPECT_EQ(std::string(lines[11].begin(), lines[11].end()), "line 12\r\n");
+        }
+    }
 }
 
 }  // namespace magnum_test
