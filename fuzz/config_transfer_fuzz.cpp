@@ -42,6 +42,7 @@ public:
         Check(waiting);
         waiting = false;
     }
+    void RestartWait() override { Check(waiting); }
     void ShowFinished() override {}
     bool waiting = false;
 };

@@ -155,6 +155,10 @@ void CConfigTransferDlg::EndWait() {
     RefreshControls();
 }
 
+void CConfigTransferDlg::RestartWait() {
+    m_timers->SetTimer(kTransferTimerId, kTransferWaitMs);
+}
+
 void CConfigTransferDlg::ShowFinished() {
     m_cancel->setText("Close");
 }

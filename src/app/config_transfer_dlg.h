@@ -59,6 +59,7 @@ public:
     void EnableStart(bool enable) override;
     void BeginWait() override;
     void EndWait() override;
+    void RestartWait() override;
     void ShowFinished() override;
 
 public slots:

@@ -422,8 +422,10 @@ void ConfigTransfer::OnTimeout() {
 }
 
 void ConfigTransfer::Resume() {
-    if (m_waiting)
+    if (m_waiting) {
+        m_view.RestartWait();
         return;
+    }
     // A reply came after the time-out and the next block went out: a new wait for it.
     if (m_state == State::Exporting)
         EnableStart(false);

@@ -40,6 +40,9 @@ public:
     // The wait: timer 4 for 240 s and the wait cursor; EndWait stops both. Neither is called twice in a row.
     virtual void BeginWait() = 0;
     virtual void EndWait() = 0;
+    // A block went out while the wait runs: timer 4 starts its 240 s again, so that only a device that
+    // stays silent times out, however long the whole transfer takes.
+    virtual void RestartWait() = 0;
     // A transfer completed: "Cancel" becomes "Close".
     virtual void ShowFinished() = 0;
 

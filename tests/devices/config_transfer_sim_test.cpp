@@ -43,6 +43,7 @@ public:
     void EnableStart(bool) override {}
     void BeginWait() override {}
     void EndWait() override {}
+    void RestartWait() override {}
     void ShowFinished() override { finished = true; }
 
     ConfigTransfer transfer;

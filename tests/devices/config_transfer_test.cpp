@@ -41,11 +41,16 @@ public:
         EXPECT_TRUE(waiting);
         waiting = false;
     }
+    void RestartWait() override {
+        EXPECT_TRUE(waiting);
+        ++restarts;
+    }
     void ShowFinished() override { finished = true; }
 
     int range = -1, progress = -1;
     std::string percent, blockCount;
     bool startEnabled = false, waiting = false, finished = false;
+    int restarts = 0;
 };
 
 class ConfigTransferTest : public ::testing::Test {
@@ -162,6 +167,9 @@ TEST_F(ConfigTransferTest, ExportWritesHeaderAndAllBlocksOnlyWhenComplete) {
         }
     }
     EXPECT_FALSE(TakeSent());
+    // Every block asked for after the first starts the 240 s again: a long transfer that keeps going never
+    // times out.
+    EXPECT_EQ(view.restarts, 249);
     const auto file = ReadFile(path);
     ASSERT_EQ(file.size(), 114u + 250 * 1024);
     const auto header = EncodeDeviceRecord(device);
