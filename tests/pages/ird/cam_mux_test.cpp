@@ -247,18 +247,31 @@ TEST(CamMuxTest, ASecondCopyOfAProgramReplyIsIgnored) {
     EXPECT_EQ(p.page.m_programs->topLevelItem(2)->text(1), "($)O3");  // the last program is read
 }
 
-// A program reply that carries another program than the one asked for (here 200, outside the table, for
-// program 2) still moves the read on to the next number.
+// A program reply that carries another program than the one asked for still moves the read on to the next
+// number, and its record lands in the slot of the program it names: one outside 1..128 is not stored.
 TEST(CamMuxTest, AReplyCarryingAnotherProgramMovesTheReadOn) {
-    MuxPage p;
-    InputReplies replies;
-    replies.program = [](std::vector<uint8_t>& reply) {
-        if (reply[1] == 2)
-            reply[1] = 200;
+    const struct {
+        const char* what;
+        std::vector<uint8_t> numbers;  // the program each reply carries, in order
+        std::vector<QString> names;    // the rows' names ("" for a row no reply filled)
+        std::vector<QString> sids;
+    } cases[] = {
+        {"program 200 for 2", {1, 200, 3}, {"($)O1", "", "($)O3"}, {"0001", "0000", "0003"}},
+        {"program 3 before 2", {1, 3, 2}, {"($)O1", "($)O2", "($)O3"}, {"0001", "0002", "0003"}},
     };
-    p.Read(3, 1, replies);  // asks for 1, 2 and 3, then the version
-    ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3);
-    EXPECT_EQ(p.page.m_programs->topLevelItem(2)->text(1), "($)O3");
+    for (const auto& c : cases) {
+        MuxPage p;
+        InputReplies replies;
+        replies.program = [&](std::vector<uint8_t>& reply) {
+            reply = Program(c.numbers[size_t(reply[1] - 1)], 3, 1);
+        };
+        p.Read(3, 1, replies);  // asks for 1, 2 and 3, then the version
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3) << c.what;
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(p.page.m_programs->topLevelItem(row)->text(1), c.names[size_t(row)]) << c.what << row;
+            EXPECT_EQ(p.page.m_programs->topLevelItem(row)->text(2), c.sids[size_t(row)]) << c.what << row;
+        }
+    }
 }
 
 // Counts beyond their containers are clamped: 20 EMM entries in the CAT, 20 ECM entries a program and a
