@@ -107,6 +107,36 @@ TEST(Cam4DecryptTest, ProgramsAreReadOneByOneAndListed) {
     EXPECT_TRUE(p.page.m_index->isHidden());
 }
 
+// A program reply that carries another index than the one asked for still moves the read on, and its
+// entry lands in the slot of the index it names; an index not below the count is not stored.
+TEST(Cam4DecryptTest, AReplyCarryingAnotherProgramLandsInItsSlot) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> indexes;  // the index each reply carries, in order
+        std::vector<QString> names;    // the rows' names ("" for a row no reply filled)
+    } cases[] = {
+        {"indexes in reverse", {2, 1, 0}, {"A", "B", "C"}},
+        {"index 40 for 1", {0, 40, 2}, {"A", "", "C"}},
+    };
+    for (const auto& c : cases) {
+        DecryptPage p;
+        for (uint8_t asked = 0; asked < 3; ++asked) {
+            const uint8_t index = c.indexes[asked];
+            p.fx.FeedReply(kCmdCamProgram,
+                           ProgramReply(0, index, 3, Entry(1, {uint8_t('A' + index % 3)}, 0, 0)), 0, 0);
+            auto sent = p.fx.TakeSentPacket();
+            if (asked < 2) {
+                ASSERT_TRUE(sent) << c.what << int(asked);
+                EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, uint8_t(asked + 1)})) << c.what;
+            }
+        }
+        EXPECT_FALSE(p.page.IsBusy()) << c.what;
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3) << c.what;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(p.page.m_programs->topLevelItem(row)->text(1), c.names[size_t(row)]) << c.what << row;
+    }
+}
+
 // A second copy of a program reply is ignored: the chain waits for the program it asked for and reads the
 // last one too. An input reply under 47 bytes keeps the old record.
 TEST(Cam4DecryptTest, RepeatedProgramRepliesAndShortInputReplies) {
