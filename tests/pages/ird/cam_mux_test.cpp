@@ -181,10 +181,8 @@ TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
     for (uint8_t n = 0; n < 3; ++n)
         programs[n][3] = uint8_t(n + 1);  // operations CI-1, CI-2, Delete
     const std::vector<std::vector<uint8_t>> requests = {
-        {kCmdCamIrdParse, 1, 1, 0},   {kCmdCamIrdCat, 1},
-        {kCmdCamMuxCat, 1},           {kCmdCamIrdConfig, 1},
-        {kCmdCamIrdProgram, 1, 1, 0}, {kCmdCamIrdProgram, 1, 2, 0},
-        {kCmdCamIrdProgram, 1, 3, 0}, {kVersionCommand}};
+        {0x20, 1, 1, 0}, {0x24, 1},       {0x25, 1},       {0x33, 1},
+        {0x21, 1, 1, 0}, {0x21, 1, 2, 0}, {0x21, 1, 3, 0}, {2}};
     std::vector<uint8_t> set(kCamOutputConfigSize, 0);
     set[0] = 0x77, set[1] = 0x77, set[2] = 0x01, set[3] = 0x02, set[6] = 0x10, set[7] = 0x27;
     const ChainRun inTime = RunChain(programs, -1, ReplyCase::kInTime);

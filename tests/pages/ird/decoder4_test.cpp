@@ -208,11 +208,8 @@ TEST(Decoder4Test, EveryStepOfTheShownChainLateOrMissing) {
             r.messages.push_back(fx.Prompt().shown[m].text);
         return r;
     };
-    const std::vector<std::vector<uint8_t>> requests = {{kCmdCamReadInput, 0, 0},
-                                                        {kCmdDecoderRead, 0, 0},
-                                                        {kCmdCamProgram, 0, 0},
-                                                        {kCmdCamProgram, 0, 1},
-                                                        {kCmdCamProgram, 0, 2}};
+    const std::vector<std::vector<uint8_t>> requests = {
+        {0x70, 0, 0}, {0x73, 0, 0}, {0x21, 0, 0}, {0x21, 0, 1}, {0x21, 0, 2}};
     const Run inTime = run(-1, How::kInTime, false);
     EXPECT_EQ(inTime.requests, requests);
     EXPECT_EQ(inTime.rows, 3);
