@@ -447,5 +447,31 @@ TEST(StbKeyCtrlTest, EveryExchangeOfReadAndCommitLateMissingOrTwice) {
     }
 }
 
+// A table reply that names no table (empty, cut before its number, or another number than 1 and 2)
+// answers the request: the read goes on to its end without a time-out. The table asked for was never
+// read, so Commit asks for a read and sends nothing, whichever table it was.
+TEST(StbKeyCtrlTest, ATableReplyNamingNoTableLeavesCommitAskingForARead) {
+    const std::vector<uint8_t> emptyReply, otherTable = {5};
+    for (const auto* unnamed : {&emptyReply, &otherTable}) {
+        for (uint8_t asked = 1; asked <= 2; ++asked) {
+            StbPage p;
+            Click(p.page.m_read);
+            while (auto request = p.fx.TakeSentPacket()) {
+                if (request->command == 2)
+                    continue;
+                const bool hit = request->command == 0x45 && request->payload[0] == asked;
+                p.fx.FeedReply(request->command, hit ? *unnamed : IrDeviceReply(*request));
+            }
+            EXPECT_FALSE(p.page.IsBusy()) << int(asked);
+            const size_t shown = p.fx.Prompt().shown.size();
+            Click(p.page.m_commit);
+            EXPECT_FALSE(p.fx.TakeSentPacket()) << unnamed->size() << " for table " << int(asked);
+            ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
+            EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                      "Please press 'Read' to read the device's settings before Set.");
+        }
+    }
+}
+
 }  // namespace stb_key_ctrl_test
 }  // namespace nms
