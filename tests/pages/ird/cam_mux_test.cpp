@@ -272,6 +272,34 @@ TEST(CamMuxTest, AReplyCarryingAnotherProgramMovesTheReadOn) {
     }
 }
 
+// A Parse reads the input anew: a program its read does not bring (here 200 answers the request for 2)
+// shows and writes nothing of the read before.
+TEST(CamMuxTest, AProgramTheReadDoesNotBringKeepsNothingOfAnEarlierRead) {
+    MuxPage p;
+    InputReplies earlier;
+    earlier.program = [](std::vector<uint8_t>& reply) { reply[3] = 2; };  // every program "CI-2"
+    p.Read(3, 1, earlier);
+    InputReplies replies;
+    replies.program = [](std::vector<uint8_t>& reply) {
+        reply[3] = 1;  // "CI-1"
+        if (reply[1] == 2)
+            reply[1] = 200;
+    };
+    p.Read(3, 1, replies);
+    ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3);
+    EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(1), "");
+    EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(2), "0000");
+    QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x34);
+    p.fx.FeedReply(0x34, {});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x22);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 3, 1, 0, 1}));
+}
+
 // Counts beyond their containers are clamped: 20 EMM entries in the CAT, 20 ECM entries a program and a
 // stream, 32 streams; CA-table entries are read as far as the reply goes (later indexes read as 0).
 TEST(CamMuxTest, OversizedCountsAreClampedToTheirContainers) {
