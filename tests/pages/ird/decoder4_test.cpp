@@ -319,6 +319,46 @@ TEST(Decoder4Test, ParseAndChannelErrors) {
     EXPECT_FALSE(fx.TakeSentPacket());
 }
 
+// An input reply naming another channel than the one asked for keeps that channel's record but reads
+// nothing of the channel in front: Set asks for a Get and sends nothing, on a page shown afresh (whose
+// channel 1 was never read) and after a Get of channel 1 that was read before.
+TEST(Decoder4Test, AnInputReplyNamingAnotherChannelLeavesSetAskingForAGet) {
+    PageFixture fx(0x5304);
+    Cdecoder4 page;
+    fx.Bind(&page);
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
+    fx.FeedReply(0x70, InputReply(0, 2));
+    // The chain goes on with the decoder and the programs.
+    while ((sent = fx.TakeSentPacket())) {
+        if (sent->command == 0x73)
+            fx.FeedReply(0x73, DecoderReply(0));
+        else if (sent->command == 0x21)
+            fx.FeedReply(0x21, ProgramReply(0, sent->payload[1], 1, 0));
+    }
+    EXPECT_FALSE(page.IsBusy());
+    const std::string message = "Please press 'Get' to read the device's settings before Set.";
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    ASSERT_FALSE(fx.Prompt().shown.empty());
+    EXPECT_EQ(fx.Prompt().shown.back().text, message);
+
+    // Channel 1 read, then a Get of it answered for channel 3.
+    page.OnGet();
+    fx.TakeSentPacket();
+    fx.FeedReply(0x70, InputReply(0, 0));
+    page.OnGet();
+    fx.TakeSentPacket();
+    fx.FeedReply(0x70, InputReply(0, 2));
+    EXPECT_FALSE(page.IsBusy());
+    const size_t shown = fx.Prompt().shown.size();
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    ASSERT_EQ(fx.Prompt().shown.size(), shown + 1);
+    EXPECT_EQ(fx.Prompt().shown.back().text, message);
+}
+
 TEST(Decoder4Test, CableModulesShowTheConstellations) {
     PageFixture fx(0x5304);
     Cdecoder4 page;
