@@ -307,9 +307,15 @@ std::optional<IrdSimDevice::Reply> IrdSimDevice::OneChannel(uint8_t command, con
             return Reply{1, 1, r};
         }
         case 0x22:
-            if (!mux && payload.size() >= 2)
-                for (size_t i = 0; i < m_programs.size() && 2 + i < payload.size(); ++i)
+            if (!mux && payload.size() >= 2) {
+                // 1, the count n, n operations, then the output configuration.
+                const size_t n = payload[1];
+                for (size_t i = 0; i < m_programs.size() && i < n && 2 + i < payload.size(); ++i)
                     m_programs[i][0] = payload[2 + i];
+                if (payload.size() >= 2 + n + m_output.size())
+                    std::copy(payload.begin() + long(2 + n), payload.begin() + long(2 + n + m_output.size()),
+                              m_output.begin());
+            }
             return Reply{1, 1, Bytes(mux ? 8 : 0, 0)};
         case 0x23:
             if (payload.size() >= 2 && payload[1] >= 1 && size_t(payload[1]) <= m_programs.size()) {
@@ -365,6 +371,8 @@ std::optional<IrdSimDevice::Reply> IrdSimDevice::FourChannel(uint8_t command, co
             }
             if (payload.size() >= 51) {
                 m_inputs[size_t(channel)].assign(payload.begin() + 2, payload.begin() + 47);
+                m_bitrates[size_t(channel)] =
+                    uint32_t(payload[47] | payload[48] << 8 | payload[49] << 16 | payload[50] << 24);
                 return Reply{1, 1, {0, uint8_t(channel)}};
             }
             return Reply{1, 1, {}};

@@ -100,7 +100,9 @@ PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
     m_moduleType = input.moduleType;
     if (input.hasBitrate)
         m_bitrate = input.bitrate;
-    m_inputRead.Complete();
+    // A reply for another channel read nothing of the channel in front, which Set writes.
+    if (input.channel == m_channel)
+        m_inputRead.Complete();
     if (m_chain) {
         m_chain = false;
         PageStep step = ContinueShown();

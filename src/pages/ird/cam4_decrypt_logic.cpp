@@ -31,6 +31,8 @@ PageStep Cam4DecryptLogic::Parse(int channel, bool index) {
 PageStep Cam4DecryptLogic::Read(int channel) {
     m_channel = ValidChannel(channel);
     m_counts[size_t(m_channel)] = 0;
+    // A program this read does not bring shows and sends nothing of an earlier read.
+    m_programs[size_t(m_channel)].fill(CamProgramEntry());
     return StartProgramRead(PageStep::Wait::kBegin);
 }
 

@@ -432,6 +432,10 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
             }
             m_counter = m_expected = 1;
             m_counts[size_t(m_input)] = 0;
+            // The program read starts from an empty table: a program it does not bring shows and writes
+            // nothing of an earlier read.
+            for (CamMuxProgram& p : m_programs[size_t(m_input)])
+                std::fill(p.bytes.begin(), p.bytes.end(), 0);
             m_taken.reset();
             next = Ask(kCmdCamIrdProgram, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kNone, 1);
             break;

@@ -316,7 +316,7 @@ PageStep StbKeyLogic::Handle(const ReplyView& reply) {
         case kCmdStbGetTable: {
             // The reply names its table: one the read took already, while the other is asked for, is a
             // copy and changes nothing. A reply naming no table (empty, another number) changes no table
-            // but answers the request: the chain goes on.
+            // but answers the request: the chain goes on, the table asked for unread.
             uint8_t table = 0;
             if (r.U8(0, &table) && (table == 1 || table == 2)) {
                 if (table != m_await.AwaitedName() && m_tableTaken[table])
@@ -343,7 +343,9 @@ PageStep StbKeyLogic::Handle(const ReplyView& reply) {
     }
     if (step.wait == PageStep::Wait::kEnd) {
         m_await.Clear();
-        if (command == kCmdStbGetBase || command == kCmdStbGetTable)
+        // A table whose reply named no table was never read: the read stays unfinished, so Commit does
+        // not write that table over the device's.
+        if ((command == kCmdStbGetBase || command == kCmdStbGetTable) && m_tableTaken[1] && m_tableTaken[2])
             m_read.Complete();
     }
     return step;

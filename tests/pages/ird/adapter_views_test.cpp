@@ -145,6 +145,26 @@ TEST(AdapterViewsTest, Ds3ProtocolListsShowNothingBeforeTheRead) {
     EXPECT_EQ(page.m_ds3ToAsi->currentText(), "DS3-->1");
 }
 
+// Shown while the device is offline, the page reads nothing; once the device is online an untouched Set
+// sends 0xFF for each protocol list without a selection, the rest of the 79 bytes zero.
+TEST(AdapterViewsTest, Ds3SetBeforeAnyReadSendsNoProtocol) {
+    PageFixture fx(0x5101);
+    CDS3AdapterView page;
+    fx.Device()->status.store(-1);
+    fx.Bind(&page);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_FALSE(page.IsBusy());
+    fx.Device()->status.store(3);
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x34);
+    std::vector<uint8_t> expected(79, 0);
+    expected[45] = 0xff;
+    expected[46] = 0xff;
+    EXPECT_EQ(sent->payload, expected);
+}
+
 TEST(AdapterViewsTest, DistributorSwitchesInputsAndLightsTheOutput) {
     PageFixture fx(0x7101);
     CASIDistributorView page;

@@ -107,6 +107,52 @@ TEST(Cam4DecryptTest, ProgramsAreReadOneByOneAndListed) {
     EXPECT_TRUE(p.page.m_index->isHidden());
 }
 
+// A program reply that carries another index than the one asked for still moves the read on, and its
+// entry lands in the slot of the index it names; an index not below the count is not stored, and the slot
+// it left shows and sends nothing of an earlier read.
+TEST(Cam4DecryptTest, AReplyCarryingAnotherProgramLandsInItsSlot) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> indexes;  // the index each reply carries, in order
+        std::vector<QString> names;    // the rows' names ("" for a row no reply filled)
+        std::vector<uint8_t> send;     // what Send writes: channel, count, the statuses
+    } cases[] = {
+        {"indexes in reverse", {2, 1, 0}, {"A", "B", "C"}, {0, 3, 1, 1, 1}},
+        {"index 40 for 1", {0, 40, 2}, {"A", "", "C"}, {0, 3, 1, 0, 1}},
+    };
+    for (const auto& c : cases) {
+        DecryptPage p;
+        // An earlier read: three programs marked "Delete".
+        for (uint8_t index = 0; index < 3; ++index) {
+            p.fx.FeedReply(kCmdCamProgram, ProgramReply(0, index, 3, Entry(2, {'O', 'L', 'D'}, 0, 0)), 0, 0);
+            p.fx.TakeSentPacket();
+        }
+        QTest::mouseClick(p.page.m_read, Qt::LeftButton);
+        auto sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
+        for (uint8_t asked = 0; asked < 3; ++asked) {
+            const uint8_t index = c.indexes[asked];
+            p.fx.FeedReply(kCmdCamProgram,
+                           ProgramReply(0, index, 3, Entry(1, {uint8_t('A' + index % 3)}, 0, 0)), 0, 0);
+            sent = p.fx.TakeSentPacket();
+            if (asked < 2) {
+                ASSERT_TRUE(sent) << c.what << int(asked);
+                EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, uint8_t(asked + 1)})) << c.what;
+            }
+        }
+        EXPECT_FALSE(p.page.IsBusy()) << c.what;
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3) << c.what;
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(p.page.m_programs->topLevelItem(row)->text(1), c.names[size_t(row)]) << c.what << row;
+        QTest::mouseClick(p.page.m_send, Qt::LeftButton);
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->command, 0x22);
+        EXPECT_EQ(sent->payload, c.send) << c.what;
+    }
+}
+
 // A second copy of a program reply is ignored: the chain waits for the program it asked for and reads the
 // last one too. An input reply under 47 bytes keeps the old record.
 TEST(Cam4DecryptTest, RepeatedProgramRepliesAndShortInputReplies) {

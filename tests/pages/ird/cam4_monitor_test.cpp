@@ -227,6 +227,71 @@ TEST(Cam4MonitorTest, EveryChannelOfTheReadLateMissingOrTwice) {
     EXPECT_EQ(twice.write, write);
 }
 
+// A whole read, then an untouched Set the device takes channel by channel, the reply naming channel `at`
+// handled as `how` says; after a missing one the Set is pressed again and answered in time (again).
+struct WriteRun {
+    std::vector<std::vector<uint8_t>> write, again;
+};
+WriteRun RunWrite(int at, ReplyCase how) {
+    WriteRun run;
+    MonitorPage p;
+    p.fx.TakeSentPacket();
+    for (uint8_t k = 0; k < 4; ++k) {
+        p.fx.FeedReply(0x70, InputReply(k, true));
+        p.fx.TakeSentPacket();
+    }
+    const auto take = [&](std::vector<std::vector<uint8_t>>& into) {
+        while (auto sent = p.fx.TakeSentPacket())
+            if (sent->command == 0x71)
+                into.push_back(sent->payload);
+    };
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    take(run.write);
+    for (uint8_t k = 0; k < 4; ++k) {
+        if (k == at && (how == ReplyCase::kLate || how == ReplyCase::kMissing)) {
+            EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId)) << "the wait ran for channel " << int(k);
+        }
+        if (k == at && how == ReplyCase::kMissing)
+            break;
+        p.fx.FeedReply(0x71, {0, k});
+        take(run.write);
+        if (k == at && how == ReplyCase::kTwice) {
+            p.fx.FeedReply(0x71, {0, k});
+            take(run.write);
+        }
+    }
+    if (how == ReplyCase::kMissing) {
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        take(run.again);
+        for (uint8_t k = 0; k < 4; ++k) {
+            p.fx.FeedReply(0x71, {0, k});
+            take(run.again);
+        }
+    }
+    EXPECT_FALSE(p.page.IsBusy());
+    return run;
+}
+
+// Each reply of a Set the device takes channel by channel: late, it sends the next channel as in time
+// (each channel written once); twice, the copy names the channel written already and changes nothing; a
+// missing one stops the write, and the next Set writes the whole again.
+TEST(Cam4MonitorTest, EveryChannelOfTheWriteLateMissingOrTwice) {
+    const WriteRun inTime = RunWrite(-1, ReplyCase::kInTime);
+    ASSERT_EQ(inTime.write.size(), 4u);
+    EXPECT_EQ(inTime.write[0].size(), 198u);
+    for (uint8_t k = 1; k < 4; ++k) {
+        ASSERT_EQ(inTime.write[k].size(), 51u);
+        EXPECT_EQ(inTime.write[k][1], k);
+    }
+    for (int at = 0; at < 4; ++at) {
+        EXPECT_EQ(RunWrite(at, ReplyCase::kLate).write, inTime.write) << "late at " << at;
+        EXPECT_EQ(RunWrite(at, ReplyCase::kTwice).write, inTime.write) << "twice at " << at;
+        const WriteRun missing = RunWrite(at, ReplyCase::kMissing);
+        EXPECT_EQ(missing.write.size(), size_t(at + 1)) << "missing at " << at;
+        EXPECT_EQ(missing.again, inTime.write) << "missing at " << at;
+    }
+}
+
 // One input reply of the read cut short or empty: the read still asks for every channel and ends with
 // the version, but the rows are not all the device's, so Set asks for a Get, sends nothing and leaves
 // what was typed.

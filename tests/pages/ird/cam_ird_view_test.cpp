@@ -129,14 +129,14 @@ TEST(CamIrdViewTest, TheProgramReadGoesOnWhicheverProgramAReplyCarries) {
         for (int n = 1; n <= c.count; ++n) {
             auto sent = p.fx.TakeSentPacket();
             ASSERT_TRUE(sent) << c.what << " program " << n;
-            EXPECT_EQ(sent->command, kCmdCamIrdProgram) << c.what;
+            EXPECT_EQ(sent->command, 0x21) << c.what;
             EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, uint8_t(n), 0})) << c.what;
             const uint8_t carried = c.numbers.empty() ? uint8_t(n) : c.numbers[size_t(n - 1)];
             p.fx.FeedReply(kCmdCamIrdProgram, ProgramReply(carried, c.count, 0, false));
         }
         auto sent = p.fx.TakeSentPacket();
         ASSERT_TRUE(sent) << c.what;
-        EXPECT_EQ(sent->command, kVersionCommand) << c.what;
+        EXPECT_EQ(sent->command, 2) << c.what;
         EXPECT_FALSE(p.page.IsBusy()) << c.what;
         ASSERT_EQ(p.page.m_programs->topLevelItemCount(), c.rows) << c.what;
         // Each record is in the row of the program its reply names.
@@ -393,13 +393,8 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
 TEST(CamIrdViewTest, EveryStepOfTheReadLateMissingOrTwice) {
     const std::vector<std::vector<uint8_t>> programs = {
         ProgramReply(1, 3, 1, false), ProgramReply(2, 3, 2, true), ProgramReply(3, 3, 3, false)};
-    const std::vector<std::vector<uint8_t>> requests = {{kCmdCamIrdParse, 1, 1, 0},
-                                                        {kCmdCamIrdCat, 1},
-                                                        {kCmdCamIrdConfig, 1},
-                                                        {kCmdCamIrdProgram, 1, 1, 0},
-                                                        {kCmdCamIrdProgram, 1, 2, 0},
-                                                        {kCmdCamIrdProgram, 1, 3, 0},
-                                                        {kVersionCommand}};
+    const std::vector<std::vector<uint8_t>> requests = {
+        {0x20, 1, 1, 0}, {0x24, 1}, {0x33, 1}, {0x21, 1, 1, 0}, {0x21, 1, 2, 0}, {0x21, 1, 3, 0}, {2}};
     // 1, the count, the three operations, then the configuration as read: TS ID 77 77.
     std::vector<uint8_t> set = {1, 3, 1, 2, 3};
     std::vector<uint8_t> config(kCamOutputConfigSize, 0);

@@ -181,10 +181,8 @@ TEST(CamMuxTest, EveryStepOfTheReadLateMissingOrTwice) {
     for (uint8_t n = 0; n < 3; ++n)
         programs[n][3] = uint8_t(n + 1);  // operations CI-1, CI-2, Delete
     const std::vector<std::vector<uint8_t>> requests = {
-        {kCmdCamIrdParse, 1, 1, 0},   {kCmdCamIrdCat, 1},
-        {kCmdCamMuxCat, 1},           {kCmdCamIrdConfig, 1},
-        {kCmdCamIrdProgram, 1, 1, 0}, {kCmdCamIrdProgram, 1, 2, 0},
-        {kCmdCamIrdProgram, 1, 3, 0}, {kVersionCommand}};
+        {0x20, 1, 1, 0}, {0x24, 1},       {0x25, 1},       {0x33, 1},
+        {0x21, 1, 1, 0}, {0x21, 1, 2, 0}, {0x21, 1, 3, 0}, {2}};
     std::vector<uint8_t> set(kCamOutputConfigSize, 0);
     set[0] = 0x77, set[1] = 0x77, set[2] = 0x01, set[3] = 0x02, set[6] = 0x10, set[7] = 0x27;
     const ChainRun inTime = RunChain(programs, -1, ReplyCase::kInTime);
@@ -247,18 +245,59 @@ TEST(CamMuxTest, ASecondCopyOfAProgramReplyIsIgnored) {
     EXPECT_EQ(p.page.m_programs->topLevelItem(2)->text(1), "($)O3");  // the last program is read
 }
 
-// A program reply that carries another program than the one asked for (here 200, outside the table, for
-// program 2) still moves the read on to the next number.
+// A program reply that carries another program than the one asked for still moves the read on to the next
+// number, and its record lands in the slot of the program it names: one outside 1..128 is not stored.
 TEST(CamMuxTest, AReplyCarryingAnotherProgramMovesTheReadOn) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> numbers;  // the program each reply carries, in order
+        std::vector<QString> names;    // the rows' names ("" for a row no reply filled)
+        std::vector<QString> sids;
+    } cases[] = {
+        {"program 200 for 2", {1, 200, 3}, {"($)O1", "", "($)O3"}, {"0001", "0000", "0003"}},
+        {"program 3 before 2", {1, 3, 2}, {"($)O1", "($)O2", "($)O3"}, {"0001", "0002", "0003"}},
+    };
+    for (const auto& c : cases) {
+        MuxPage p;
+        InputReplies replies;
+        replies.program = [&](std::vector<uint8_t>& reply) {
+            reply = Program(c.numbers[size_t(reply[1] - 1)], 3, 1);
+        };
+        p.Read(3, 1, replies);  // asks for 1, 2 and 3, then the version
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3) << c.what;
+        for (int row = 0; row < 3; ++row) {
+            EXPECT_EQ(p.page.m_programs->topLevelItem(row)->text(1), c.names[size_t(row)]) << c.what << row;
+            EXPECT_EQ(p.page.m_programs->topLevelItem(row)->text(2), c.sids[size_t(row)]) << c.what << row;
+        }
+    }
+}
+
+// A Parse reads the input anew: a program its read does not bring (here 200 answers the request for 2)
+// shows and writes nothing of the read before.
+TEST(CamMuxTest, AProgramTheReadDoesNotBringKeepsNothingOfAnEarlierRead) {
     MuxPage p;
+    InputReplies earlier;
+    earlier.program = [](std::vector<uint8_t>& reply) { reply[3] = 2; };  // every program "CI-2"
+    p.Read(3, 1, earlier);
     InputReplies replies;
     replies.program = [](std::vector<uint8_t>& reply) {
+        reply[3] = 1;  // "CI-1"
         if (reply[1] == 2)
             reply[1] = 200;
     };
-    p.Read(3, 1, replies);  // asks for 1, 2 and 3, then the version
+    p.Read(3, 1, replies);
     ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3);
-    EXPECT_EQ(p.page.m_programs->topLevelItem(2)->text(1), "($)O3");
+    EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(1), "");
+    EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(2), "0000");
+    QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x34);
+    p.fx.FeedReply(0x34, {});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x22);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 3, 1, 0, 1}));
 }
 
 // Counts beyond their containers are clamped: 20 EMM entries in the CAT, 20 ECM entries a program and a

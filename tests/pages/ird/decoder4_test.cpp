@@ -208,11 +208,8 @@ TEST(Decoder4Test, EveryStepOfTheShownChainLateOrMissing) {
             r.messages.push_back(fx.Prompt().shown[m].text);
         return r;
     };
-    const std::vector<std::vector<uint8_t>> requests = {{kCmdCamReadInput, 0, 0},
-                                                        {kCmdDecoderRead, 0, 0},
-                                                        {kCmdCamProgram, 0, 0},
-                                                        {kCmdCamProgram, 0, 1},
-                                                        {kCmdCamProgram, 0, 2}};
+    const std::vector<std::vector<uint8_t>> requests = {
+        {0x70, 0, 0}, {0x73, 0, 0}, {0x21, 0, 0}, {0x21, 0, 1}, {0x21, 0, 2}};
     const Run inTime = run(-1, How::kInTime, false);
     EXPECT_EQ(inTime.requests, requests);
     EXPECT_EQ(inTime.rows, 3);
@@ -320,6 +317,46 @@ TEST(Decoder4Test, ParseAndChannelErrors) {
     // A late reply continues nothing.
     fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 3, 0));
     EXPECT_FALSE(fx.TakeSentPacket());
+}
+
+// An input reply naming another channel than the one asked for keeps that channel's record but reads
+// nothing of the channel in front: Set asks for a Get and sends nothing, on a page shown afresh (whose
+// channel 1 was never read) and after a Get of channel 1 that was read before.
+TEST(Decoder4Test, AnInputReplyNamingAnotherChannelLeavesSetAskingForAGet) {
+    PageFixture fx(0x5304);
+    Cdecoder4 page;
+    fx.Bind(&page);
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
+    fx.FeedReply(0x70, InputReply(0, 2));
+    // The chain goes on with the decoder and the programs.
+    while ((sent = fx.TakeSentPacket())) {
+        if (sent->command == 0x73)
+            fx.FeedReply(0x73, DecoderReply(0));
+        else if (sent->command == 0x21)
+            fx.FeedReply(0x21, ProgramReply(0, sent->payload[1], 1, 0));
+    }
+    EXPECT_FALSE(page.IsBusy());
+    const std::string message = "Please press 'Get' to read the device's settings before Set.";
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    ASSERT_FALSE(fx.Prompt().shown.empty());
+    EXPECT_EQ(fx.Prompt().shown.back().text, message);
+
+    // Channel 1 read, then a Get of it answered for channel 3.
+    page.OnGet();
+    fx.TakeSentPacket();
+    fx.FeedReply(0x70, InputReply(0, 0));
+    page.OnGet();
+    fx.TakeSentPacket();
+    fx.FeedReply(0x70, InputReply(0, 2));
+    EXPECT_FALSE(page.IsBusy());
+    const size_t shown = fx.Prompt().shown.size();
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    ASSERT_EQ(fx.Prompt().shown.size(), shown + 1);
+    EXPECT_EQ(fx.Prompt().shown.back().text, message);
 }
 
 TEST(Decoder4Test, CableModulesShowTheConstellations) {

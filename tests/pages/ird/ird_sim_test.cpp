@@ -111,5 +111,28 @@ TEST(IrdSimTest, ToneAndSourceChoicesReachTheSimulatedDevice) {
     EXPECT_TRUE(fx.Prompt().shown.empty());
 }
 
+// The simulated one-channel receiver keeps the output configuration the selection carries, and the
+// four-channel monitor's channel-by-channel write keeps each channel's bitrate.
+TEST(IrdSimTest, WritesReachTheSimulatedDevice) {
+    IrdSimDevice one(0x5106);
+    std::vector<uint8_t> selection = {1, 3, 0, 1, 2};
+    std::vector<uint8_t> config(74, 0);
+    config[0] = 0xcd, config[1] = 0xab;  // TS ID ABCD
+    config[6] = 0x20, config[7] = 0x4e;  // 20000 kbit/s
+    selection.insert(selection.end(), config.begin(), config.end());
+    one.Handle(0x22, selection);
+    EXPECT_EQ(one.Handle(0x33, {1})->payload, config);
+    EXPECT_EQ(one.Handle(0x21, {1, 2, 0})->payload[3], 1);
+
+    IrdSimDevice four(0x5217);
+    std::vector<uint8_t> write = {0, 2};
+    write.resize(2 + 45, 0);
+    write.insert(write.end(), {0x10, 0x27, 0, 0});  // 10000 kbit/s
+    EXPECT_EQ(four.Handle(0x71, write)->payload, (std::vector<uint8_t>{0, 2}));
+    const std::vector<uint8_t> read = four.Handle(0x70, {0, 2})->payload;
+    ASSERT_EQ(read.size(), 51u);
+    EXPECT_EQ(std::vector<uint8_t>(read.begin() + 47, read.end()), (std::vector<uint8_t>{0x10, 0x27, 0, 0}));
+}
+
 }  // namespace ird_sim_test
 }  // namespace nms

@@ -316,5 +316,162 @@ TEST(StbKeyCtrlTest, AFileWithoutAKeyMapLeavesThePageAsItWas) {
     std::filesystem::remove_all(dir);
 }
 
+enum class Fault { kNone, kLate, kMissing, kTwice };
+
+struct IrRun {
+    std::vector<std::vector<uint8_t>> read;    // the read's requests: command, then payload
+    std::vector<std::vector<uint8_t>> commit;  // the untouched Commit's requests
+    std::vector<std::vector<uint8_t>> again;   // a second Commit after the first one's chain stopped
+    std::string form;                          // key map and STB rows after the read
+    std::string message;                       // what Commit showed instead of sending
+};
+
+// The device of the read: key "Up" coded 123456, power-on delay 3 s, key delay 500 ms, number delay
+// 1200 ms; STB 2 presses "Right", STB 40 presses "5".
+std::vector<uint8_t> IrDeviceReply(const test::SentPacket& sent) {
+    if (sent.command == 0x33) {
+        std::vector<uint8_t> base(196, 0);
+        base[0] = 0x56, base[1] = 0x34, base[2] = 0x12;
+        base[92] = 40;
+        base[94] = 3;
+        base[96] = 0xf4, base[97] = 0x01;
+        base[98] = 0xb0, base[99] = 0x04;
+        return base;
+    }
+    if (sent.command == 0x45 && !sent.payload.empty()) {
+        std::vector<uint8_t> table(1 + 1408, 0);
+        table[0] = sent.payload[0];
+        if (sent.payload[0] == 1)
+            table[1 + 44] = 0x04, table[1 + 45] = 0x05;
+        else
+            table[1 + 44 * 7] = 0x11, table[1 + 44 * 7 + 1] = 0x0c;
+        return table;
+    }
+    return {};  // 0x34 and 0x55 are acknowledged without payload
+}
+
+// Answers the page's requests one by one; exchange `at` of the chain meets the fault. Returns the
+// requests the page sent (the version request left out).
+std::vector<std::vector<uint8_t>> IrPump(StbPage& p, Fault fault, int at) {
+    std::vector<std::vector<uint8_t>> sent;
+    for (int exchange = 0; auto request = p.fx.TakeSentPacket();) {
+        if (request->command == 2)
+            continue;
+        std::vector<uint8_t> r = {request->command};
+        r.insert(r.end(), request->payload.begin(), request->payload.end());
+        sent.push_back(r);
+        const bool hit = exchange++ == at;
+        if (hit && fault == Fault::kMissing) {
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+            break;
+        }
+        if (hit && fault == Fault::kLate) {
+            EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId)) << "the wait ran at exchange " << at;
+        }
+        const std::vector<uint8_t> reply = IrDeviceReply(*request);
+        p.fx.FeedReply(request->command, reply);
+        if (hit && fault == Fault::kTwice)
+            p.fx.FeedReply(request->command, reply);
+    }
+    return sent;
+}
+
+// A read, then an untouched Commit, with the fault in the read (inCommit false) or in the commit.
+IrRun RunIr(Fault fault, int at, bool inCommit) {
+    IrRun run;
+    StbPage p;
+    Click(p.page.m_read);
+    run.read = IrPump(p, inCommit ? Fault::kNone : fault, at);
+    for (QTreeWidget* list : {p.page.m_keyList, p.page.m_stbList})
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            run.form += list->topLevelItem(row)->text(0).toStdString() + "=" +
+                        list->topLevelItem(row)->text(1).toStdString() + ";";
+    const size_t shown = p.fx.Prompt().shown.size();
+    Click(p.page.m_commit);
+    run.commit = IrPump(p, inCommit ? fault : Fault::kNone, at);
+    if (p.fx.Prompt().shown.size() > shown)
+        run.message = p.fx.Prompt().shown.back().text;
+    if (inCommit && fault == Fault::kMissing) {
+        Click(p.page.m_commit);
+        run.again = IrPump(p, Fault::kNone, -1);
+    }
+    return run;
+}
+
+// Every exchange of the read and of the commit late, missing or answered twice. A late reply carries its
+// chain on as in time (same requests, same rows, same records committed); a copy of a reply (the table
+// number names table 1 again while table 2 is asked for; an acknowledgement twice) changes nothing. A
+// read that stopped part-way leaves Commit asking for a read with nothing sent; a commit that stopped is
+// sent whole again by the next Commit.
+TEST(StbKeyCtrlTest, EveryExchangeOfReadAndCommitLateMissingOrTwice) {
+    const IrRun inTime = RunIr(Fault::kNone, -1, false);
+    ASSERT_EQ(inTime.read.size(), 3u);
+    EXPECT_EQ(inTime.read[0], (std::vector<uint8_t>{0x33, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(inTime.read[1], (std::vector<uint8_t>{0x45, 1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(inTime.read[2], (std::vector<uint8_t>{0x45, 2, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(inTime.form, "Up=123456;2=Right;40=5;");
+    // The commit writes back what was read: 0x34 with the base record, 0x55 with each table.
+    ASSERT_EQ(inTime.commit.size(), 3u);
+    std::vector<uint8_t> base(1 + 196, 0);
+    base[0] = 0x34;
+    base[1] = 0x56, base[2] = 0x34, base[3] = 0x12;
+    base[1 + 92] = 40;
+    base[1 + 94] = 3;
+    base[1 + 96] = 0xf4, base[1 + 97] = 0x01;
+    base[1 + 98] = 0xb0, base[1 + 99] = 0x04;
+    EXPECT_EQ(inTime.commit[0], base);
+    std::vector<uint8_t> table1(2 + 1408, 0), table2(2 + 1408, 0);
+    table1[0] = table2[0] = 0x55;
+    table1[1] = 1, table2[1] = 2;
+    table1[2 + 44] = 0x04, table1[2 + 45] = 0x05;
+    table2[2 + 44 * 7] = 0x11, table2[2 + 44 * 7 + 1] = 0x0c;
+    EXPECT_EQ(inTime.commit[1], table1);
+    EXPECT_EQ(inTime.commit[2], table2);
+
+    for (int at = 0; at < 3; ++at) {
+        for (const Fault fault : {Fault::kLate, Fault::kTwice}) {
+            const char* what = fault == Fault::kLate ? "late" : "twice";
+            const IrRun read = RunIr(fault, at, false);
+            EXPECT_EQ(read.read, inTime.read) << what << " in the read at " << at;
+            EXPECT_EQ(read.form, inTime.form) << what << " in the read at " << at;
+            EXPECT_EQ(read.commit, inTime.commit) << what << " in the read at " << at;
+            const IrRun commit = RunIr(fault, at, true);
+            EXPECT_EQ(commit.commit, inTime.commit) << what << " in the commit at " << at;
+        }
+        const IrRun read = RunIr(Fault::kMissing, at, false);
+        EXPECT_TRUE(read.commit.empty()) << "missing in the read at " << at;
+        EXPECT_EQ(read.message, "Please press 'Read' to read the device's settings before Set.") << at;
+        const IrRun commit = RunIr(Fault::kMissing, at, true);
+        EXPECT_EQ(commit.commit.size(), size_t(at + 1)) << "missing in the commit at " << at;
+        EXPECT_EQ(commit.again, inTime.commit) << "missing in the commit at " << at;
+    }
+}
+
+// A table reply that names no table (empty, cut before its number, or another number than 1 and 2)
+// answers the request: the read goes on to its end without a time-out. The table asked for was never
+// read, so Commit asks for a read and sends nothing, whichever table it was.
+TEST(StbKeyCtrlTest, ATableReplyNamingNoTableLeavesCommitAskingForARead) {
+    const std::vector<uint8_t> emptyReply, otherTable = {5};
+    for (const auto* unnamed : {&emptyReply, &otherTable}) {
+        for (uint8_t asked = 1; asked <= 2; ++asked) {
+            StbPage p;
+            Click(p.page.m_read);
+            while (auto request = p.fx.TakeSentPacket()) {
+                if (request->command == 2)
+                    continue;
+                const bool hit = request->command == 0x45 && request->payload[0] == asked;
+                p.fx.FeedReply(request->command, hit ? *unnamed : IrDeviceReply(*request));
+            }
+            EXPECT_FALSE(p.page.IsBusy()) << int(asked);
+            const size_t shown = p.fx.Prompt().shown.size();
+            Click(p.page.m_commit);
+            EXPECT_FALSE(p.fx.TakeSentPacket()) << unnamed->size() << " for table " << int(asked);
+            ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
+            EXPECT_EQ(p.fx.Prompt().shown.back().text,
+                      "Please press 'Read' to read the device's settings before Set.");
+        }
+    }
+}
+
 }  // namespace stb_key_ctrl_test
 }  // namespace nms

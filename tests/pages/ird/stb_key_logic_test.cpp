@@ -250,7 +250,8 @@ ReadRun RunRead(const std::vector<std::vector<uint8_t>>& tableReplies, int at, R
 
 // For each step of the read (base, table 1, table 2): a late reply ends the read as one in time does and
 // Commit sends the same bytes; a missing one leaves Commit refused with nothing sent; a copy changes
-// nothing. Two byte-identical replies naming no table answer the two table requests, and both count.
+// nothing. Two byte-identical replies naming no table answer the two table requests, and both count: the
+// read ends without a time-out, but the tables were never read, so Commit sends nothing.
 TEST(StbKeyLogicTest, EveryStepOfTheReadLateMissingOrTwice) {
     const std::vector<std::vector<uint8_t>> tables = {TableReply(1, 1, 4), TableReply(2, 4, 5)};
     const ReadRun inTime = RunRead(tables, -1, ReplyCase::kInTime);
@@ -279,10 +280,9 @@ TEST(StbKeyLogicTest, EveryStepOfTheReadLateMissingOrTwice) {
     const std::vector<uint8_t> noTable = TableReply(9, 1, 4);
     const ReadRun unnamed = RunRead({noTable, noTable}, -1, ReplyCase::kInTime);
     EXPECT_EQ(unnamed.requests, requests);
-    ASSERT_EQ(unnamed.commit.size(), 3u);
-    std::vector<uint8_t> emptyTable(1 + kStbTableSize, 0);
-    emptyTable[0] = 1;
-    EXPECT_EQ(unnamed.commit[1], emptyTable);  // the device's tables hold no sequence
+    // Neither table asked for was read: Commit writes neither over the device's.
+    EXPECT_TRUE(unnamed.commit.empty());
+    EXPECT_EQ(unnamed.refused, "Please press 'Read' to read the device's settings before Set.");
 }
 
 TEST(StbKeyLogicTest, CommitChainSendsBaseThenBothTables) {
