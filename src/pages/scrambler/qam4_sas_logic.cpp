@@ -21,7 +21,6 @@ enum Stage {
     kWriteCas,
     kWritePrograms,
     kWriteAcIndexes,
-    kAcWrite
 };
 
 constexpr int kRecordReplySize = 5 + MultiOutputProgramRecord::kSize;  // 288
@@ -157,14 +156,37 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
 PageStep Qam4SasLogic::WriteAcTable() {
     if (Running())
         return {};
-    m_stage = kAcWrite;
-    m_page = 0;
+    // A request goes out: a reply still due from a chain whose wait ran out no longer counts.
+    m_replies.LateHandled(&m_stage);
+    m_acTable = m_tab;
+    m_acHalf = 0;
     std::vector<uint8_t> payload = {uint8_t(m_tab), 0};
     payload.insert(payload.end(), AcImage(m_tab).begin(), AcImage(m_tab).begin() + 1024);
     // No wait: the status poll goes on, and the second half follows the reply that accepts the first
-    // whenever it comes. A Get, Set or Parse sent meanwhile takes over; the transfer's reply is then no
-    // longer awaited.
-    return Begin(PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone));
+    // whenever it comes, also while a Get, Set or Parse started meanwhile runs.
+    return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
+}
+
+PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
+    if (m_acTable < 0)
+        return {};
+    // Any reply to the second half ends the transfer: that is its normal end.
+    if (m_acHalf != 0) {
+        m_acTable = -1;
+        return {};
+    }
+    // The first half's reply [table, 0, 0] asks for the second half of that table.
+    uint8_t table = 0, b1 = 0, b2 = 0;
+    if (reply.U8(0, &table) && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0 && table < 4) {
+        m_acTable = table;
+        m_acHalf = 1;
+        std::vector<uint8_t> payload = {table, 1};
+        payload.insert(payload.end(), AcImage(table).begin() + 1024, AcImage(table).end());
+        return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
+    }
+    // The device refused the first half: the table on the device is not the one edited.
+    m_acTable = -1;
+    return PageStep::Message("The device did not take the AC table.");
 }
 
 SasCasForm Qam4SasLogic::Form() const {
@@ -589,10 +611,6 @@ int Qam4SasLogic::RequestName(const PageStep& step) const {
                 return p.size() >= 10 ? p[8] << 8 | p[9] : ChainReplies::kNoName;
             // [channel, program index, 1]
             return p.size() >= 2 ? p[0] << 8 | p[1] : ChainReplies::kNoName;
-        case kAcWrite:
-            // [table, half, ...]: the reply names neither half ([table, 0, 0] accepts both), so the half
-            // only tells which of the two the page waits for.
-            return step.command == kCmdSasAcWrite && p.size() >= 2 ? p[1] : ChainReplies::kNoName;
         default:
             return ChainReplies::kNoName;
     }
@@ -655,6 +673,9 @@ PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
+    // No chain sends 0x51: its replies are the AC transfer's, whatever chain runs.
+    if (reply.Command() == kCmdSasAcWrite)
+        return AcWriteReply(reply);
     if (m_stage == kIdle || !m_replies.InTime(reply))
         return {};
     const int name = ReplyName(reply);
@@ -822,27 +843,6 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
         }
         case kWriteAcIndexes:
             return EndChain();
-        case kAcWrite: {
-            static_assert(kAcWrite == kAcWriteStage, "the transfer's stage");
-            // Any reply to the second half ends the transfer: that is its normal end. No wait ran, and
-            // what the operator typed meanwhile stays in the form.
-            if (m_page != 0) {
-                m_stage = kIdle;
-                return {};
-            }
-            // The first half's reply [table, 0, 0] asks for the second half of that table.
-            uint8_t table = 0, b1 = 0, b2 = 0;
-            if (reply.U8(0, &table) && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0 &&
-                table < 4) {
-                m_page = 1;
-                std::vector<uint8_t> payload = {table, 1};
-                payload.insert(payload.end(), AcImage(table).begin() + 1024, AcImage(table).end());
-                return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
-            }
-            // The device refused the first half: the table on the device is not the one edited.
-            m_stage = kIdle;
-            return PageStep::Message("The device did not take the AC table.");
-        }
         default:
             return {};
     }

@@ -122,11 +122,14 @@ public:
             m_readState.Refused();
         m_readOpening = false;
     }
-    // A Get, Set or Parse runs (under the page's wait). The AC table transfer runs without a wait and
-    // gives way to them.
-    bool Running() const { return m_stage != 0 && m_stage != kAcWriteStage; }
-    // The AC table transfer waits for the reply to the half it sent.
-    bool Transferring() const { return m_stage == kAcWriteStage; }
+    // A Get, Set or Parse runs (under the page's wait).
+    bool Running() const { return m_stage != 0; }
+    // The AC table transfer waits for the reply to the half it sent. It runs beside the chains, without a
+    // wait: whatever runs meanwhile, the second half follows the reply that accepts the first, so the
+    // device never keeps half of the edited table.
+    bool Transferring() const { return m_acTable >= 0; }
+    // The transfer's request could not be sent: it is over.
+    void AcTransferRefused() { m_acTable = -1; }
     // The last read stopped part-way: Set asks for a Get.
     bool ReadIncomplete() const { return m_readState.Incomplete(); }
 
@@ -179,8 +182,8 @@ private:
         std::vector<SasProgram> programs;
         std::array<std::array<uint8_t, kSasMaxStreams>, kSasPrograms> marks{};
     };
-    static constexpr int kAcWriteStage = 9;
     PageStep Step(const ReplyView& reply);
+    PageStep AcWriteReply(const ReplyView& reply);
     // What a request of the running stage asks for and what a reply names (ChainReplies::kNoName: none).
     int RequestName(const PageStep& step) const;
     int ReplyName(const ReplyView& reply) const;
@@ -238,6 +241,8 @@ private:
     int m_channel = 0;
     int m_index = 0;
     int m_page = 0;
+    int m_acTable = -1;  // the AC transfer under way: the table whose reply it waits for (-1: none)
+    int m_acHalf = 0;    // and the half it sent last
     uint8_t m_links = 0;
     ChainReplies m_replies;
 };

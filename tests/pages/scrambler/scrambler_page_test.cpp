@@ -1000,14 +1000,60 @@ TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
         p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
         EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
 
-        // A Get while the first half is unanswered takes over: its reply, should it come, sends nothing.
-        QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
-        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasAcWrite);
-        QTest::mouseClick(p.page.m_get, Qt::LeftButton);
-        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasCas);
-        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
-        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
-        EXPECT_TRUE(p.page.IsBusy());
+        // A Get or a Set pressed while the first half is unanswered runs beside the transfer: the reply
+        // that accepts the first half still sends the second, so the device gets the whole table, and
+        // the chain goes on to its end.
+        for (const bool get : {true, false}) {
+            SCOPED_TRACE(get ? "Get" : "Set");
+            p.page.OnSelChangeTab(2);  // CAS 3: table byte 2
+            p.page.m_runAcTable = [](CAcTableDlg& d) {
+                d.OnInitDialog();
+                d.m_runEdit = [](CAcEditDlg& e) {
+                    e.m_nameEdit->setText("late");
+                    e.m_dataEdit->setText("0102");
+                    e.OnOK();
+                    return true;
+                };
+                d.OnAdd();
+                d.OnOK();
+                return true;
+            };
+            QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+            auto half1 = p.fx.TakeSentPacket();
+            ASSERT_TRUE(half1.has_value());
+            EXPECT_EQ(std::vector<uint8_t>(half1->payload.begin(), half1->payload.begin() + 2),
+                      (std::vector<uint8_t>{2, 0}));
+            QTest::mouseClick(get ? p.page.m_get : p.page.m_set, Qt::LeftButton);
+            auto chain = p.fx.TakeSentPacket();
+            ASSERT_TRUE(chain.has_value());
+            EXPECT_EQ(chain->command, get ? 0x24 : 0x25);
+            EXPECT_TRUE(p.page.IsBusy());
+            auto accepted = p.sim.Handle(half1->command, half1->b, half1->c, half1->payload);
+            ASSERT_TRUE(accepted.has_value());
+            p.fx.FeedReply(kCmdSasAcWrite, accepted->payload);  // 02 00 00
+            auto half2 = p.fx.TakeSentPacket();
+            ASSERT_TRUE(half2.has_value());
+            EXPECT_EQ(half2->command, 0x51);
+            EXPECT_EQ(std::vector<uint8_t>(half2->payload.begin(), half2->payload.begin() + 2),
+                      (std::vector<uint8_t>{2, 1}));
+            auto ended = p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
+            ASSERT_TRUE(ended.has_value());
+            p.fx.FeedReply(kCmdSasAcWrite, ended->payload);
+            EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+            EXPECT_TRUE(p.page.IsBusy());
+            // The chain's own reply moves it on.
+            auto reply = p.sim.Handle(chain->command, chain->b, chain->c, chain->payload);
+            ASSERT_TRUE(reply.has_value());
+            p.fx.FeedReply(chain->command, reply->payload);
+            p.Run();
+            EXPECT_FALSE(p.page.IsBusy());
+            EXPECT_TRUE(p.fx.Prompt().shown.empty());
+            // The device holds the edited table whole: its entries end with the one added.
+            SasAcTableImage image{};
+            std::copy(p.sim.AcTables()[2].begin(), p.sim.AcTables()[2].end(), image.begin());
+            EXPECT_EQ(image, p.page.Logic().AcImage(2));
+            EXPECT_EQ(SasAcIndexNames(image).back(), "late");
+        }
     }
 }
 
