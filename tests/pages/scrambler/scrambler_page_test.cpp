@@ -1063,7 +1063,9 @@ struct ChainPage {
     const char* page;
     int pageParam;
     uint16_t type;
-    const char* refusal;  // what Set shows after a read that stopped part-way
+    const char* refusal;   // what Set shows after a read that stopped part-way
+    bool parse = false;    // the read is Parse (of channel A where the page reads by channel)
+    uint32_t version = 0;  // the device's version word
 };
 
 struct ChainRequest {
@@ -1081,17 +1083,23 @@ struct ChainDriver {
     ScramblerSimDevice sim;
     std::unique_ptr<CFormTemplateView> page;
 
-    explicit ChainDriver(const ChainPage& c) : fx(c.type), sim(c.type) {
+    bool parse;
+
+    explicit ChainDriver(const ChainPage& c) : fx(c.type), sim(c.type), parse(c.parse) {
         RegisterBuiltPages();
+        fx.Device()->version.store(c.version);
         page.reset(CreatePage(c.page, nullptr));
         fx.Bind(page.get(), c.pageParam);
         Run(ChainMode::kInTime, -1);  // showing the page reads everything
     }
     void ClickRead() {
-        if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get()))
-            QTest::mouseClick(sas->m_get, Qt::LeftButton);
-        else
-            QTest::mouseClick(static_cast<CScramblerPageBase*>(page.get())->m_refresh, Qt::LeftButton);
+        if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get())) {
+            sas->m_tree->setCurrentItem(sas->m_tree->topLevelItem(0));
+            QTest::mouseClick(parse ? sas->m_parse : sas->m_get, Qt::LeftButton);
+            return;
+        }
+        auto* base = static_cast<CScramblerPageBase*>(page.get());
+        QTest::mouseClick(parse ? base->m_parse : base->m_refresh, Qt::LeftButton);
     }
     void ClickSet() {
         if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get()))
@@ -1164,6 +1172,17 @@ TEST(ScramblerPagesTest, LateMissingAndCopiedRepliesAtEveryChainStep) {
         {"Scrambler_qam", 0, 0x3102, "Please press 'Refresh' to read the device's settings before Set."},
         {"CScrambleView", 0, 0x3101,
          "Please press 'Get' to update config. before your seting(can not set '0')"},
+        {"CScrambleView", 0, 0x3101,
+         "Please press 'Get' to update config. before your seting(can not set '0')", false, 0x0010},
+        // Parse: the QAM scrambler's reads on as Refresh does, the stand-alone one's old codes read all
+        // (0x20), its new ones the programs only (0x30, 0x31), the modulator's one channel.
+        {"Cqam4_sas", 0, 0x4144, getFirst, true},
+        {"Scrambler_qam", 0, 0x3102, "Please press 'Refresh' to read the device's settings before Set.",
+         true},
+        {"CScrambleView", 0, 0x3101,
+         "Please press 'Get' to update config. before your seting(can not set '0')", true, 0xFE0F},
+        {"CScrambleView", 0, 0x3101,
+         "Please press 'Get' to update config. before your seting(can not set '0')", true, 0x0010},
     };
     for (const ChainPage& c : pages) {
         SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.pageParam));
