@@ -158,8 +158,7 @@ PageStep Qam4SasLogic::WriteAcTable() {
         return {};
     // A request goes out: a reply still due from a chain whose wait ran out no longer counts.
     m_replies.LateHandled(&m_stage);
-    m_acTable = m_tab;
-    m_acHalf = 0;
+    m_acSent[size_t(m_tab)] = 1;
     std::vector<uint8_t> payload = {uint8_t(m_tab), 0};
     payload.insert(payload.end(), AcImage(m_tab).begin(), AcImage(m_tab).begin() + 1024);
     // No wait: the status poll goes on, and the second half follows the reply that accepts the first
@@ -168,25 +167,32 @@ PageStep Qam4SasLogic::WriteAcTable() {
 }
 
 PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
-    if (m_acTable < 0)
-        return {};
-    // Any reply to the second half ends the transfer: that is its normal end.
-    if (m_acHalf != 0) {
-        m_acTable = -1;
-        return {};
-    }
-    // The first half's reply [table, 0, 0] asks for the second half of that table.
     uint8_t table = 0, b1 = 0, b2 = 0;
-    if (reply.U8(0, &table) && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0 && table < 4) {
-        m_acTable = table;
-        m_acHalf = 1;
-        std::vector<uint8_t> payload = {table, 1};
-        payload.insert(payload.end(), AcImage(table).begin() + 1024, AcImage(table).end());
-        return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
+    const bool named = reply.U8(0, &table) && table < 4;
+    const bool accepts = named && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0;
+    bool refused = false;  // a first half the device did not take
+    if (named) {
+        uint8_t& sent = m_acSent[table];
+        // The reply [table, 0, 0] to the first half asks for the second half of that table.
+        if (sent == 1 && accepts) {
+            sent = 2;
+            std::vector<uint8_t> payload = {table, 1};
+            payload.insert(payload.end(), AcImage(table).begin() + 1024, AcImage(table).end());
+            return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
+        }
+        // Any reply to the second half ends that table's transfer: that is its normal end. A reply
+        // naming a table with no transfer under way changes nothing.
+        refused = sent == 1;
+        sent = 0;
+    } else {
+        // A reply naming none of the four tables ends every transfer under way.
+        for (uint8_t& sent : m_acSent) {
+            refused = refused || sent == 1;
+            sent = 0;
+        }
     }
-    // The device refused the first half: the table on the device is not the one edited.
-    m_acTable = -1;
-    return PageStep::Message("The device did not take the AC table.");
+    // The device refused a first half: the table on the device is not the one edited.
+    return refused ? PageStep::Message("The device did not take the AC table.") : PageStep{};
 }
 
 SasCasForm Qam4SasLogic::Form() const {

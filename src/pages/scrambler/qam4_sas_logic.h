@@ -4,6 +4,7 @@
 // transfer, the probe of the encoder-modulators and the status poll. One variant table from PageParam.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -127,9 +128,11 @@ public:
     // The AC table transfer waits for the reply to the half it sent. It runs beside the chains, without a
     // wait: whatever runs meanwhile, the second half follows the reply that accepts the first, so the
     // device never keeps half of the edited table.
-    bool Transferring() const { return m_acTable >= 0; }
-    // The transfer's request could not be sent: it is over.
-    void AcTransferRefused() { m_acTable = -1; }
+    bool Transferring() const {
+        return std::any_of(m_acSent.begin(), m_acSent.end(), [](uint8_t half) { return half != 0; });
+    }
+    // A transfer's request could not be sent: the device is gone, every transfer is over.
+    void AcTransferRefused() { m_acSent.fill(0); }
     // The last read stopped part-way: Set asks for a Get.
     bool ReadIncomplete() const { return m_readState.Incomplete(); }
 
@@ -241,8 +244,9 @@ private:
     int m_channel = 0;
     int m_index = 0;
     int m_page = 0;
-    int m_acTable = -1;  // the AC transfer under way: the table whose reply it waits for (-1: none)
-    int m_acHalf = 0;    // and the half it sent last
+    // Per table, the AC transfer under way: 0 none, 1 the first half waits for its reply, 2 the second.
+    // Tables edited one after the other may be under way together; a reply names its table.
+    std::array<uint8_t, 4> m_acSent{};
     uint8_t m_links = 0;
     ChainReplies m_replies;
 };

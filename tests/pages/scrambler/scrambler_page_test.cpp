@@ -1054,6 +1054,36 @@ TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
             EXPECT_EQ(image, p.page.Logic().AcImage(2));
             EXPECT_EQ(SasAcIndexNames(image).back(), "late");
         }
+
+        // Two tables edited one after the other while the device is slow: each reply names its table, and
+        // each accepting reply sends the second half of its own table.
+        std::vector<test::SentPacket> firstHalves;
+        for (int tab : {0, 1}) {
+            p.page.OnSelChangeTab(tab);
+            QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+            firstHalves.push_back(*p.fx.TakeSentPacket());
+            EXPECT_EQ(firstHalves.back().payload[0], tab);
+            EXPECT_EQ(firstHalves.back().payload[1], 0);
+        }
+        for (const test::SentPacket& half1 : firstHalves) {
+            p.fx.FeedReply(kCmdSasAcWrite,
+                           p.sim.Handle(half1.command, half1.b, half1.c, half1.payload)->payload);
+            auto half2 = p.fx.TakeSentPacket();
+            ASSERT_TRUE(half2.has_value());
+            EXPECT_EQ(std::vector<uint8_t>(half2->payload.begin(), half2->payload.begin() + 2),
+                      (std::vector<uint8_t>{half1.payload[0], 1}));
+            p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
+        }
+        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
+        p.fx.FeedReply(kCmdSasAcWrite, {1, 0, 0});
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(p.page.Logic().Transferring());
+        for (int tab : {0, 1}) {
+            SasAcTableImage image{};
+            std::copy(p.sim.AcTables()[size_t(tab)].begin(), p.sim.AcTables()[size_t(tab)].end(),
+                      image.begin());
+            EXPECT_EQ(image, p.page.Logic().AcImage(tab)) << tab;
+        }
     }
 }
 
