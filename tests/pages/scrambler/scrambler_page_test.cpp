@@ -511,6 +511,54 @@ TEST(ScrambleViewTest, RefusalsAndShortReplies) {
     EXPECT_EQ(page.m_root->text(0), "Program: 1 .504Mbps");
 }
 
+// Edit CAT with its replies late, sent twice or missing: a CAT that comes after the wait ran out still opens
+// the dialog and goes back on OK, a copy of it opens nothing more, and one that never comes leaves the page
+// free for the next Edit CAT.
+TEST(ScrambleViewTest, ACatReplyLateTwiceOrMissing) {
+    StandAlonePage p;
+    p.page.m_tree->setCurrentItem(p.page.m_root);
+    p.page.m_runMenu = [](const QPoint&, bool) { return int(CScrambleView::ID_EDIT_CAT); };
+    int dialogs = 0;
+    p.page.m_runCaDialog = [&dialogs](CCaDescriptorDlg& d) {
+        ++dialogs;
+        d.OnInitDialog();
+        d.OnOK();
+        return true;
+    };
+    const QPoint root = p.page.m_tree->visualItemRect(p.page.m_root).center();
+    p.page.OnContextMenu(root);
+    auto read = p.fx.TakeSentPacket();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->command, 0x2d);
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    auto cat = p.sim.Handle(read->command, read->b, read->c, read->payload);
+    ASSERT_TRUE(cat.has_value());
+    p.fx.FeedReply(0x2d, cat->payload);
+    EXPECT_EQ(dialogs, 1);
+    auto write = p.fx.TakeSentPacket();
+    ASSERT_TRUE(write.has_value());
+    EXPECT_EQ(write->command, 0x2e);
+    EXPECT_TRUE(p.page.IsBusy());
+    p.fx.FeedReply(0x2d, cat->payload);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+    auto written = p.sim.Handle(write->command, write->b, write->c, write->payload);
+    ASSERT_TRUE(written.has_value());
+    p.fx.FeedReply(0x2e, written->payload);
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.sim.Cat(), write->payload);
+
+    p.page.OnContextMenu(root);
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, 0x2d);
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(dialogs, 1);
+    p.page.OnContextMenu(root);
+    p.Run();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_FALSE(p.page.IsBusy());
+}
+
 TEST(ScrambleViewTest, CatAndProgramDialogs) {
     StandAlonePage p;
     // Edit CAT from the root's menu: the section goes to the dialog and comes back on OK.
