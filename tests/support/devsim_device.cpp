@@ -243,6 +243,17 @@ std::optional<SimReply> DevsimDevice::Handle(const SimPacket& p) {
                     return r;
         return std::nullopt;
     };
+    // The IP modulators poll one status (0x26, no payload) from two pages: the IP input page reads the
+    // channel states from byte 1 on and leaves byte 0 unread, the scrambler page reads its CAS links from
+    // byte 0. One reply serves both, as the device's does.
+    if (receiver && scrambler && p.command == 0x26) {
+        std::optional<SimReply> states = receiver->Handle(p);
+        const std::optional<SimReply> links = scrambler->Handle(p);
+        if (states && links && !states->payload.empty() && !links->payload.empty())
+            states->payload[0] = links->payload[0];
+        if (states)
+            return states;
+    }
     if (auto r = first({multi.get(), store.get(), encoder.get(), ird.get(), receiver.get(), output.get()}))
         return r;
     // The IP multiplexer page and the scrambler page of one device read the same CAS settings (0x24):

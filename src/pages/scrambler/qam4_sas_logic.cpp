@@ -21,7 +21,6 @@ enum Stage {
     kWriteCas,
     kWritePrograms,
     kWriteAcIndexes,
-    kAcWrite
 };
 
 constexpr int kRecordReplySize = 5 + MultiOutputProgramRecord::kSize;  // 288
@@ -157,14 +156,43 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
 PageStep Qam4SasLogic::WriteAcTable() {
     if (Running())
         return {};
-    m_stage = kAcWrite;
-    m_page = 0;
+    // A request goes out: a reply still due from a chain whose wait ran out no longer counts.
+    m_replies.LateHandled(&m_stage);
+    m_acSent[size_t(m_tab)] = 1;
     std::vector<uint8_t> payload = {uint8_t(m_tab), 0};
     payload.insert(payload.end(), AcImage(m_tab).begin(), AcImage(m_tab).begin() + 1024);
     // No wait: the status poll goes on, and the second half follows the reply that accepts the first
-    // whenever it comes. A Get, Set or Parse sent meanwhile takes over; the transfer's reply is then no
-    // longer awaited.
-    return Begin(PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone));
+    // whenever it comes, also while a Get, Set or Parse started meanwhile runs.
+    return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
+}
+
+PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
+    uint8_t table = 0, b1 = 0, b2 = 0;
+    const bool named = reply.U8(0, &table) && table < 4;
+    const bool accepts = named && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0;
+    bool refused = false;  // a first half the device did not take
+    if (named) {
+        uint8_t& sent = m_acSent[table];
+        // The reply [table, 0, 0] to the first half asks for the second half of that table.
+        if (sent == 1 && accepts) {
+            sent = 2;
+            std::vector<uint8_t> payload = {table, 1};
+            payload.insert(payload.end(), AcImage(table).begin() + 1024, AcImage(table).end());
+            return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
+        }
+        // Any reply to the second half ends that table's transfer: that is its normal end. A reply
+        // naming a table with no transfer under way changes nothing.
+        refused = sent == 1;
+        sent = 0;
+    } else {
+        // A reply naming none of the four tables ends every transfer under way.
+        for (uint8_t& sent : m_acSent) {
+            refused = refused || sent == 1;
+            sent = 0;
+        }
+    }
+    // The device refused a first half: the table on the device is not the one edited.
+    return refused ? PageStep::Message("The device did not take the AC table.") : PageStep{};
 }
 
 SasCasForm Qam4SasLogic::Form() const {
@@ -589,10 +617,6 @@ int Qam4SasLogic::RequestName(const PageStep& step) const {
                 return p.size() >= 10 ? p[8] << 8 | p[9] : ChainReplies::kNoName;
             // [channel, program index, 1]
             return p.size() >= 2 ? p[0] << 8 | p[1] : ChainReplies::kNoName;
-        case kAcWrite:
-            // [table, half, ...]: the reply names neither half ([table, 0, 0] accepts both), so the half
-            // only tells which of the two the page waits for.
-            return step.command == kCmdSasAcWrite && p.size() >= 2 ? p[1] : ChainReplies::kNoName;
         default:
             return ChainReplies::kNoName;
     }
@@ -655,6 +679,9 @@ PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
+    // No chain sends 0x51: its replies are the AC transfer's, whatever chain runs.
+    if (reply.Command() == kCmdSasAcWrite)
+        return AcWriteReply(reply);
     if (m_stage == kIdle || !m_replies.InTime(reply))
         return {};
     const int name = ReplyName(reply);
@@ -822,27 +849,6 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
         }
         case kWriteAcIndexes:
             return EndChain();
-        case kAcWrite: {
-            static_assert(kAcWrite == kAcWriteStage, "the transfer's stage");
-            // Any reply to the second half ends the transfer: that is its normal end. No wait ran, and
-            // what the operator typed meanwhile stays in the form.
-            if (m_page != 0) {
-                m_stage = kIdle;
-                return {};
-            }
-            // The first half's reply [table, 0, 0] asks for the second half of that table.
-            uint8_t table = 0, b1 = 0, b2 = 0;
-            if (reply.U8(0, &table) && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0 &&
-                table < 4) {
-                m_page = 1;
-                std::vector<uint8_t> payload = {table, 1};
-                payload.insert(payload.end(), AcImage(table).begin() + 1024, AcImage(table).end());
-                return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
-            }
-            // The device refused the first half: the table on the device is not the one edited.
-            m_stage = kIdle;
-            return PageStep::Message("The device did not take the AC table.");
-        }
         default:
             return {};
     }

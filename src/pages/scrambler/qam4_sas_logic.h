@@ -4,6 +4,7 @@
 // transfer, the probe of the encoder-modulators and the status poll. One variant table from PageParam.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <string>
@@ -122,11 +123,16 @@ public:
             m_readState.Refused();
         m_readOpening = false;
     }
-    // A Get, Set or Parse runs (under the page's wait). The AC table transfer runs without a wait and
-    // gives way to them.
-    bool Running() const { return m_stage != 0 && m_stage != kAcWriteStage; }
-    // The AC table transfer waits for the reply to the half it sent.
-    bool Transferring() const { return m_stage == kAcWriteStage; }
+    // A Get, Set or Parse runs (under the page's wait).
+    bool Running() const { return m_stage != 0; }
+    // The AC table transfer waits for the reply to the half it sent. It runs beside the chains, without a
+    // wait: whatever runs meanwhile, the second half follows the reply that accepts the first, so the
+    // device never keeps half of the edited table.
+    bool Transferring() const {
+        return std::any_of(m_acSent.begin(), m_acSent.end(), [](uint8_t half) { return half != 0; });
+    }
+    // A transfer's request could not be sent: the device is gone, every transfer is over.
+    void AcTransferRefused() { m_acSent.fill(0); }
     // The last read stopped part-way: Set asks for a Get.
     bool ReadIncomplete() const { return m_readState.Incomplete(); }
 
@@ -179,8 +185,8 @@ private:
         std::vector<SasProgram> programs;
         std::array<std::array<uint8_t, kSasMaxStreams>, kSasPrograms> marks{};
     };
-    static constexpr int kAcWriteStage = 9;
     PageStep Step(const ReplyView& reply);
+    PageStep AcWriteReply(const ReplyView& reply);
     // What a request of the running stage asks for and what a reply names (ChainReplies::kNoName: none).
     int RequestName(const PageStep& step) const;
     int ReplyName(const ReplyView& reply) const;
@@ -238,6 +244,9 @@ private:
     int m_channel = 0;
     int m_index = 0;
     int m_page = 0;
+    // Per table, the AC transfer under way: 0 none, 1 the first half waits for its reply, 2 the second.
+    // Tables edited one after the other may be under way together; a reply names its table.
+    std::array<uint8_t, 4> m_acSent{};
     uint8_t m_links = 0;
     ChainReplies m_replies;
 };

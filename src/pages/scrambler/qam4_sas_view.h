@@ -87,7 +87,11 @@ protected:
     void OnStepRefused(const PageStep& step) override {
         if (step.poll)
             return;
-        m_logic.SendRefused();
+        // The AC transfer began no read; a chain it ran beside stopped with the page's wait.
+        if (step.command == kCmdSasAcWrite)
+            m_logic.AcTransferRefused();
+        else
+            m_logic.SendRefused();
         CFormTemplateView::OnStepRefused(step);
     }
 

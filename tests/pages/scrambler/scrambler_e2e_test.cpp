@@ -195,5 +195,39 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorAsDevsimServesIt) {
     EXPECT_EQ(live->Events().Count("Operation timeout"), 0);
 }
 
+// The 4-in-1 IP QAM modulator as devsim composes it: its IP input page and its scrambler page poll the same
+// status (0x26), whose byte 0 carries the CAS links. The AC table of CAS 1 goes out while the device
+// answers each half 1.5 s late: no wait runs, the poll goes on and lights ECMG1 and EMMG1 (status 0x11 or
+// 0x13), the second half follows the first one's reply, and a Get then reads the whole edited table back.
+TEST_F(ScramblerEndToEnd, IpQamModulatorPollsWhileTheAcTableGoesOut) {
+    live = std::make_unique<test::LiveDevice>(0x4154, 93);
+    ASSERT_TRUE(live->Start());
+    auto* p = Bind<Cqam4_sas>(17, 1100, 720);
+    EXPECT_EQ(p->m_ecmgPort->text(), "5000");
+    ASSERT_EQ(p->m_acIndex->count(), 2);
+    live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(1500));
+    p->m_runAcTable = [](CAcTableDlg& d) {
+        d.OnInitDialog();
+        d.m_runEdit = AddEntry;
+        d.OnAdd();
+        d.OnOK();
+        return true;
+    };
+    p->m_acTable->click();
+    EXPECT_FALSE(p->IsBusy());
+    QTest::qWait(1300);
+    EXPECT_FALSE(p->IsBusy());
+    EXPECT_TRUE(p->m_links[0]->property("linkUp").toBool());
+    EXPECT_TRUE(p->m_links[4]->property("linkUp").toBool());
+    EXPECT_FALSE(p->m_links[3]->property("linkUp").toBool());
+    QTest::qWait(2200);  // the first half's reply, then the second half's
+    live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(0));
+    Click(p->m_get);
+    ASSERT_EQ(p->m_acIndex->count(), 3);
+    EXPECT_EQ(p->m_acIndex->itemText(2), "e2e");
+    EXPECT_TRUE(live->Prompt().shown.empty());
+    EXPECT_EQ(live->Events().Count("Operation timeout"), 0);
+}
+
 }  // namespace scrambler_e2e_test
 }  // namespace nms

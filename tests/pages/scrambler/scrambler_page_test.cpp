@@ -509,6 +509,54 @@ TEST(ScrambleViewTest, RefusalsAndShortReplies) {
     EXPECT_EQ(page.m_root->text(0), "Program: 1 .504Mbps");
 }
 
+// Edit CAT with its replies late, sent twice or missing: a CAT that comes after the wait ran out still opens
+// the dialog and goes back on OK, a copy of it opens nothing more, and one that never comes leaves the page
+// free for the next Edit CAT.
+TEST(ScrambleViewTest, ACatReplyLateTwiceOrMissing) {
+    StandAlonePage p;
+    p.page.m_tree->setCurrentItem(p.page.m_root);
+    p.page.m_runMenu = [](const QPoint&, bool) { return int(CScrambleView::ID_EDIT_CAT); };
+    int dialogs = 0;
+    p.page.m_runCaDialog = [&dialogs](CCaDescriptorDlg& d) {
+        ++dialogs;
+        d.OnInitDialog();
+        d.OnOK();
+        return true;
+    };
+    const QPoint root = p.page.m_tree->visualItemRect(p.page.m_root).center();
+    p.page.OnContextMenu(root);
+    auto read = p.fx.TakeSentPacket();
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->command, 0x2d);
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    auto cat = p.sim.Handle(read->command, read->b, read->c, read->payload);
+    ASSERT_TRUE(cat.has_value());
+    p.fx.FeedReply(0x2d, cat->payload);
+    EXPECT_EQ(dialogs, 1);
+    auto write = p.fx.TakeSentPacket();
+    ASSERT_TRUE(write.has_value());
+    EXPECT_EQ(write->command, 0x2e);
+    EXPECT_TRUE(p.page.IsBusy());
+    p.fx.FeedReply(0x2d, cat->payload);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+    auto written = p.sim.Handle(write->command, write->b, write->c, write->payload);
+    ASSERT_TRUE(written.has_value());
+    p.fx.FeedReply(0x2e, written->payload);
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.sim.Cat(), write->payload);
+
+    p.page.OnContextMenu(root);
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, 0x2d);
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(dialogs, 1);
+    p.page.OnContextMenu(root);
+    p.Run();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_FALSE(p.page.IsBusy());
+}
+
 TEST(ScrambleViewTest, CatAndProgramDialogs) {
     StandAlonePage p;
     // Edit CAT from the root's menu: the section goes to the dialog and comes back on OK.
@@ -998,14 +1046,90 @@ TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
         p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
         EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
 
-        // A Get while the first half is unanswered takes over: its reply, should it come, sends nothing.
-        QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
-        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasAcWrite);
-        QTest::mouseClick(p.page.m_get, Qt::LeftButton);
-        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasCas);
+        // A Get or a Set pressed while the first half is unanswered runs beside the transfer: the reply
+        // that accepts the first half still sends the second, so the device gets the whole table, and
+        // the chain goes on to its end.
+        for (const bool get : {true, false}) {
+            SCOPED_TRACE(get ? "Get" : "Set");
+            p.page.OnSelChangeTab(2);  // CAS 3: table byte 2
+            p.page.m_runAcTable = [](CAcTableDlg& d) {
+                d.OnInitDialog();
+                d.m_runEdit = [](CAcEditDlg& e) {
+                    e.m_nameEdit->setText("late");
+                    e.m_dataEdit->setText("0102");
+                    e.OnOK();
+                    return true;
+                };
+                d.OnAdd();
+                d.OnOK();
+                return true;
+            };
+            QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+            auto half1 = p.fx.TakeSentPacket();
+            ASSERT_TRUE(half1.has_value());
+            EXPECT_EQ(std::vector<uint8_t>(half1->payload.begin(), half1->payload.begin() + 2),
+                      (std::vector<uint8_t>{2, 0}));
+            QTest::mouseClick(get ? p.page.m_get : p.page.m_set, Qt::LeftButton);
+            auto chain = p.fx.TakeSentPacket();
+            ASSERT_TRUE(chain.has_value());
+            EXPECT_EQ(chain->command, get ? 0x24 : 0x25);
+            EXPECT_TRUE(p.page.IsBusy());
+            auto accepted = p.sim.Handle(half1->command, half1->b, half1->c, half1->payload);
+            ASSERT_TRUE(accepted.has_value());
+            p.fx.FeedReply(kCmdSasAcWrite, accepted->payload);  // 02 00 00
+            auto half2 = p.fx.TakeSentPacket();
+            ASSERT_TRUE(half2.has_value());
+            EXPECT_EQ(half2->command, 0x51);
+            EXPECT_EQ(std::vector<uint8_t>(half2->payload.begin(), half2->payload.begin() + 2),
+                      (std::vector<uint8_t>{2, 1}));
+            auto ended = p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
+            ASSERT_TRUE(ended.has_value());
+            p.fx.FeedReply(kCmdSasAcWrite, ended->payload);
+            EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+            EXPECT_TRUE(p.page.IsBusy());
+            // The chain's own reply moves it on.
+            auto reply = p.sim.Handle(chain->command, chain->b, chain->c, chain->payload);
+            ASSERT_TRUE(reply.has_value());
+            p.fx.FeedReply(chain->command, reply->payload);
+            p.Run();
+            EXPECT_FALSE(p.page.IsBusy());
+            EXPECT_TRUE(p.fx.Prompt().shown.empty());
+            // The device holds the edited table whole: its entries end with the one added.
+            SasAcTableImage image{};
+            std::copy(p.sim.AcTables()[2].begin(), p.sim.AcTables()[2].end(), image.begin());
+            EXPECT_EQ(image, p.page.Logic().AcImage(2));
+            EXPECT_EQ(SasAcIndexNames(image).back(), "late");
+        }
+
+        // Two tables edited one after the other while the device is slow: each reply names its table, and
+        // each accepting reply sends the second half of its own table.
+        std::vector<test::SentPacket> firstHalves;
+        for (int tab : {0, 1}) {
+            p.page.OnSelChangeTab(tab);
+            QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+            firstHalves.push_back(*p.fx.TakeSentPacket());
+            EXPECT_EQ(firstHalves.back().payload[0], tab);
+            EXPECT_EQ(firstHalves.back().payload[1], 0);
+        }
+        for (const test::SentPacket& half1 : firstHalves) {
+            p.fx.FeedReply(kCmdSasAcWrite,
+                           p.sim.Handle(half1.command, half1.b, half1.c, half1.payload)->payload);
+            auto half2 = p.fx.TakeSentPacket();
+            ASSERT_TRUE(half2.has_value());
+            EXPECT_EQ(std::vector<uint8_t>(half2->payload.begin(), half2->payload.begin() + 2),
+                      (std::vector<uint8_t>{half1.payload[0], 1}));
+            p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
+        }
         p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
+        p.fx.FeedReply(kCmdSasAcWrite, {1, 0, 0});
         EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
-        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_FALSE(p.page.Logic().Transferring());
+        for (int tab : {0, 1}) {
+            SasAcTableImage image{};
+            std::copy(p.sim.AcTables()[size_t(tab)].begin(), p.sim.AcTables()[size_t(tab)].end(),
+                      image.begin());
+            EXPECT_EQ(image, p.page.Logic().AcImage(tab)) << tab;
+        }
     }
 }
 
@@ -1015,7 +1139,9 @@ struct ChainPage {
     const char* page;
     int pageParam;
     uint16_t type;
-    const char* refusal;  // what Set shows after a read that stopped part-way
+    const char* refusal;   // what Set shows after a read that stopped part-way
+    bool parse = false;    // the read is Parse (of channel A where the page reads by channel)
+    uint32_t version = 0;  // the device's version word
 };
 
 struct ChainRequest {
@@ -1033,17 +1159,23 @@ struct ChainDriver {
     ScramblerSimDevice sim;
     std::unique_ptr<CFormTemplateView> page;
 
-    explicit ChainDriver(const ChainPage& c) : fx(c.type), sim(c.type) {
+    bool parse;
+
+    explicit ChainDriver(const ChainPage& c) : fx(c.type), sim(c.type), parse(c.parse) {
         RegisterBuiltPages();
+        fx.Device()->version.store(c.version);
         page.reset(CreatePage(c.page, nullptr));
         fx.Bind(page.get(), c.pageParam);
         Run(ChainMode::kInTime, -1);  // showing the page reads everything
     }
     void ClickRead() {
-        if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get()))
-            QTest::mouseClick(sas->m_get, Qt::LeftButton);
-        else
-            QTest::mouseClick(static_cast<CScramblerPageBase*>(page.get())->m_refresh, Qt::LeftButton);
+        if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get())) {
+            sas->m_tree->setCurrentItem(sas->m_tree->topLevelItem(0));
+            QTest::mouseClick(parse ? sas->m_parse : sas->m_get, Qt::LeftButton);
+            return;
+        }
+        auto* base = static_cast<CScramblerPageBase*>(page.get());
+        QTest::mouseClick(parse ? base->m_parse : base->m_refresh, Qt::LeftButton);
     }
     void ClickSet() {
         if (auto* sas = dynamic_cast<Cqam4_sas*>(page.get()))
@@ -1116,6 +1248,17 @@ TEST(ScramblerPagesTest, LateMissingAndCopiedRepliesAtEveryChainStep) {
         {"Scrambler_qam", 0, 0x3102, "Please press 'Refresh' to read the device's settings before Set."},
         {"CScrambleView", 0, 0x3101,
          "Please press 'Get' to update config. before your seting(can not set '0')"},
+        {"CScrambleView", 0, 0x3101,
+         "Please press 'Get' to update config. before your seting(can not set '0')", false, 0x0010},
+        // Parse: the QAM scrambler's reads on as Refresh does, the stand-alone one's old codes read all
+        // (0x20), its new ones the programs only (0x30, 0x31), the modulator's one channel.
+        {"Cqam4_sas", 0, 0x4144, getFirst, true},
+        {"Scrambler_qam", 0, 0x3102, "Please press 'Refresh' to read the device's settings before Set.",
+         true},
+        {"CScrambleView", 0, 0x3101,
+         "Please press 'Get' to update config. before your seting(can not set '0')", true, 0xFE0F},
+        {"CScrambleView", 0, 0x3101,
+         "Please press 'Get' to update config. before your seting(can not set '0')", true, 0x0010},
     };
     for (const ChainPage& c : pages) {
         SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.pageParam));
