@@ -320,6 +320,11 @@ TEST(MuxPagesAgainstDevsim, PidPassthroughOfTheTwoOutputMultiplexerTellsACopyOfT
 
     page.SetButton()->click();
     ASSERT_TRUE(live.WaitIdle(&page));
+    // The write replies name no table, so the copy of A's reply answers B's write and the page is idle
+    // before B's write may have reached the device: wait for it and for the device to store it.
+    ASSERT_TRUE(live.Sim().WaitForRequests(live.SimIndex(), 0x36, 2));
+    const Bytes storedB{1, 2, 0x03, 0x00, 0x13, 0x00};
+    EXPECT_TRUE(QTest::qWaitFor([&] { return sim->ForwardTable(2) == storedB; }, 5000));
     // [selector, count] + entries of [input, old PID, new PID], big-endian: A's table once, then B's.
     std::vector<Bytes> writes;
     for (const test::SimPacket& p : live.Sim().Requests(live.SimIndex()))
@@ -327,7 +332,7 @@ TEST(MuxPagesAgainstDevsim, PidPassthroughOfTheTwoOutputMultiplexerTellsACopyOfT
             writes.push_back(p.payload);
     EXPECT_EQ(writes, (std::vector<Bytes>{{1, 2, 1, 0x01, 0x00, 0x11, 0x00, 3, 0x02, 0x00, 0x12, 0x00},
                                           {2, 1, 2, 0x03, 0x00, 0x13, 0x00}}));
-    EXPECT_EQ(sim->ForwardTable(2), (Bytes{1, 2, 0x03, 0x00, 0x13, 0x00}));
+    EXPECT_EQ(sim->ForwardTable(2), storedB);
     EXPECT_EQ(live.Events().Count("Operation timeout"), 0);
 }
 
