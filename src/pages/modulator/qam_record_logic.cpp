@@ -112,9 +112,12 @@ PageStep QamRecordLogic::Set(const FormInputs& inputs, std::optional<int>) {
 }
 
 bool QamRecordLogic::Usable(const ReplyView& reply) const {
-    // A reply without a payload, or cut short of what the page reads, reads nothing of the record.
-    const int least = m_idsFrom > 0 ? m_idsFrom : int(m_block.Size());
-    return reply.Command() != kCmdModulatorGet || reply.PayloadLength() >= least;
+    // The whole record, or exactly the record without its identifiers. A reply without a payload, cut
+    // short of that first part, or past it but short of the whole (cut inside the identifiers or the bytes
+    // after them) reads nothing of the record.
+    const int length = reply.PayloadLength();
+    return reply.Command() != kCmdModulatorGet || length >= int(m_block.Size()) ||
+           (m_idsFrom > 0 && length == m_idsFrom);
 }
 
 PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
@@ -126,7 +129,7 @@ PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
     // An empty reply, or a record cut short of what the page reads, ends the wait and takes nothing; the
     // read stays unfinished (Answers), so Set asks for a Get.
     if (reply.Command() == kCmdModulatorGet && Usable(reply)) {
-        // The whole record, or the record without its identifiers (then only its first part is taken).
+        // The whole record, or the record without its identifiers (then only that first part is taken).
         const bool whole = length >= size;
         m_block.Load(reply.Reader().Sub(0, size_t(whole ? size : m_idsFrom)));
         // A record without its identifiers: they are not the device's, so they go back as 0, never as

@@ -40,9 +40,10 @@ std::vector<std::string> QamShownKeys(const QamPageVariant& variant);
 
 class QamRecordLogic : public BlockLogic {
 public:
-    // mirrorPort: where a Set repeats the IP insertion port (-1: nowhere); idsFrom: the reply length
-    // from which the record carries the identifiers (0: always); a Set sends the bytes from clearFrom up to
-    // clearTo (exclusive) as 0, whatever the device had put there.
+    // mirrorPort: where a Set repeats the IP insertion port (-1: nowhere); idsFrom: where the identifiers
+    // begin, a reply of exactly that length being the record without them (0: every reply carries them);
+    // a Set sends the bytes from clearFrom up to clearTo (exclusive) as 0, whatever the device had put
+    // there.
     QamRecordLogic(const FieldTable& table, int size, int mirrorPort, int idsFrom, int clearFrom = 0,
                    int clearTo = 0);
 

@@ -183,20 +183,42 @@ TEST(QamBaseViewTest, ShortRepliesAndHiddenIdentifiers) {
               std::vector<uint8_t>(4, 0));  // TS ID and network ID
 }
 
-// A reply cut short of the record's first 32 bytes answers the read and ends its wait but takes nothing:
-// Set asks for a Get and sends nothing, the form as it was.
+// A reply cut short of the record's first 32 bytes, or longer than them but short of the whole 43 (a
+// record cut inside its identifiers or the bytes after them), answers the read and ends its wait but
+// takes nothing: Set asks for a Get and sends nothing, the form as it was. Only 32 bytes (the record
+// without identifiers) and the whole record are read.
 TEST(QamBaseViewTest, AReplyCutShortWritesNothing) {
+    const std::vector<uint8_t> record = QamRecord();
     for (const std::vector<uint8_t>& reply :
-         {std::vector<uint8_t>{0x90, 0x3b, 0x07}, std::vector<uint8_t>(31, 0x22)}) {
+         {std::vector<uint8_t>{0x90, 0x3b, 0x07}, std::vector<uint8_t>(31, 0x22),
+          std::vector<uint8_t>(record.begin(), record.begin() + 33),
+          std::vector<uint8_t>(record.begin(), record.begin() + 36),
+          std::vector<uint8_t>(record.begin(), record.begin() + 42)}) {
         SCOPED_TRACE(reply.size());
         QamPage p(0);
         p.fx.FeedReply(kCmdModulatorGet, reply);
         EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(Edit(p.page, "freq")->text(), "0.000");
         EXPECT_FALSE(p.Set());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
         EXPECT_EQ(p.fx.Prompt().shown.back().text,
                   "Please press 'Get' to read the device's settings before Set.");
     }
+    // After a whole read, a cut record changes nothing shown either (the identifiers stay as read).
+    QamPage p(0);
+    p.fx.FeedReply(kCmdModulatorGet, record);
+    p.page.OnGet();
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, kCmdModulatorGet);
+    std::vector<uint8_t> cut(record.begin(), record.begin() + 36);
+    cut[0] = 0x10, cut[1] = 0x27, cut[2] = 0, cut[3] = 0;  // 10 MHz
+    cut[32] = 9;                                           // TS ID 9
+    p.fx.FeedReply(kCmdModulatorGet, cut);
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(Edit(p.page, "freq")->text(), "474.000");
+    EXPECT_EQ(Edit(p.page, "tsId")->text(), "1");
+    EXPECT_FALSE(Edit(p.page, "tsId")->isHidden());
+    EXPECT_FALSE(p.Set());
+    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
 }
 
 TEST(QamBaseViewTest, TheQpskModulatorHasItsOwnAttenuation) {
