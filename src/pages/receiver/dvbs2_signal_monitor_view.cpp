@@ -124,6 +124,9 @@ void CDVBS2signalMonitor::OnInitialUpdate() {
     m_qualityCaption->setText("Signal Quality");
     m_logic.Reset(m_pageParam);
     KillTimer(kMapReadTimerId);
+    // Nothing of this device's map was read: no physical channel is chosen until it tells its own.
+    for (QComboBox* c : m_physical)
+        c->setCurrentIndex(-1);
     const bool map = m_logic.MapVariant();
     m_physicalCaption->setVisible(map);
     for (QComboBox* c : m_physical)
@@ -168,6 +171,8 @@ void CDVBS2signalMonitor::SendPendingMapRead() {
         return;
     }
     m_logic.MapReadSent();
+    if (rc == kSendQueued)
+        m_logic.MapReadQueued();
     KillTimer(kMapReadTimerId);
 }
 
@@ -183,8 +188,8 @@ void CDVBS2signalMonitor::OnTimer(int id) {
 }
 
 void CDVBS2signalMonitor::OnGet() {
-    if (DeviceOnline())
-        Carry(m_logic.Get());
+    if (DeviceOnline() && Carry(m_logic.Get()) == kSendQueued)
+        m_logic.MapReadQueued();
 }
 
 void CDVBS2signalMonitor::OnSet() {

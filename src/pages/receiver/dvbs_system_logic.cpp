@@ -58,23 +58,19 @@ bool DvbsSystemLogic::ReadReply(const ReplyView& reply) {
     }
     if (!r.Has(0, kSixRecords))
         return false;
-    r.Bytes(0, kSixRecords, m_records.data());
-    m_count = 6;
-    size_t marker = kSixRecords;
-    if (r.Has(0, kEightRecords)) {
-        r.Bytes(kSixRecords, kEightRecords - kSixRecords, m_records.data() + kSixRecords);
-        m_count = 8;
-        marker = kEightRecords;
-    }
-    m_ipFlag = false;
-    // The marker with at least one byte behind it starts the block; bytes of it the reply does not
-    // carry count as 0.
-    if (r.Has(0, marker + 2) && r.U8Or(marker) == kDvbsIpMarker) {
-        const size_t carried = std::min<size_t>(kDvbsIpBlockSize, r.Size() - marker - 1);
-        std::fill(m_ip.begin(), m_ip.end(), 0);
-        r.Bytes(marker + 1, carried, m_ip.data());
-        m_ipFlag = true;
-    }
+    const bool eight = r.Has(0, kEightRecords);
+    const size_t marker = eight ? kEightRecords : kSixRecords;
+    // The marker with at least one byte behind it starts the block. A block cut short is not the
+    // device's block (nor, when the reply ends inside record 7, a block at all): the reply is not used,
+    // as a Set would write the bytes it did not carry over the device's.
+    const bool block = r.Has(0, marker + 2) && r.U8Or(marker) == kDvbsIpMarker;
+    if (block && !r.Has(marker + 1, kDvbsIpBlockSize))
+        return false;
+    r.Bytes(0, marker, m_records.data());
+    m_count = eight ? 8 : 6;
+    m_ipFlag = block;
+    if (block)
+        r.Bytes(marker + 1, kDvbsIpBlockSize, m_ip.data());
 
     DvbsLayout& l = m_layout;
     switch (m_variant->pageParam) {

@@ -58,7 +58,8 @@ public:
 
     // The initial update: tab 0, the start layout; records and count keep what the last reply left.
     void Reset();
-    // A 0x70 reply: false (nothing changes) when it is too short for the records it must carry.
+    // A 0x70 reply: false (nothing changes) when it is too short for the records it must carry or its IP
+    // block is cut short.
     bool ReadReply(const ReplyView& reply);
     DvbsLayout Layout() const { return m_layout; }
 

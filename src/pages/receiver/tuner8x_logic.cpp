@@ -123,6 +123,8 @@ void SignalMonitorLogic::Reset(int pageParam) {
     m_pageParam = pageParam;
     m_count = 8;
     m_mapPending = false;
+    m_mapRead.Reset();
+    m_map.assign(kPhysicalChannelMapSize, 0xFF);
 }
 
 PageStep SignalMonitorLogic::Shown(bool online) {
@@ -138,6 +140,8 @@ PageStep SignalMonitorLogic::Get() {
 }
 
 PageStep SignalMonitorLogic::Set(const std::array<int, kPhysicalChannelMapSize>& selections) {
+    if (!m_mapRead.MayWrite())
+        return PageStep::Message(ReadFirstMessage());
     for (size_t i = 0; i < selections.size(); ++i)
         if (selections[i] >= 0)
             m_map[i] = uint8_t(selections[i]);
@@ -146,9 +150,10 @@ PageStep SignalMonitorLogic::Set(const std::array<int, kPhysicalChannelMapSize>&
 
 bool SignalMonitorLogic::ReadMap(const ReplyView& reply) {
     std::vector<uint8_t> map;
-    if (!reply.Bytes(0, kPhysicalChannelMapSize, &map))
+    if (!m_mapRead.Reading() || !reply.Bytes(0, kPhysicalChannelMapSize, &map))
         return false;
     m_map = map;
+    m_mapRead.Complete();
     return true;
 }
 

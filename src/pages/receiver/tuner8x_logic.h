@@ -83,12 +83,15 @@ bool ReadTunerSignalStatus(const ReplyView& reply, int rows, TunerSignalView* ou
 
 // The gateways' signal monitor without its windows: the variant, the channel count of the last status, the
 // physical-channel map, and the map read that follows the version request when the page is shown.
+// The map read has no wait: its reply counts whenever it comes, once; until it came whole, Set writes
+// nothing (the selectors would go out as they stand over the device's map).
 class SignalMonitorLogic {
 public:
     static constexpr int kMapVariant = 49;
     static constexpr int kSixteenVariant = 48;
 
-    // The initial update: eight channels, nothing pending.
+    // The initial update: eight channels, nothing pending, nothing of the device's map read (every byte
+    // "not chosen", 0xFF, as the selectors without a selection give it).
     void Reset(int pageParam);
     bool MapVariant() const { return m_pageParam == kMapVariant; }
     bool SixteenVariant() const { return m_pageParam == kSixteenVariant; }
@@ -101,11 +104,15 @@ public:
     PageStep Shown(bool online);
     bool MapReadPending() const { return m_mapPending; }
     void MapReadSent() { m_mapPending = false; }
+    // A map read (of a showing or of "Get") went out: its reply is awaited.
+    void MapReadQueued() { m_mapRead.Begin(); }
     // "Get": the map read at once (no wait); "Set": the selections (-1: none, the byte goes back as it
-    // came) into the map and the 0x34 write (no wait).
+    // came) into the map and the 0x34 write (no wait). After a map read that has not come back whole,
+    // Set asks for a read and sends nothing.
     PageStep Get();
     PageStep Set(const std::array<int, kPhysicalChannelMapSize>& selections);
-    // A 0x33 reply: false when shorter than the map.
+    // A 0x33 reply: false when no map read awaits it (a copy of the one taken) or it is shorter than the
+    // map (the read stays awaited).
     bool ReadMap(const ReplyView& reply);
     // A 0x72 reply: the status to show; *sixteenLayout: the 16-row layout (with m_count rows 9-16).
     // False (nothing changes) when the reply is too short.
@@ -115,7 +122,8 @@ private:
     int m_pageParam = 0;
     int m_count = 8;
     bool m_mapPending = false;
-    std::vector<uint8_t> m_map = std::vector<uint8_t>(kPhysicalChannelMapSize, 0);
+    ReadState m_mapRead;
+    std::vector<uint8_t> m_map = std::vector<uint8_t>(kPhysicalChannelMapSize, 0xFF);
 };
 // Packets per second of 188-byte packets as Mbit/s with three decimals (665 shows 1.000).
 std::string PacketRateText(int32_t packets);

@@ -1,4 +1,5 @@
-// The TS-over-IP / IP-input channel page and the gateway pages.
+// The TS-over-IP / IP-input channel page and the gateway pages (and, for the reply rule, every page of the
+// family that reads with a wait).
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -11,13 +12,17 @@
 #include <QTabBar>
 #include <cctype>
 #include <functional>
+#include <memory>
 
 #include "devices/device_record.h"
 #include "page_fixture.h"
 #include "pagebase/lamp.h"
 #include "pages/receiver/asi2ip_view.h"
+#include "pages/receiver/dvbs2_8x_tuner_view.h"
+#include "pages/receiver/dvbs_system_view.h"
 #include "pages/receiver/ip_gateway_view.h"
 #include "pages/receiver/multi_ip_view.h"
+#include "pages/receiver/tuner_grid.h"
 #include "pages/receiver/tuner_records.h"
 #include "platform/ip_address_edit.h"
 #include "receiver_device_sim.h"
@@ -627,6 +632,100 @@ TEST(MultiIpTest, UntouchedGetThenSetSendsTheBlockWithItsNewMac) {
         if (pageParam == 35)
             expected[22] &= 0xf0;
         EXPECT_EQ(set->payload, expected);
+    }
+}
+
+}  // namespace ip_pages_test
+}  // namespace nms
+
+namespace nms {
+namespace ip_pages_test {
+
+// Every page of this family that reads its device with one request and a wait, after a read that went
+// whole: the next Get's reply missing leaves Set asking for a read (the page's own "Get") and sending
+// nothing, with what was typed still in the form; the reply, come late, is shown and lets Set write; a copy
+// of it while the write waits changes nothing.
+TEST(ReceiverReplyRuleTest, SetAfterAReadWhoseReplyIsMissingAsksForARead) {
+    struct Case {
+        const char* name;
+        int pageParam;
+        uint16_t type;
+        uint8_t read, write;
+        std::function<CRequestPageView*()> make;
+        std::function<QPushButton*(CRequestPageView*)> get, set;
+        std::function<QLineEdit*(CRequestPageView*)> edit;
+    };
+    const auto dvbs = [](CRequestPageView* p) { return static_cast<CDVBSSystemView*>(p); };
+    const auto tuner = [](CRequestPageView* p) { return static_cast<Cdvbs2_8xTuner*>(p); };
+    const auto multi = [](CRequestPageView* p) { return static_cast<CMultiIPout*>(p); };
+    const auto gateway = [](CRequestPageView* p) { return static_cast<CIPGateWayView1*>(p); };
+    const auto asi2ip = [](CRequestPageView* p) { return static_cast<Casi2ip*>(p); };
+    const Case cases[] = {
+        {"input parameter", 35, 0x4125, 0x70, 0x71, [] { return new CDVBSSystemView; },
+         [&](auto* p) { return dvbs(p)->m_get; }, [&](auto* p) { return dvbs(p)->m_set; },
+         [&](auto* p) { return dvbs(p)->m_grid->m_frequency[0]; }},
+        {"8-channel tuner", 0, 0x2105, 0x70, 0x71, [] { return new Cdvbs2_8xTuner; },
+         [&](auto* p) { return tuner(p)->m_get; }, [&](auto* p) { return tuner(p)->m_set; },
+         [&](auto* p) { return tuner(p)->m_grid->m_frequency[0]; }},
+        {"TS over IP", 0, 0x2105, 0x58, 0x59, [] { return new CMultiIPout; },
+         [&](auto* p) { return multi(p)->m_get; }, [&](auto* p) { return multi(p)->m_set; },
+         [&](auto* p) { return multi(p)->m_ports[0]; }},
+        {"IP IN", 17, 0x4153, 0x58, 0x59, [] { return new CMultiIPout; },
+         [&](auto* p) { return multi(p)->m_get; }, [&](auto* p) { return multi(p)->m_set; },
+         [&](auto* p) { return multi(p)->m_ports[0]; }},
+        {"IP-ASI gateway", 0, 0x5104, 0x58, 0x59, [] { return new CIPGateWayView1; },
+         [&](auto* p) { return gateway(p)->m_get; }, [&](auto* p) { return gateway(p)->m_set; },
+         [&](auto* p) { return gateway(p)->m_destinationPort; }},
+        {"ASI-to-IP gateway", 0, 0x5124, 0x58, 0x59, [] { return new Casi2ip; },
+         [&](auto* p) { return asi2ip(p)->m_get; }, [&](auto* p) { return asi2ip(p)->m_set; },
+         [&](auto* p) { return asi2ip(p)->m_ports[0]; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fx(c.type);
+        ReceiverSimDevice sim(c.type);
+        std::unique_ptr<CRequestPageView> page(c.make());
+        fx.Bind(page.get(), c.pageParam);
+        ASSERT_EQ(fx.TakeSentPacket()->command, c.read);
+        const auto reply = sim.Handle(c.read, {});
+        ASSERT_TRUE(reply);
+        fx.FeedReply(c.read, reply->payload, reply->b, reply->c);
+        while (fx.TakeSentPacket()) {
+        }
+        QLineEdit* edit = c.edit(page.get());
+        const QString read = edit->text();
+        ASSERT_FALSE(read.isEmpty());
+
+        c.get(page.get())->click();
+        ASSERT_EQ(fx.TakeSentPacket()->command, c.read);
+        ASSERT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
+        edit->setText("1234");
+        const size_t boxes = fx.Prompt().shown.size();
+        c.set(page.get())->click();
+        EXPECT_FALSE(fx.TakeSentPacket());
+        ASSERT_EQ(fx.Prompt().shown.size(), boxes + 1);
+        EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+        EXPECT_EQ(edit->text(), "1234");
+        EXPECT_FALSE(page->IsBusy());
+
+        // The reply, late: shown as in time; Set writes again.
+        fx.FeedReply(c.read, reply->payload, reply->b, reply->c);
+        EXPECT_EQ(edit->text(), read);
+        EXPECT_FALSE(page->IsBusy());
+        while (auto sent = fx.TakeSentPacket())
+            EXPECT_EQ(sent->command, 0x02);
+        c.set(page.get())->click();
+        auto set = fx.TakeSentPacket();
+        ASSERT_TRUE(set);
+        EXPECT_EQ(set->command, c.write);
+        EXPECT_TRUE(page->IsBusy());
+        edit->setText("4321");
+        fx.FeedReply(c.read, reply->payload, reply->b, reply->c);
+        EXPECT_EQ(edit->text(), "4321");
+        EXPECT_TRUE(page->IsBusy());
+        EXPECT_FALSE(fx.TakeSentPacket());
+        fx.FeedReply(c.write, {});
+        EXPECT_FALSE(page->IsBusy());
     }
 }
 

@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <optional>
+#include <string>
 
 #include "devices/device_record.h"
 #include "page_fixture.h"
@@ -290,6 +292,8 @@ TEST(SignalMonitorTest, ChannelMapReadAndWrite) {
     p.fx.FeedReply(0x33, {0x01, 0x00, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07});
     EXPECT_EQ(p.page.m_physical[0]->currentText(), "2");
     EXPECT_EQ(p.page.m_physical[1]->currentText(), "1");
+    p.page.m_get->click();
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, 0x33);
     p.fx.FeedReply(0x33, {0x01});  // short: ignored
     EXPECT_EQ(p.page.m_physical[0]->currentText(), "2");
     p.fx.FeedReply(0x33, {9, 0, 2, 3, 4, 5, 6, 7});  // 9 is on no list: sent back as it came
@@ -302,6 +306,65 @@ TEST(SignalMonitorTest, ChannelMapReadAndWrite) {
     EXPECT_FALSE(p.page.IsBusy());
     ASSERT_TRUE(p.fx.FireTimer(&p.page, 66));
     EXPECT_EQ(p.fx.TakeSentPacket()->command, 0x72);
+}
+
+// The map read has no wait, so its reply counts whenever it comes; until it came whole, Set would write
+// the selectors as they stand over the device's map: it asks for a read instead and sends nothing.
+TEST(SignalMonitorTest, SetWritesNoMapItDidNotRead) {
+    const std::string readFirst = "Please press 'Get' to read the device's settings before Set.";
+    SignalPage p(49, 0x2236);
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, 0x02);
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, 67));
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, 0x33);  // the read of the showing
+    for (QComboBox* c : p.page.m_physical)
+        EXPECT_EQ(c->currentIndex(), -1);  // no channel chosen before the device told its own
+    // No reply yet (none at all, an empty one, one too short for the map): the operator's choice stays,
+    // nothing goes out.
+    p.page.m_physical[2]->setCurrentIndex(5);
+    const std::optional<Bytes> replies[] = {std::nullopt, Bytes{}, Bytes{0x01, 0x00, 0x02}};
+    for (const std::optional<Bytes>& reply : replies) {
+        if (reply)
+            p.fx.FeedReply(0x33, *reply);
+        p.page.m_set->click();
+        EXPECT_FALSE(p.fx.TakeSentPacket());
+        ASSERT_FALSE(p.fx.Prompt().shown.empty());
+        EXPECT_EQ(p.fx.Prompt().shown.back().text, readFirst);
+        EXPECT_EQ(p.page.m_physical[2]->currentText(), "6");
+    }
+    // The reply, however late, is the map; a copy of it later changes nothing the operator chose since.
+    const Bytes map = {0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x00};
+    p.fx.FeedReply(0x33, map);
+    EXPECT_EQ(p.page.m_physical[0]->currentText(), "8");
+    EXPECT_EQ(p.page.m_physical[2]->currentText(), "6");
+    p.page.m_physical[7]->setCurrentIndex(4);
+    p.fx.FeedReply(0x33, map);
+    EXPECT_EQ(p.page.m_physical[7]->currentText(), "5");
+    const size_t boxes = p.fx.Prompt().shown.size();
+    p.page.m_set->click();
+    auto set = p.fx.TakeSentPacket();
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->command, 0x34);
+    EXPECT_EQ(set->payload, (Bytes{0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x04}));
+    EXPECT_EQ(p.fx.Prompt().shown.size(), boxes);
+    // The next Get's reply is taken although its bytes are those of the last one.
+    p.page.m_get->click();
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, 0x33);
+    p.fx.FeedReply(0x33, map);
+    EXPECT_EQ(p.page.m_physical[7]->currentText(), "1");
+
+    // A page that never read the map (the device was offline when it was shown) has nothing chosen, and
+    // its Set gives 0xFF for every selector without a selection.
+    PageFixture fx(0x2236);
+    fx.Device()->status.store(0);
+    CDVBS2signalMonitor never;
+    fx.Bind(&never, 49);
+    EXPECT_FALSE(fx.FireTimer(&never, 67));
+    fx.Device()->status.store(3);
+    never.m_set->click();
+    auto blank = fx.TakeSentPacket();
+    ASSERT_TRUE(blank);
+    EXPECT_EQ(blank->command, 0x34);
+    EXPECT_EQ(blank->payload, Bytes(8, 0xFF));
 }
 
 TEST(SignalMonitorTest, SimulatedStatus) {

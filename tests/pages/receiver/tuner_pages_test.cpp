@@ -199,24 +199,36 @@ TEST(DvbsSystemViewTest, ShortAndOddReplies) {
     p.fx.FeedReply(0x70, Bytes(173, 1));
     EXPECT_TRUE(p.page.IsBusy());
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    // 231 bytes: six records, the marker looked for at 174; the block cut short after 56 bytes is
-    // still the block, its missing bytes written as 0.
+    // 231 bytes: six records, the marker looked for at 174. A block cut short after 56 bytes is not the
+    // device's block: the reply is not used (a Set would write the 40 bytes it did not carry as zeros),
+    // and nor is an eight-record reply cut inside record 7 whose first byte happens to be 0xA0 (an LNB of
+    // 11300 MHz). The wait goes on; once it ran out, Set asks for a read and sends nothing.
     Bytes r = DvbsReply(6, true);
     r.resize(231);
+    Bytes cutRecords = DvbsReply(8, true);
+    cutRecords[29 * 6 + 0] = 0xA0, cutRecords[29 * 6 + 1] = 0x6C, cutRecords[29 * 6 + 2] = 0xAC;
+    cutRecords[29 * 6 + 3] = 0x00;  // 11300000 kHz
+    cutRecords.resize(200);
+    for (const Bytes& cut : {r, cutRecords}) {
+        p.fx.FeedReply(0x70, cut);
+        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_FALSE(p.fx.TakeSentPacket());
+        EXPECT_FALSE(p.page.Logic().HasIpBlock());
+        EXPECT_FALSE(p.page.m_ipArea->isVisibleTo(&p.page));
+    }
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    EXPECT_FALSE(p.Set());
+    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    // The same 231 bytes without the marker at 174 are six records.
+    p.page.OnGet();
+    p.fx.TakeSentPacket();
+    r[174] = 0x00;
     p.Reply(r);
     EXPECT_EQ(p.page.Logic().ChannelCount(), 6);
-    EXPECT_TRUE(p.page.Logic().HasIpBlock());
-    EXPECT_TRUE(p.page.m_ipArea->isVisibleTo(&p.page));
-    EXPECT_EQ(p.page.m_port->text(), QString::number(0x4445));
-    auto cut = p.Set();
-    ASSERT_TRUE(cut);
-    ASSERT_EQ(cut->payload.size(), 271u);
-    const Bytes mac = GeneratedMacBytes(p.page.m_mac->text());
-    ASSERT_EQ(mac.size(), 6u);
-    Bytes expected = r;
-    std::copy(mac.begin(), mac.end(), expected.begin() + 181);
-    expected.resize(271, 0);
-    EXPECT_EQ(cut->payload, expected);
+    EXPECT_FALSE(p.page.Logic().HasIpBlock());
+    auto six = p.Set();
+    ASSERT_TRUE(six);
+    EXPECT_EQ(six->payload, Bytes(r.begin(), r.begin() + 174));
     p.fx.FeedReply(0x71, {});
     // A marker with nothing behind it.
     p.page.OnGet();
