@@ -6,6 +6,7 @@
 #include "app/config_transfer_dlg.h"
 #include "app/dev_tree_view.h"
 #include "devices/config_operation.h"
+#include "devices/qt_gui_handoff.h"
 
 namespace nms {
 namespace {
@@ -30,8 +31,14 @@ void CDevTreeView::ConfigOperation(int operation) {
     const TreeSelection selection = Selection();
     if (!selection.IsDevice())
         return;
-    nms::ConfigOperation(m_registry.Find(selection.device), operation, [](std::function<void()> work) {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
+    // The start goes to the page through the network thread's own road to the GUI thread, so the device's
+    // answer, handed over behind it, can never reach the page first.
+    QtGuiHandoff* handoff = m_handoff.get();
+    nms::ConfigOperation(m_registry.Find(selection.device), operation, [handoff](std::function<void()> work) {
+        if (handoff)
+            handoff->Post(std::move(work));
+        else
+            QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
     });
 }
 

@@ -123,9 +123,9 @@ protected:
 TEST_F(ConfigSimTest, OperationsSendCommand3AndThePageShowsStartAndSucceed) {
     CFormTemplateView page;
     page.SetDevice(device.get());
-    auto post = [](std::function<void()> work) {
-        QMetaObject::invokeMethod(qApp, std::move(work), Qt::QueuedConnection);
-    };
+    // As the device tree does: the start takes the network thread's road to the GUI thread, ahead of the
+    // device's answer.
+    auto post = [this](std::function<void()> work) { gui.Post(std::move(work)); };
     struct Case {
         int operation;
         const char* start;
