@@ -357,6 +357,14 @@ std::vector<uint8_t> CMuxPsiChain::TablePayload() const {
 }
 
 // The request for PMT number m_pmtIndex (0-based position in the chain), or none when past the count.
+PageStep CMuxPsiChain::NextPmtOrCat(PageStep step) {
+    if (auto next = PmtRequestSingle(step))
+        return *next;
+    m_model.PmtsRoot()->expanded = true;
+    m_pmtIndex = m_pmtCount = 0;
+    return Request(step, kReadCat, TablePayload());
+}
+
 std::optional<PageStep> CMuxPsiChain::PmtRequestSingle(PageStep step) {
     if (m_pmtIndex >= m_pmtCount)
         return std::nullopt;
@@ -416,11 +424,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             if (!reply.U8(0, &channel) || !reply.U8(1, &slot)) {
                 // It names nothing: the PMT asked for did not come, and the chain goes on.
                 m_pmtMissing = true;
-                if (auto next = PmtRequestSingle(step))
-                    return *next;
-                m_model.PmtsRoot()->expanded = true;
-                m_pmtIndex = m_pmtCount = 0;
-                return Request(step, kReadCat, TablePayload());
+                return NextPmtOrCat(step);
             }
             int at = 2;
             if (m_pageParam == 19 && reply.Type() == 12548)
@@ -452,11 +456,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             // still hold an older read's PMT).
             if (ReplyName(reply) != m_awaited.AwaitedName())
                 m_pmtMissing = true;
-            if (auto next = PmtRequestSingle(step))
-                return *next;
-            m_model.PmtsRoot()->expanded = true;
-            m_pmtIndex = m_pmtCount = 0;
-            return Request(step, kReadCat, TablePayload());
+            return NextPmtOrCat(step);
         }
         case kReadCat:
         case kReadNit:

@@ -105,6 +105,8 @@ private:
     std::vector<uint8_t> TablePayload() const;  // 45/47/43 payload of the single-channel variants
     int SectionOffset() const;                  // where a single-channel variant's table reply begins
     std::optional<PageStep> PmtRequestSingle(PageStep step);
+    // The next PMT of a single-channel read, or, after the last, the CAT.
+    PageStep NextPmtOrCat(PageStep step);
     std::optional<PageStep> NextTableWrite(PageStep step, uint8_t after);
     void ClearPmtSlots();
     std::vector<uint8_t>& Slot(int channel, int program) { return m_pmt[channel - 1][program - 1]; }

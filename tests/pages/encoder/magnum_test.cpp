@@ -526,6 +526,14 @@ TEST(MagnumCmdTest, AReplyAfterTheTimeOutCarriesTheReadOnAndAStoppedReadKeepsSet
     EXPECT_EQ(page.m_text->toPlainText(), "typed");
 }
 
+// Twelve lines as the operator types them: "line 1" to "line 12", each ending in a line feed.
+QString TwelveLineScript() {
+    QString text;
+    for (int i = 1; i <= 12; ++i)
+        text += QString("line %1\n").arg(i);
+    return text;
+}
+
 // A device that answers slowly still gets the whole script: the wait ran out after the first packet, and
 // the late acknowledgement carries the write on to its last line, each packet under a wait of its own
 // (stopping there would leave the pair with a count of 12 and only five new lines).
@@ -534,10 +542,7 @@ TEST(MagnumCmdTest, AWriteWhoseReplyCameAfterTheTimeOutStillWritesEveryLine) {
     EncoderMultiSim sim(0x1302);
     Cmagnum_cmd4 page;
     fx.Bind(&page, 81);
-    QString text;
-    for (int i = 1; i <= 12; ++i)
-        text += QString("line %1\n").arg(i);
-    page.m_text->setPlainText(text);
+    page.m_text->setPlainText(TwelveLineScript());
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     auto first = fx.TakeSentPacket();
     ASSERT_TRUE(first);
@@ -602,10 +607,7 @@ TEST(MagnumCmdTest, EveryStepOfAScriptWriteLateRepeatedOrMissing) {
             EncoderMultiSim sim(0x1302);
             Cmagnum_cmd4 page;
             fx.Bind(&page, 81);
-            QString text;
-            for (int i = 1; i <= 12; ++i)
-                text += QString("line %1\n").arg(i);
-            page.m_text->setPlainText(text);
+            page.m_text->setPlainText(TwelveLineScript());
             QTest::mouseClick(page.m_set, Qt::LeftButton);
             // As the link does, a request the page sends while taking a reply leaves before the next reply.
             std::deque<test::SentPacket> queue;

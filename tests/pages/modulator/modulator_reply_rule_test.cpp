@@ -72,8 +72,8 @@ struct PageRun {
 };
 
 bool IsPageOfThisAudit(const std::string& name) {
-    for (const char* n : {"CQamBaseView", "CmuxQAM", "Cqam4", "Ctuner2qam", "CDVBTView", "Cdtmb4",
-                          "CEncoderIPOutView"})
+    for (const char* n :
+         {"CQamBaseView", "CmuxQAM", "Cqam4", "Ctuner2qam", "CDVBTView", "Cdtmb4", "CEncoderIPOutView"})
         if (name == n)
             return true;
     return false;

@@ -218,7 +218,8 @@ TEST(QamBaseViewTest, AReplyCutShortWritesNothing) {
     EXPECT_EQ(Edit(p.page, "tsId")->text(), "1");
     EXPECT_FALSE(Edit(p.page, "tsId")->isHidden());
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+              "Please press 'Get' to read the device's settings before Set.");
 }
 
 TEST(QamBaseViewTest, TheQpskModulatorHasItsOwnAttenuation) {

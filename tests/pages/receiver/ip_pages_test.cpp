@@ -704,7 +704,8 @@ TEST(ReceiverReplyRuleTest, SetAfterAReadWhoseReplyIsMissingAsksForARead) {
         c.set(page.get())->click();
         EXPECT_FALSE(fx.TakeSentPacket());
         ASSERT_EQ(fx.Prompt().shown.size(), boxes + 1);
-        EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+        EXPECT_EQ(fx.Prompt().shown.back().text,
+                  "Please press 'Get' to read the device's settings before Set.");
         EXPECT_EQ(edit->text(), "1234");
         EXPECT_FALSE(page->IsBusy());
 

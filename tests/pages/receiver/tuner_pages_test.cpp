@@ -218,7 +218,8 @@ TEST(DvbsSystemViewTest, ShortAndOddReplies) {
     }
     EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+              "Please press 'Get' to read the device's settings before Set.");
     // The same 231 bytes without the marker at 174 are six records.
     p.page.OnGet();
     p.fx.TakeSentPacket();

@@ -47,6 +47,20 @@ protected:
         e.OnOK();
         return true;
     }
+    // The AC list or table dialog with one more entry, closed with OK.
+    static bool AddToList(CAcListDlg& d) {
+        d.m_runEdit = AddEntry;
+        d.OnAdd();
+        d.OnOK();
+        return true;
+    }
+    static bool AddToTable(CAcTableDlg& d) {
+        d.OnInitDialog();
+        d.m_runEdit = AddEntry;
+        d.OnAdd();
+        d.OnOK();
+        return true;
+    }
 
     std::shared_ptr<test::ScramblerSimDevice> scrambler;
 };
@@ -55,12 +69,7 @@ TEST_F(ScramblerEndToEnd, QamScrambler) {
     auto* p = Open<Scrambler_qam>(0x3102, 0);
     ASSERT_EQ(p->m_root->childCount(), 3);
     p->m_tree->ClickCheckImage(p->m_root->child(2));  // program 3: 2 -> 3
-    p->m_runAcList = [](CAcListDlg& d) {
-        d.m_runEdit = AddEntry;
-        d.OnAdd();
-        d.OnOK();
-        return true;
-    };
+    p->m_runAcList = AddToList;
     p->m_acTable->click();
     Click(p->m_set);
     EXPECT_TRUE(live->Prompt().shown.empty());
@@ -76,12 +85,7 @@ TEST_F(ScramblerEndToEnd, StandAloneScrambler) {
     auto* p = Open<CScrambleView>(0x3101, 0);
     ASSERT_EQ(p->m_root->childCount(), 2);
     p->m_tree->ClickCheckImage(p->m_root->child(0)->child(4));  // audio of program 1: 1 -> 2
-    p->m_runAcList = [](CAcListDlg& d) {
-        d.m_runEdit = AddEntry;
-        d.OnAdd();
-        d.OnOK();
-        return true;
-    };
+    p->m_runAcList = AddToList;
     p->m_acTable->click();
     Click(p->m_set);
     EXPECT_TRUE(live->Prompt().shown.empty());
@@ -98,13 +102,7 @@ TEST_F(ScramblerEndToEnd, ScramblingQamModulator) {
     p->m_tree->ClickCheckImage(a->child(0));  // 2 -> 3
     Click(p->m_set);
     EXPECT_EQ(scrambler->Channels()[0][0][0], 2);
-    p->m_runAcTable = [](CAcTableDlg& d) {
-        d.OnInitDialog();
-        d.m_runEdit = AddEntry;
-        d.OnAdd();
-        d.OnOK();
-        return true;
-    };
+    p->m_runAcTable = AddToTable;
     p->m_acTable->click();
     WaitIdle();
     EXPECT_EQ(scrambler->AcTables()[0][2], 3);
@@ -206,13 +204,7 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorPollsWhileTheAcTableGoesOut) {
     EXPECT_EQ(p->m_ecmgPort->text(), "5000");
     ASSERT_EQ(p->m_acIndex->count(), 2);
     live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(1500));
-    p->m_runAcTable = [](CAcTableDlg& d) {
-        d.OnInitDialog();
-        d.m_runEdit = AddEntry;
-        d.OnAdd();
-        d.OnOK();
-        return true;
-    };
+    p->m_runAcTable = AddToTable;
     p->m_acTable->click();
     EXPECT_FALSE(p->IsBusy());
     QTest::qWait(1300);

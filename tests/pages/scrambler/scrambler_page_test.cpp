@@ -36,6 +36,23 @@
 namespace nms {
 namespace scrambler_page_test {
 
+// The AC entry dialog as the operator fills it: a name, its data, OK.
+std::function<bool(CAcEditDlg&)> TypeAcEntry(const char* name, const char* data) {
+    return [name, data](CAcEditDlg& e) {
+        e.m_nameEdit->setText(name);
+        e.m_dataEdit->setText(data);
+        e.OnOK();
+        return true;
+    };
+}
+
+// The AC table dialog closed with OK as it opened.
+bool KeepAcTable(CAcTableDlg& d) {
+    d.OnInitDialog();
+    d.OnOK();
+    return true;
+}
+
 using test::PageFixture;
 using test::ScramblerSimDevice;
 
@@ -326,12 +343,7 @@ TEST(ScramblerQamPageTest, EditsReachTheDevice) {
     p.page.m_emmgUdpPort->setText("7777");
     // The AC table of CAS 2 gets a third entry.
     p.page.m_runAcList = [](CAcListDlg& d) {
-        d.m_runEdit = [](CAcEditDlg& e) {
-            e.m_nameEdit->setText("new");
-            e.m_dataEdit->setText("beef");
-            e.OnOK();
-            return true;
-        };
+        d.m_runEdit = TypeAcEntry("new", "beef");
         d.OnAdd();
         d.OnOK();
         return true;
@@ -746,12 +758,7 @@ TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
         d.OnInitDialog();
         EXPECT_EQ(d.m_title->text(), "Channel: 2 AC Table");
         EXPECT_EQ(d.m_list->topLevelItemCount(), 2);
-        d.m_runEdit = [](CAcEditDlg& e) {
-            e.m_nameEdit->setText("extra");
-            e.m_dataEdit->setText("c0de");
-            e.OnOK();
-            return true;
-        };
+        d.m_runEdit = TypeAcEntry("extra", "c0de");
         d.OnAdd();
         d.OnOK();
         return true;
@@ -893,11 +900,7 @@ TEST(Qam4SasPageTest, TheAcTransferEndsQuietlyOnTheSecondHalfsReply) {
     for (const auto& c : cases) {
         SasPage p(0x4144, 0);
         p.page.OnSelChangeTab(1);  // CAS 2: table byte 1
-        p.page.m_runAcTable = [](CAcTableDlg& d) {
-            d.OnInitDialog();
-            d.OnOK();
-            return true;
-        };
+        p.page.m_runAcTable = KeepAcTable;
         QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
         auto first = p.fx.TakeSentPacket();
         ASSERT_TRUE(first.has_value());
@@ -1018,11 +1021,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
     for (uint16_t type : {uint16_t(0x4144), uint16_t(0x4154)}) {
         SCOPED_TRACE(type);
         SasPage p(type, type == 0x4144 ? 0 : 17);
-        p.page.m_runAcTable = [](CAcTableDlg& d) {
-            d.OnInitDialog();
-            d.OnOK();
-            return true;
-        };
+        p.page.m_runAcTable = KeepAcTable;
         QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
         auto first = p.fx.TakeSentPacket();
         ASSERT_TRUE(first.has_value());
@@ -1054,12 +1053,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
             p.page.OnSelChangeTab(2);  // CAS 3: table byte 2
             p.page.m_runAcTable = [](CAcTableDlg& d) {
                 d.OnInitDialog();
-                d.m_runEdit = [](CAcEditDlg& e) {
-                    e.m_nameEdit->setText("late");
-                    e.m_dataEdit->setText("0102");
-                    e.OnOK();
-                    return true;
-                };
+                d.m_runEdit = TypeAcEntry("late", "0102");
                 d.OnAdd();
                 d.OnOK();
                 return true;
