@@ -2,11 +2,6 @@
 
 namespace nms {
 
-PageStep BlockLogic::Request(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait) {
-    m_await.Expect(command);
-    return PageStep::Request(command, std::move(payload), wait);
-}
-
 bool BlockLogic::Collect(const FieldTable& table, const FormInputs& inputs, ParamBlock& block,
                          PageStep* refused) {
     m_failedField = -1;

@@ -17,9 +17,9 @@ namespace nms {
 // The form as a binder collects it: one entry per field of the table, none for a field the page hides.
 using FormInputs = std::vector<std::optional<FieldInput>>;
 
-// The replies (HandleReply, TakeLate, LateHandled, WaitEnded) as every page's logic offers them to the
-// page base (late_reply.h).
-class IBlockLogic : public IPageReplies {
+// The replies (HandleReply, TakeLate, LateHandled, WaitEnded, Refused) as every page's logic offers them to
+// the page base, over the one request holder (late_reply.h).
+class IBlockLogic : public AwaitedReplies {
 public:
     // selection: the entry of the page's selector (encoding channel, pixel list) the request is for; none
     // where the page has no selector or nothing is selected.
@@ -31,34 +31,19 @@ public:
     virtual PageStep Poll() const { return {}; }
     // Whether the reply answers the request under way (busy: its wait runs) or, once its wait ran out, the
     // request whose reply is still taken late.
-    virtual bool Answers(const ReplyView& reply, bool busy) const { return false; }
+    virtual bool Answers(const ReplyView& reply, bool busy) const { return AnswersAwaited(reply, busy); }
 };
 
-// The command a reply has to answer, and the field a refused Set stopped at.
+// The field a refused Set stopped at, and the form collected into a block.
 class BlockLogic : public IBlockLogic {
 public:
     int FailedField() const override { return m_failedField; }
-    // The reply of the request under way, should it still come, is late: still taken (TakeLate).
-    void WaitEnded() override { m_await.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
-    void LateHandled() override { m_await.LateHandled(); }
-    bool Waiting() const { return m_await.Waiting(); }
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return busy ? m_await.InTime(reply) : m_await.Late(reply);
-    }
 
 protected:
-    // The request, remembered as the one whose reply counts.
-    PageStep Request(uint8_t command, std::vector<uint8_t> payload,
-                     PageStep::Wait wait = PageStep::Wait::kBegin);
-    // True when the reply answers the request under way (the wait is still on: see WaitEnded).
-    bool Awaits(const ReplyView& reply) const { return m_await.InTime(reply); }
     // The form into the block, checked in table order; a refusal keeps the failed field and gives the step
     // with its message in *refused.
     bool Collect(const FieldTable& table, const FormInputs& inputs, ParamBlock& block, PageStep* refused);
 
-    // The request whose reply counts (and, once its wait ran out, the one still taken late).
-    AwaitedCommand m_await;
     int m_failedField = -1;
 };
 

@@ -180,7 +180,7 @@ PageStep CFormTemplateView::HandleDeviceReply(const ReplyView& reply) {
 void CFormTemplateView::OnStepRefused(const PageStep&) {
     // Nothing went out, so nothing can come late.
     if (IPageReplies* replies = PageReplies())
-        NothingLate(*replies);
+        replies->Refused();
 }
 
 void CFormTemplateView::OnTimer(int id) {

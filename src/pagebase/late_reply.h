@@ -14,7 +14,10 @@
 // reply is still taken late. ReplyStep is the one way a page takes a reply, in time or late.
 #pragma once
 
+#include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
@@ -50,16 +53,22 @@ public:
     int Awaited() const { return m_awaited; }
     // The item the awaited request asks for (kNoName when it names none).
     int AwaitedName() const { return m_name; }
-    // The reply answers the request under way.
-    bool InTime(const ReplyView& reply) const { return m_awaited >= 0 && reply.Command() == m_awaited; }
+    // Whether a reply naming name answers a request asking for the awaited item: a reply naming another
+    // item answers another request; one naming nothing (empty, short, program 0) answers whatever was
+    // asked for.
+    bool NameFits(int name) const { return m_name == kNoName || name == kNoName || name == m_name; }
+    // The reply answers the request under way. name: what the reply names.
+    bool InTime(const ReplyView& reply, int name = kNoName) const {
+        return m_awaited >= 0 && reply.Command() == m_awaited && NameFits(name);
+    }
     // The reply answers the request whose wait ran out, and no request went out since.
-    bool Late(const ReplyView& reply) const {
-        return m_awaited < 0 && m_late >= 0 && reply.Command() == m_late;
+    bool Late(const ReplyView& reply, int name = kNoName) const {
+        return m_awaited < 0 && m_late >= 0 && reply.Command() == m_late && NameFits(name);
     }
     // Takes a late reply: its request is awaited again, so the page's handler takes it as in time (and its
     // chain goes on as it would have).
-    bool TakeLate(const ReplyView& reply) {
-        if (!Late(reply))
+    bool TakeLate(const ReplyView& reply, int name = kNoName) {
+        if (!Late(reply, name))
             return false;
         m_awaited = m_late;
         m_late = -1;
@@ -87,6 +96,12 @@ public:
     virtual void LateHandled() = 0;
     // The wait ended without the reply (time-out, restart): should it still come, it is late.
     virtual void WaitEnded() = 0;
+    // A request of the page's step could not be sent (no device, offline): nothing went out, so nothing
+    // can come late for it.
+    virtual void Refused() {
+        WaitEnded();
+        LateHandled();
+    }
 };
 
 // The step a late reply's handler made, as the page carries it: everything the handler asked for, and a
@@ -117,14 +132,6 @@ PageStep ReplyStep(Late& late, const ReplyView& reply, bool busy, Handle handle)
 template <class Logic>
 PageStep ReplyStep(Logic& logic, const ReplyView& reply, bool busy) {
     return ReplyStep(logic, reply, busy, [&] { return logic.HandleReply(reply); });
-}
-
-// A send that was refused put nothing on the wire: nothing can come late for it. logic: anything with
-// WaitEnded and LateHandled.
-template <class Logic>
-void NothingLate(Logic& logic) {
-    logic.WaitEnded();
-    logic.LateHandled();
 }
 
 // Whether what a page shows of its device came from a complete read, so that Set may write it back. A
@@ -161,38 +168,158 @@ private:
     State m_before = State::kNeverRead;
 };
 
-// The awaited-request holder a page's logic derives from: the request its wait is for (with what the
-// reply must name), the late reply, the end of the wait, and whether what the page shows came from a
-// complete read. The page base takes the replies through it (IPageReplies); the logic still takes a late
-// reply through ReplyStep in its HandleReply where it is driven without a page.
+// The one holder of a page's request state, which every page logic derives from: the request its wait is
+// for (with the item it asks for), the request whose wait ran out and whose reply is still taken late, the
+// read under way with the items it asked for and took, and whether what the page shows came from a
+// complete read. The page base takes the replies through it (IPageReplies); the logic asks it, once per
+// reply, whether the reply is the awaited one (Answer), and ends its read with EndRead.
+//
+// The rule it keeps:
+// - A reply is the awaited one when it answers the awaited command and names the awaited item (or names
+//   none: an empty or cut reply answers whatever was asked). A reply naming another item answers another
+//   request: it is not taken as the awaited one (ReplyName says what a reply names).
+// - A copy is a reply naming an item this read took already: it changes nothing.
+// - A read is complete only when every item it asked for was taken in this read, and no awaited reply
+//   came without what it should carry (Missed).
 class AwaitedReplies : public IPageReplies {
 public:
-    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
-    void LateHandled() override { m_await.LateHandled(); }
+    static constexpr int kNoName = AwaitedCommand::kNoName;
+
+    // What the reply names: the item (program, channel, input and program, table and half, segment, block)
+    // its request asked for; kNoName where it names none (a command whose reply names nothing, or a reply
+    // too short to name anything). Only the item counts: a reply naming the awaited item is taken even
+    // when its bytes equal the previous reply's.
+    virtual int ReplyName(const ReplyView&) const { return kNoName; }
+
+    // IPageReplies: a late reply is taken only when it names what its request asked for.
+    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply, ReplyName(reply)); }
+    void LateHandled() override { m_await.Clear(); }
     // The wait ended without the reply (time-out): the reply, should it come, is late.
     void WaitEnded() override { m_await.Ended(); }
     // The request was refused: nothing went out, nothing can come late, and a read that request began
     // changed nothing.
-    void Refused() {
+    void Refused() override {
         m_await.Clear();
         if (m_readRefusable)
             m_read.Refused();
         m_readRefusable = false;
     }
+
     // A new device: nothing of it was read.
-    void Reset() { m_read.Reset(); }
+    void Reset() {
+        m_read.Reset();
+        m_asked.clear();
+        m_taken.clear();
+        m_missed = false;
+    }
     const ReadState& Read() const { return m_read; }
+    bool Waiting() const { return m_await.Waiting(); }
+    // The reply answers the request under way (busy: its wait runs) or, once its wait ran out, the request
+    // whose reply is still taken late.
+    bool AnswersAwaited(const ReplyView& reply, bool busy) const {
+        const int name = ReplyName(reply);
+        return busy ? m_await.InTime(reply, name) : m_await.Late(reply, name);
+    }
+
+    // What a reply is to the request under way.
+    enum class Answer {
+        kNone,      // not the awaited command (or nothing awaited)
+        kAwaited,   // the awaited reply: its item is taken
+        kCopy,      // names an item this read took already, while another is awaited
+        kOtherItem  // names an item the read did not take, while another is awaited
+    };
 
 protected:
+    // A request; name: the item it asks for, which its reply will name. A request of a read under way adds
+    // its item to those the read must take.
+    PageStep Request(uint8_t command, std::vector<uint8_t> payload,
+                     PageStep::Wait wait = PageStep::Wait::kBegin, int name = kNoName) {
+        Expect(command, name);
+        return PageStep::Request(command, std::move(payload), wait);
+    }
+    // The request that begins a read: nothing of the read was taken yet; undone should its send be refused.
+    PageStep ReadRequest(uint8_t command, std::vector<uint8_t> payload,
+                         PageStep::Wait wait = PageStep::Wait::kBegin, int name = kNoName) {
+        BeginRead();
+        PageStep step = Request(command, std::move(payload), wait, name);
+        m_readRefusable = true;
+        return step;
+    }
+    // The request is awaited (its step is made elsewhere).
+    void Expect(int command, int name = kNoName) {
+        m_await.Expect(command, name);
+        m_readRefusable = false;
+        if (name != kNoName && m_read.Reading())
+            m_asked.insert(name);
+    }
     // The request going out begins a read (undone should its send be refused).
     void BeginRead() {
         m_read.Begin();
+        m_asked.clear();
+        m_taken.clear();
+        m_missed = false;
         m_readRefusable = true;
     }
+    // Nothing is awaited any more (the chain is over, or stops here).
+    void Clear() { m_await.Clear(); }
+
+    // The reply answers the request under way: its command, and the awaited item or none.
+    bool Awaits(const ReplyView& reply) const { return m_await.InTime(reply, ReplyName(reply)); }
+    // What the reply is to the request under way; an awaited reply's item is taken by this read (one naming
+    // nothing takes nothing, so the read it belongs to stays incomplete).
+    Answer Take(const ReplyView& reply) {
+        if (!m_await.Waiting() || reply.Command() != m_await.Awaited())
+            return Answer::kNone;
+        const int name = ReplyName(reply);
+        if (!m_await.NameFits(name))
+            return m_taken.count(name) ? Answer::kCopy : Answer::kOtherItem;
+        if (name != kNoName)
+            m_taken.insert(name);
+        else if (m_await.AwaitedName() != kNoName)
+            m_missed = true;
+        return Answer::kAwaited;
+    }
+    // An item taken by this read outside the awaited reply (a page that stores a reply where the item it
+    // names belongs).
+    void Took(int name) {
+        if (name != kNoName)
+            m_taken.insert(name);
+    }
+    bool Taken(int name) const { return m_taken.count(name) != 0; }
+    // The awaited reply came without what it should carry (cut short, empty): the read goes on, but it is
+    // not complete.
+    void Missed() { m_missed = true; }
+    // The read ends (its last reply came): complete only when it took every item it asked for and nothing
+    // came without its content; otherwise Set asks for a read. Nothing is awaited any more.
+    bool EndRead() {
+        m_await.Clear();
+        if (!m_read.Reading())
+            return false;
+        for (int name : m_asked)
+            if (!m_taken.count(name))
+                return false;
+        if (m_missed)
+            return false;
+        m_read.Complete();
+        return true;
+    }
+    // The read stops part-way for good (a reply the page cannot use ends it): Set asks for a read.
+    void StopRead() { m_await.Clear(); }
+    // The read ends with nothing changed (the device has nothing to read): what the page showed stays.
+    void UndoRead() {
+        m_await.Clear();
+        m_read.Refused();
+    }
+    const AwaitedCommand& Await() const { return m_await; }
 
     AwaitedCommand m_await;
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read
+
+private:
+    std::set<int> m_asked;  // the items the read under way asked for
+    std::set<int> m_taken;  // the items it took
+    bool m_missed = false;  // an awaited reply of the read came without its content
 };
 
 // What Set shows instead of writing after a read that stopped part-way; button: the caption of the page's

@@ -419,7 +419,7 @@ TEST(ScramblerQamChainTest, ALateReplyLandsAndTheChainGoesOn) {
     EXPECT_FALSE(logic.TakeLate(Reply(0x21, QamProgram(2, 3)).View()));
     // A refused send leaves nothing late.
     logic.Refresh();
-    NothingLate(logic);
+    logic.Refused();
     EXPECT_FALSE(logic.TakeLate(Reply(0x21, QamProgram(1, 3)).View()));
     EXPECT_TRUE(logic.Refresh().HasRequest());
 }
