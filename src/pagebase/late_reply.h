@@ -179,6 +179,8 @@ private:
 //   none: an empty or cut reply answers whatever was asked). A reply naming another item answers another
 //   request: it is not taken as the awaited one (ReplyName says what a reply names).
 // - A copy is a reply naming an item this read took already: it changes nothing.
+// - A reply naming nothing (empty, cut short) answers the awaited request: the chain goes on, and the
+//   page says Missed where it lacked what it should carry.
 // - A read is complete only when every item it asked for was taken in this read, and no awaited reply
 //   came without what it should carry (Missed).
 class AwaitedReplies : public IPageReplies {
@@ -265,18 +267,16 @@ protected:
 
     // The reply answers the request under way: its command, and the awaited item or none.
     bool Awaits(const ReplyView& reply) const { return m_await.InTime(reply, ReplyName(reply)); }
-    // What the reply is to the request under way; an awaited reply's item is taken by this read (one naming
-    // nothing takes nothing, so the read it belongs to stays incomplete).
+    // What the reply is to the request under way. The awaited reply's item is taken by this read; one
+    // naming nothing answers the item asked for (the handler says Missed where it lacks what it should
+    // carry).
     Answer Take(const ReplyView& reply) {
         if (!m_await.Waiting() || reply.Command() != m_await.Awaited())
             return Answer::kNone;
         const int name = ReplyName(reply);
         if (!m_await.NameFits(name))
             return m_taken.count(name) ? Answer::kCopy : Answer::kOtherItem;
-        if (name != kNoName)
-            m_taken.insert(name);
-        else if (m_await.AwaitedName() != kNoName)
-            m_missed = true;
+        Took(name != kNoName ? name : m_await.AwaitedName());
         return Answer::kAwaited;
     }
     // An item taken by this read outside the awaited reply (a page that stores a reply where the item it
