@@ -161,18 +161,36 @@ const FieldTable& CamOutputConfigTable() {
 
 CamIrdProgramLogic::CamIrdProgramLogic() : m_programs(kCamIrdPrograms), m_config(kCamOutputConfigSize) {}
 
-PageStep CamIrdProgramLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
-                                 int name) {
-    m_await.Expect(command, name);
-    m_readRefusable = false;
-    return PageStep::Request(command, std::move(payload), wait);
+// The names replies carry: the source number (index + 1) in the high byte, the program in the low one.
+static int SourceName(int sourceNumber) {
+    return sourceNumber << 8;
+}
+static int ProgramName(int sourceNumber, int program) {
+    return sourceNumber << 8 | program;
 }
 
-PageStep CamIrdProgramLogic::BeginRead(PageStep step) {
-    AwaitedReplies::BeginRead();
-    m_configTaken = false;
-    m_programMissed = false;
-    return step;
+int CamIrdProgramLogic::ReplyName(const ReplyView& reply) const {
+    const ByteReader r = reply.Reader();
+    uint8_t source = 0, number = 0;
+    switch (reply.Command()) {
+        case kCmdCamIrdParse:
+        case kCmdCamIrdCat:
+            return r.U8(0, &source) ? SourceName(source) : kNoName;
+        case kCmdCamIrdProgram:
+            if (!r.U8(0, &source))
+                return kNoName;
+            if (source != m_source + 1)
+                return SourceName(source);
+            if (!r.U8(1, &number) || number == 0 || number > kCamIrdPrograms)
+                return kNoName;
+            return ProgramName(source, number);
+        default:
+            return kNoName;
+    }
+}
+
+PageStep CamIrdProgramLogic::ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait) {
+    return ReadRequest(command, std::move(payload), wait, SourceName(m_source + 1));
 }
 
 bool CamIrdProgramLogic::MayWrite(PageStep* refused) const {
@@ -187,19 +205,19 @@ PageStep CamIrdProgramLogic::Parse(int source) {
     if (source < 0 || source >= kCamIrdSources)
         return {};
     m_source = source;
-    return BeginRead(Ask(kCmdCamIrdParse, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBeginLong));
+    return ReadFrom(kCmdCamIrdParse, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBeginLong);
 }
 
 PageStep CamIrdProgramLogic::Refresh(int source) {
     if (source >= 0 && source < kCamIrdSources)
         m_source = source;
-    return BeginRead(Ask(kCmdCamIrdCat, {uint8_t(m_source + 1)}, PageStep::Wait::kBegin));
+    return ReadFrom(kCmdCamIrdCat, {uint8_t(m_source + 1)}, PageStep::Wait::kBegin);
 }
 
 PageStep CamIrdProgramLogic::SelectSource(int source) {
     if (source < 0 || source >= kCamIrdSources)
         return {};
-    return Ask(kCmdCamIrdSource, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBegin);
+    return Request(kCmdCamIrdSource, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBegin);
 }
 
 PageStep CamIrdProgramLogic::SendSelection(const std::vector<std::optional<FieldInput>>& config) {
@@ -216,7 +234,7 @@ PageStep CamIrdProgramLogic::SendSelection(const std::vector<std::optional<Field
     for (int i = 0; i < m_count; ++i)
         payload.push_back(m_programs[size_t(i)].bytes[0]);
     payload.insert(payload.end(), m_config.Bytes().begin(), m_config.Bytes().end());
-    return Ask(kCmdCamIrdSelection, std::move(payload), PageStep::Wait::kBegin);
+    return Request(kCmdCamIrdSelection, std::move(payload), PageStep::Wait::kBegin);
 }
 
 PageStep CamIrdProgramLogic::SetServiceId(int row, const std::string& text) {
@@ -233,7 +251,7 @@ PageStep CamIrdProgramLogic::SetServiceId(int row, const std::string& text) {
     ByteWriter(p.bytes).U16LE(67, value);
     std::vector<uint8_t> payload = {1, uint8_t(row + 1)};
     payload.insert(payload.end(), p.bytes.begin(), p.bytes.end());
-    PageStep step = Ask(kCmdCamIrdWriteProgram, std::move(payload), PageStep::Wait::kBegin);
+    PageStep step = Request(kCmdCamIrdWriteProgram, std::move(payload), PageStep::Wait::kBegin);
     step.refresh = kRefreshPrograms;
     return step;
 }
@@ -245,22 +263,17 @@ void CamIrdProgramLogic::SetOperation(int row, uint8_t operation) {
 
 PageStep CamIrdProgramLogic::Finish() {
     m_next = m_expected = 1;
-    m_await.Clear();
-    // A configuration that did not arrive whole, or a program that came without its record, was not read:
-    // the read stays incomplete.
-    if (m_configTaken && !m_programMissed)
-        m_read.Complete();
+    // Complete only when the configuration and every program the read asked for came whole.
+    EndRead();
     PageStep step = PageStep::End(kRefreshPrograms | kRefreshSource);
     step.sendVersion = true;
     return step;
 }
 
 PageStep CamIrdProgramLogic::HandleReply(const ReplyView& reply) {
-    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
-}
-
-PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
-    if (!m_await.InTime(reply))
+    // Only the awaited reply moves the page: a copy of a program this read took, a program other than the
+    // one asked for, or a reply for another source changes nothing.
+    if (Take(reply) != Answer::kAwaited)
         return {};
     const int command = reply.Command();
     const ByteReader r = reply.Reader();
@@ -268,12 +281,11 @@ PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
         case kCmdCamIrdParse: {
             uint8_t source = 0, count = 0;
             if (!r.U8(0, &source) || !r.U8(1, &count))
-                return {};
+                return {};  // too short to use: the wait goes on
             if (count != 0 && count != 0xff)
-                return Ask(kCmdCamIrdCat, {source}, PageStep::Wait::kNone);
-            m_await.Clear();
+                return Request(kCmdCamIrdCat, {source}, PageStep::Wait::kNone, SourceName(source));
             // The source has no programs to read: what the page held before stays as it was.
-            m_read.Refused();
+            UndoRead();
             const std::string name = CamIrdSourceName(m_source);
             std::string message;
             if (count == 0xff)
@@ -293,33 +305,33 @@ PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
                     break;
                 m_cat.push_back({id, pid});
             }
-            PageStep step = Ask(kCmdCamIrdConfig, {source}, PageStep::Wait::kNone);
+            PageStep step = Request(kCmdCamIrdConfig, {source}, PageStep::Wait::kNone);
             step.refresh = kRefreshCat;
             return step;
         }
         case kCmdCamIrdConfig: {
-            if (r.Has(0, kCamOutputConfigSize)) {
+            if (r.Has(0, kCamOutputConfigSize))
                 m_config.Load(r);
-                m_configTaken = true;
-            }
+            else
+                Missed();  // a configuration that did not arrive whole was not read
             m_next = m_expected = 1;
             m_count = 0;
             for (CamIrdProgram& p : m_programs)
                 std::fill(p.bytes.begin(), p.bytes.end(), 0);
             m_cat.clear();  // the list keeps its rows
-            m_taken.reset();
-            return Ask(kCmdCamIrdProgram, {uint8_t(m_source + 1), 1, 0}, PageStep::Wait::kNone, 1);
+            const uint8_t source = uint8_t(m_source + 1);
+            return Request(kCmdCamIrdProgram, {source, 1, 0}, PageStep::Wait::kNone, ProgramName(source, 1));
         }
         case kCmdCamIrdProgram:
             return ProgramReply(reply);
         case kCmdCamIrdSelection:
         case kCmdCamIrdWriteProgram:
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         case kCmdCamIrdSource: {
             uint8_t result = 1;
             r.U8(1, &result);
-            m_await.Clear();
+            Clear();
             // An accepted source stays chosen in the list; only a refusal sets the list back to the source
             // the page reads.
             if (result != 0)
@@ -337,39 +349,27 @@ PageStep CamIrdProgramLogic::Handle(const ReplyView& reply) {
 
 PageStep CamIrdProgramLogic::ProgramReply(const ReplyView& reply) {
     const ByteReader r = reply.Reader();
-    uint8_t source = uint8_t(m_source + 1), number = 0, count = 0;
-    const bool names = r.U8(1, &number) && number != 0;
-    // A reply naming a program this read took already, while another one is asked for, is a copy: the
-    // read waits on for the program it asked for. A reply naming the program asked for is taken even when
-    // it is byte for byte the one before; one that names none (empty, short, program 0) answers the
-    // request under way.
-    if (names && number != m_await.AwaitedName() && m_taken[number])
-        return {};
-    const int awaited = m_await.AwaitedName();
-    if (names)
-        m_taken[number] = true;
-    else if (awaited > 0 && awaited < int(m_taken.size()))
-        m_taken[size_t(awaited)] = true;
+    const uint8_t source = uint8_t(m_source + 1);
+    uint8_t number = 0, count = 0;
     ++m_next;
-    const bool carried = r.U8(0, &source) && r.U8(1, &number) && r.U8(2, &count);
-    if (!carried)
-        m_programMissed = true;  // too short to name anything: the program asked for came empty
-    if (carried) {
-        const int index = source - 1;
+    // A reply naming nothing answers the program asked for; it reads that program only when it carries its
+    // record (program 0 is the device's word that there is none).
+    if (!r.U8(1, &number) || !r.U8(2, &count)) {
+        Missed();  // too short to name anything: the program asked for came empty
+    } else {
         // Every program the device counts is asked for; the table holds programs 1..128.
         m_expected = count;
-        if (index >= 0 && index < kCamIrdSources) {
-            m_source = index;
-            if (r.Has(3, kCamIrdProgramSize) && number >= 1 && number <= kCamIrdPrograms) {
-                m_count = std::min<int>(count, kCamIrdPrograms);
-                r.Bytes(3, kCamIrdProgramSize, m_programs[size_t(number - 1)].bytes.data());
-            } else if (number >= 1 && number <= count && number <= kCamIrdPrograms) {
-                m_programMissed = true;
-            }
+        if (r.Has(3, kCamIrdProgramSize) && number >= 1 && number <= kCamIrdPrograms) {
+            m_count = std::min<int>(count, kCamIrdPrograms);
+            r.Bytes(3, kCamIrdProgramSize, m_programs[size_t(number - 1)].bytes.data());
+        } else if (number >= 1 && number <= count && number <= kCamIrdPrograms) {
+            Missed();
         }
     }
-    if (m_next <= m_expected)
-        return Ask(kCmdCamIrdProgram, {source, uint8_t(m_next), 0}, PageStep::Wait::kNone, m_next);
+    if (m_next <= m_expected) {
+        const int name = m_next <= kCamIrdPrograms ? ProgramName(source, m_next) : kNoName;
+        return Request(kCmdCamIrdProgram, {source, uint8_t(m_next), 0}, PageStep::Wait::kNone, name);
+    }
     return Finish();
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -88,19 +87,19 @@ public:
     PageStep SendSelection(const std::vector<std::optional<FieldInput>>& config);
     PageStep SetServiceId(int row, const std::string& text);
     void SetOperation(int row, uint8_t operation);
-    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
-    // time, so a late reply of the reading chain carries the chain on with its next request.
+    // The reply of the request under way, or of the one whose wait ran out (taken late by the page base):
+    // handled as in time, so a late reply of the reading chain carries the chain on with its next request.
     PageStep HandleReply(const ReplyView& reply) override;
-    bool Waiting() const { return m_await.Waiting(); }
+    // A parse or CAT reply names its source; a program reply names its source and program (1-128). A reply
+    // naming another source than the one the page reads names that source alone, so no request of the
+    // page's takes it; program 0, or one outside the table, names nothing.
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
-    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
-                 int name = AwaitedCommand::kNoName);
     // A read of the source begins (parse, refresh).
-    PageStep BeginRead(PageStep step);
+    PageStep ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);
     // The step of a write: refused with a message while a read stopped part-way.
     bool MayWrite(PageStep* refused) const;
-    PageStep Handle(const ReplyView& reply);
     PageStep ProgramReply(const ReplyView& reply);
     PageStep Finish();
 
@@ -111,9 +110,6 @@ private:
     ParamBlock m_config;
     int m_next = 1;
     int m_expected = 1;
-    std::bitset<256> m_taken;      // the program numbers the running read took a reply for
-    bool m_configTaken = false;    // the running read took the output configuration
-    bool m_programMissed = false;  // a program of the running read came without its record
     int m_failedField = -1;
 };
 

@@ -101,9 +101,9 @@ TEST(CamIrdViewTest, ASecondCopyOfAProgramReplyIsIgnored) {
     EXPECT_EQ(p.page.m_programs->topLevelItem(2)->text(2), "0003");
 }
 
-// Each program reply that is not a copy moves the read on to the next number, whichever program it
-// carries: one outside 1..128 is not stored, another one lands in its own row; every program the device
-// counts is asked for, also beyond the 128 the table holds.
+// A program reply naming no program the table holds (0, or outside 1..128) answers the program asked for:
+// it is not stored and the read goes on; every program the device counts is asked for, also beyond the 128
+// the table holds.
 TEST(CamIrdViewTest, TheProgramReadGoesOnWhicheverProgramAReplyCarries) {
     const struct {
         const char* what;
@@ -114,7 +114,6 @@ TEST(CamIrdViewTest, TheProgramReadGoesOnWhicheverProgramAReplyCarries) {
     } cases[] = {
         {"program 0", 3, {1, 0, 3}, 3, {"P1", "", "P3"}},
         {"program 200", 3, {1, 200, 3}, 3, {"P1", "", "P3"}},
-        {"program 3 instead of 2", 3, {1, 3, 2}, 3, {"P1", "P2", "P3"}},
         {"a count above the table", 130, {}, 128, {"P1", "P2"}},
     };
     for (const auto& c : cases) {
@@ -436,6 +435,119 @@ TEST(CamIrdViewTest, EveryStepOfTheReadLateMissingOrTwice) {
     EXPECT_EQ(bare.requests, requests);
     EXPECT_TRUE(bare.set.empty());
     EXPECT_EQ(bare.message, "Please press 'Refresh' to read the device's settings before Set.");
+}
+
+// The bytes of a program reply as the device sends them: source number, program number, count, then the
+// 2089-byte record with its operation at 0, the name from 1 and the service id at 67.
+std::vector<uint8_t> DeviceProgram(uint8_t source, uint8_t number, uint8_t count, uint8_t operation) {
+    std::vector<uint8_t> p(3 + 2089, 0);
+    p[0] = source, p[1] = number, p[2] = count;
+    p[3] = operation;
+    p[4] = 'S', p[5] = uint8_t('0' + source), p[6] = 'P', p[7] = uint8_t('0' + number);
+    p[3 + 67] = uint8_t(0x30 + number), p[3 + 68] = 0x0b;
+    return p;
+}
+
+// One read of `source` (list index) started with Refresh: the CAT (none) and the configuration answered,
+// then the program request for program 1 is on the wire.
+void RefreshUpToProgramOne(ProgramPage& p, int source) {
+    p.page.m_source->setCurrentIndex(source);
+    QTest::mouseClick(p.page.m_refresh, Qt::LeftButton);
+    const uint8_t number = uint8_t(source + 1);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x24);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{number}));
+    p.fx.FeedReply(0x24, {number, 0});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x33);
+    std::vector<uint8_t> config(74, 0);
+    config[0] = 0x21, config[1] = 0x43;  // TS ID 4321
+    config[6] = 0x10, config[7] = 0x27;  // 10.000 Mbit/s
+    p.fx.FeedReply(0x33, config);
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x21);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{number, 1, 0}));
+}
+
+// What the untouched Set sends after a read of three programs with the operations 1, 2, 0: 1, the count,
+// the operations, then the configuration as read.
+std::vector<uint8_t> SetOfThree() {
+    std::vector<uint8_t> set = {1, 3, 1, 2, 0};
+    std::vector<uint8_t> config(74, 0);
+    config[0] = 0x21, config[1] = 0x43, config[6] = 0x10, config[7] = 0x27;
+    set.insert(set.end(), config.begin(), config.end());
+    return set;
+}
+
+// A read whose reply for program 2 came after its wait ran out, answered only once a second Refresh was
+// under way: that reply names program 2 (or the source the first read was for) while the new read waits for
+// program 1, so it is not the new read's. The new read asks and takes its own programs 1, 2 and 3, and the
+// untouched Set writes what an in-time read gives.
+TEST(CamIrdViewTest, AnOlderReadsLateReplyIsNotTakenByANewRead) {
+    const struct {
+        const char* what;
+        int firstSource, secondSource;  // list indexes of the two reads
+    } cases[] = {
+        {"the same source", 0, 0},
+        {"another source", 0, 1},
+    };
+    for (const auto& c : cases) {
+        ProgramPage p;
+        RefreshUpToProgramOne(p, c.firstSource);
+        const uint8_t first = uint8_t(c.firstSource + 1), second = uint8_t(c.secondSource + 1);
+        p.fx.FeedReply(0x21, DeviceProgram(first, 1, 3, 1));
+        auto sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{first, 2, 0})) << c.what;
+        p.fx.FireTimer(&p.page, kWaitTimerId);  // "Operation timeout": program 2 is late
+        RefreshUpToProgramOne(p, c.secondSource);
+        // The first read's reply for program 2 comes now: not the program asked for.
+        p.fx.FeedReply(0x21, DeviceProgram(first, 2, 3, 1));
+        EXPECT_FALSE(p.fx.TakeSentPacket()) << c.what;
+        EXPECT_TRUE(p.page.IsBusy()) << c.what;
+        // The new read's own replies.
+        const uint8_t operations[] = {1, 2, 0};
+        for (uint8_t n = 1; n <= 3; ++n) {
+            p.fx.FeedReply(0x21, DeviceProgram(second, n, 3, operations[n - 1]));
+            sent = p.fx.TakeSentPacket();
+            ASSERT_TRUE(sent) << c.what << n;
+            if (n < 3)
+                EXPECT_EQ(sent->payload, (std::vector<uint8_t>{second, uint8_t(n + 1), 0})) << c.what;
+            else
+                EXPECT_EQ(sent->command, 2) << c.what;  // the version request ends the read
+        }
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3) << c.what;
+        EXPECT_EQ(p.page.m_programs->topLevelItem(0)->text(1), QString("S%1P1").arg(second)) << c.what;
+        EXPECT_EQ(p.page.m_programs->topLevelItem(0)->text(2), "0B31") << c.what;
+        EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(7), "CI-2") << c.what;
+        QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->command, 0x22);
+        EXPECT_EQ(sent->payload, SetOfThree()) << c.what;
+    }
+}
+
+// A reply naming another program than the one asked for is not the awaited one: it is not stored in the
+// read and the read waits on; the reply naming the program asked for carries it on.
+TEST(CamIrdViewTest, AReplyNamingAnotherProgramWaitsForTheOneAskedFor) {
+    ProgramPage p;
+    RefreshUpToProgramOne(p, 0);
+    p.fx.FeedReply(0x21, DeviceProgram(1, 1, 3, 1));
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 2, 0}));
+    p.fx.FeedReply(0x21, DeviceProgram(1, 3, 3, 0));  // program 3 while 2 is asked for
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    p.fx.FeedReply(0x21, DeviceProgram(1, 2, 3, 2));
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 3, 0}));
+    p.fx.FeedReply(0x21, DeviceProgram(1, 3, 3, 0));
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, 2);
+    QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, SetOfThree());
 }
 
 }  // namespace cam_ird_view_test
