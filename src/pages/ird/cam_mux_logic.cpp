@@ -172,10 +172,33 @@ CamMuxProgram* CamMuxLogic::Row(int row) {
     return row >= 0 && row < m_counts[size_t(m_input)] ? &m_programs[size_t(m_input)][size_t(row)] : nullptr;
 }
 
-PageStep CamMuxLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait, int name) {
-    m_await.Expect(command, name);
-    m_readRefusable = false;
-    return PageStep::Request(command, std::move(payload), wait);
+// The names replies carry: the input number (index + 1) in the high byte, the program in the low one.
+static int InputName(int inputNumber) {
+    return inputNumber << 8;
+}
+static int ProgramName(int inputNumber, int program) {
+    return inputNumber << 8 | program;
+}
+
+int CamMuxLogic::ReplyName(const ReplyView& reply) const {
+    const ByteReader r = reply.Reader();
+    uint8_t input = 0, number = 0;
+    switch (reply.Command()) {
+        case kCmdCamIrdParse:
+        case kCmdCamIrdCat:
+        case kCmdCamMuxCat:
+            return r.U8(0, &input) ? InputName(input) : kNoName;
+        case kCmdCamIrdProgram:
+            if (!r.U8(0, &input))
+                return kNoName;
+            if (input != m_input + 1)
+                return InputName(input);
+            if (!r.U8(1, &number) || number == 0 || number > kPrograms)
+                return kNoName;
+            return ProgramName(input, number);
+        default:
+            return kNoName;
+    }
 }
 
 void CamMuxLogic::BeginOperation() {
@@ -184,11 +207,8 @@ void CamMuxLogic::BeginOperation() {
     m_pendingWarning.clear();
 }
 
-PageStep CamMuxLogic::BeginRead(PageStep step) {
-    AwaitedReplies::BeginRead();
-    m_configTaken = false;
-    m_programMissed = false;
-    return step;
+PageStep CamMuxLogic::ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait) {
+    return ReadRequest(command, std::move(payload), wait, InputName(m_input + 1));
 }
 
 bool CamMuxLogic::MayWrite(PageStep* refused) const {
@@ -202,7 +222,7 @@ bool CamMuxLogic::MayWrite(PageStep* refused) const {
 PageStep CamMuxLogic::Parse(int input) {
     m_input = input == 1 ? 1 : 0;
     BeginOperation();
-    return BeginRead(Ask(kCmdCamIrdParse, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kBeginLong));
+    return ReadFrom(kCmdCamIrdParse, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kBeginLong);
 }
 
 PageStep CamMuxLogic::Refresh(int input) {
@@ -216,7 +236,7 @@ PageStep CamMuxLogic::Refresh(int input) {
             std::fill(p.bytes.begin(), p.bytes.end(), 0);
     }
     m_config.Clear();
-    PageStep step = BeginRead(Ask(kCmdCamIrdCat, {uint8_t(m_input + 1)}, PageStep::Wait::kBegin));
+    PageStep step = ReadFrom(kCmdCamIrdCat, {uint8_t(m_input + 1)}, PageStep::Wait::kBegin);
     step.refresh = kRefreshPrograms;
     return step;
 }
@@ -243,7 +263,7 @@ PageStep CamMuxLogic::WriteConfig(int input, const std::vector<std::optional<Fie
     m_counter = 0;
     BeginOperation();
     m_writing = true;
-    return Ask(kCmdCamMuxWriteConfig, m_config.Bytes(), PageStep::Wait::kBegin);
+    return Request(kCmdCamMuxWriteConfig, m_config.Bytes(), PageStep::Wait::kBegin);
 }
 
 PageStep CamMuxLogic::WriteEcm(int row) {
@@ -259,7 +279,7 @@ PageStep CamMuxLogic::WriteEcm(int row) {
     for (int s = 0; s < p->StreamCount(); ++s)
         out.U32LE(p->StreamMask(s));
     BeginOperation();
-    return Ask(kCmdCamMuxEcm, std::move(payload), PageStep::Wait::kBegin);
+    return Request(kCmdCamMuxEcm, std::move(payload), PageStep::Wait::kBegin);
 }
 
 void CamMuxLogic::SetOperation(int row, uint8_t operation) {
@@ -327,18 +347,15 @@ PageStep CamMuxLogic::ApplyEdit(int row, const EditProgramFields& f) {
     std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(row + 1)};
     payload.insert(payload.end(), p->bytes.begin(), p->bytes.end());
     BeginOperation();
-    PageStep step = Ask(kCmdCamIrdWriteProgram, std::move(payload), PageStep::Wait::kBegin);
+    PageStep step = Request(kCmdCamIrdWriteProgram, std::move(payload), PageStep::Wait::kBegin);
     step.refresh = kRefreshPrograms;
     return step;
 }
 
 PageStep CamMuxLogic::Finish() {
     m_counter = m_expected = 1;
-    m_await.Clear();
-    // A configuration that did not arrive whole, or a program that came without its record, was not read:
-    // the read stays incomplete.
-    if (m_configTaken && !m_programMissed)
-        m_read.Complete();
+    // Complete only when the configuration and every program the read asked for came whole.
+    EndRead();
     PageStep step = PageStep::End(kRefreshPrograms);
     step.sendVersion = true;
     return step;
@@ -350,10 +367,6 @@ PageStep CamMuxLogic::Hold(const PageStep& warning) {
 }
 
 PageStep CamMuxLogic::HandleReply(const ReplyView& reply) {
-    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
-}
-
-PageStep CamMuxLogic::Handle(const ReplyView& reply) {
     const int command = reply.Command();
     const ByteReader r = reply.Reader();
     PageStep step;
@@ -367,7 +380,9 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
         ++m_counter;
         return PageStep::Request(kCmdCamIrdProgram, std::move(payload), PageStep::Wait::kNone);
     }
-    if (!m_await.InTime(reply))
+    // Only the awaited reply moves the page: a copy of a program this read took, a program other than the
+    // one asked for, or a reply for the other input changes nothing.
+    if (Take(reply) != Answer::kAwaited)
         return {};
     // Devices with software 3.01 to 3.21 need an update: said once per operation.
     const int soft = int(m_version & 0xff) * 256 + int(m_version >> 8 & 0xff);
@@ -384,11 +399,10 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
             if (!r.U8(0, &input) || !r.U8(1, &count))
                 return Hold(step);
             if (count != 0 && count != 0xff) {
-                next = Ask(kCmdCamIrdCat, {input}, PageStep::Wait::kNone);
+                next = Request(kCmdCamIrdCat, {input}, PageStep::Wait::kNone, InputName(input));
             } else {
-                m_await.Clear();
                 // The input has no programs to read: what the page held before stays as it was.
-                m_read.Refused();
+                UndoRead();
                 next = PageStep::End(PageStep::kRefreshNone)
                            .WithMessage(m_input == 0 ? "RF:no input." : "ASI:no input.");
             }
@@ -408,7 +422,7 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
                     table.push_back(entry & 0xffff1fffu);
                 }
             }
-            next = Ask(kCmdCamMuxCat, {input}, PageStep::Wait::kNone);
+            next = Request(kCmdCamMuxCat, {input}, PageStep::Wait::kNone, InputName(input));
             break;
         }
         case kCmdCamMuxCat: {
@@ -422,46 +436,48 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
                 for (int i = 0; i < kCamMuxEcmEntries; ++i)
                     cat.emmPids[size_t(i)] = r.U16LEOr(size_t(3 + 2 * i));
             }
-            next = Ask(kCmdCamIrdConfig, {input}, PageStep::Wait::kNone);
+            next = Request(kCmdCamIrdConfig, {input}, PageStep::Wait::kNone);
             break;
         }
         case kCmdCamIrdConfig:
-            if (r.Has(0, kCamOutputConfigSize)) {
+            if (r.Has(0, kCamOutputConfigSize))
                 m_config.Load(r);
-                m_configTaken = true;
-            }
+            else
+                Missed();  // a configuration that did not arrive whole was not read
             m_counter = m_expected = 1;
             m_counts[size_t(m_input)] = 0;
             // The program read starts from an empty table: a program it does not bring shows and writes
             // nothing of an earlier read.
             for (CamMuxProgram& p : m_programs[size_t(m_input)])
                 std::fill(p.bytes.begin(), p.bytes.end(), 0);
-            m_taken.reset();
-            next = Ask(kCmdCamIrdProgram, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kNone, 1);
+            next = Request(kCmdCamIrdProgram, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kNone,
+                           ProgramName(m_input + 1, 1));
             break;
         case kCmdCamIrdProgram: {
-            if (!TakeProgram(reply))
-                return Hold(step);
-            uint8_t input = uint8_t(m_input + 1), number = 0, count = 0;
+            const uint8_t input = uint8_t(m_input + 1);
+            uint8_t number = 0, count = 0;
             ++m_counter;
-            const bool carried = r.U8(0, &input) && r.U8(1, &number) && r.U8(2, &count);
-            if (!carried)
-                m_programMissed = true;  // too short to name anything: the program asked for came empty
-            if (carried && input >= 1 && input <= kCamMuxInputs) {
+            // A reply naming nothing answers the program asked for; it reads that program only when it
+            // carries its record (program 0 is the device's word that there is none).
+            if (!r.U8(1, &number) || !r.U8(2, &count)) {
+                Missed();  // too short to name anything: the program asked for came empty
+            } else {
                 // Every program the device counts is asked for; the table holds programs 1..128.
                 m_expected = count;
-                m_counts[size_t(input - 1)] = std::min<int>(count, kPrograms);
+                m_counts[size_t(m_input)] = std::min<int>(count, kPrograms);
                 if (r.Has(3, kCamMuxRecordSize) && number >= 1 && number <= kPrograms)
                     r.Bytes(3, kCamMuxRecordSize,
-                            m_programs[size_t(input - 1)][size_t(number - 1)].bytes.data());
+                            m_programs[size_t(m_input)][size_t(number - 1)].bytes.data());
                 else if (number >= 1 && number <= count && number <= kPrograms)
-                    m_programMissed = true;
+                    Missed();
             }
-            if (m_counter <= m_expected)
+            if (m_counter <= m_expected) {
+                const int name = m_counter <= kPrograms ? ProgramName(input, m_counter) : kNoName;
                 next =
-                    Ask(kCmdCamIrdProgram, {input, uint8_t(m_counter), 0}, PageStep::Wait::kNone, m_counter);
-            else
+                    Request(kCmdCamIrdProgram, {input, uint8_t(m_counter), 0}, PageStep::Wait::kNone, name);
+            } else {
                 next = Finish();
+            }
             break;
         }
         case kCmdCamMuxWriteConfig: {
@@ -469,11 +485,11 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
             std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(n)};
             for (int i = 0; i < n; ++i)
                 payload.push_back(m_programs[size_t(m_input)][size_t(i)].bytes[0]);
-            next = Ask(kCmdCamIrdSelection, std::move(payload), PageStep::Wait::kNone);
+            next = Request(kCmdCamIrdSelection, std::move(payload), PageStep::Wait::kNone);
             break;
         }
         case kCmdCamIrdSelection: {
-            m_await.Clear();
+            Clear();
             m_writing = false;
             next = PageStep::End(PageStep::kRefreshNone);
             uint32_t flags = 0;
@@ -488,7 +504,7 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
         }
         case kCmdCamIrdWriteProgram:
         case kCmdCamMuxEcm:
-            m_await.Clear();
+            Clear();
             next = PageStep::End(PageStep::kRefreshNone);
             break;
         default:
@@ -501,24 +517,6 @@ PageStep CamMuxLogic::Handle(const ReplyView& reply) {
         m_pendingWarning.clear();
     }
     return next;
-}
-
-bool CamMuxLogic::TakeProgram(const ReplyView& reply) {
-    // A reply naming a program this read took already, while another one is asked for, is a copy: the
-    // read waits on for the program it asked for. A reply naming the program asked for is taken even when
-    // it is byte for byte the one before; one that names none (empty, short, program 0) answers the
-    // request under way and the read goes on.
-    uint8_t number = 0;
-    if (!reply.Reader().U8(1, &number) || number == 0) {
-        const int awaited = m_await.AwaitedName();
-        if (awaited > 0 && awaited < int(m_taken.size()))
-            m_taken[size_t(awaited)] = true;
-        return true;
-    }
-    if (number != m_await.AwaitedName() && m_taken[number])
-        return false;
-    m_taken[number] = true;
-    return true;
 }
 
 }  // namespace nms

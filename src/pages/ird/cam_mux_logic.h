@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -105,29 +104,29 @@ public:
     // The program edit dialog's fields for a row, and the record changed from them after OK.
     EditProgramFields EditFields(int row) const;
     PageStep ApplyEdit(int row, const EditProgramFields& fields);
-    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
-    // time, so a late reply of a chain carries the chain on with its next request. The records the device
-    // asks for while the configuration is written are still sent after the wait ran out (its chain may
-    // still go on).
+    // The reply of the request under way, or of the one whose wait ran out (taken late by the page base):
+    // handled as in time, so a late reply of a chain carries the chain on with its next request. The
+    // records the device asks for while the configuration is written are still sent after the wait ran out
+    // (its chain may still go on).
     PageStep HandleReply(const ReplyView& reply) override;
+    // A parse, CA-table or CAT reply names its input; a program reply names its input and program (1-128).
+    // A reply for the other input names that input alone, so no request of the page's takes it; program 0,
+    // or one outside the table, names nothing.
+    int ReplyName(const ReplyView& reply) const override;
     // Nothing went out (a refused send): nothing can come late, and a read that was refused changed
     // nothing.
-    void Refused() {
+    void Refused() override {
         AwaitedReplies::Refused();
         m_writing = false;
     }
 
 private:
-    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
-                 int name = AwaitedCommand::kNoName);
+    // A read of the input begins (parse, refresh).
+    PageStep ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);
     // An operation of the page begins: its first reply may warn about the software again.
     void BeginOperation();
-    PageStep BeginRead(PageStep step);
     // A write is refused with a message while a read stopped part-way.
     bool MayWrite(PageStep* refused) const;
-    PageStep Handle(const ReplyView& reply);
-    // Of a program reply: false for a copy of a reply the read took already.
-    bool TakeProgram(const ReplyView& reply);
     PageStep Finish();
     // Keeps a warning for the end of the operation; the reply itself changes nothing.
     PageStep Hold(const PageStep& warning);
@@ -141,9 +140,6 @@ private:
     int m_input = 0;
     int m_counter = 1;
     int m_expected = 1;
-    std::bitset<256> m_taken;      // the program numbers the running read took a reply for
-    bool m_configTaken = false;    // the running read took the output configuration
-    bool m_programMissed = false;  // a program of the running read came without its record
     bool m_writing = false;
     bool m_warned = false;
     std::vector<std::string> m_pendingWarning;

@@ -245,8 +245,8 @@ TEST(CamMuxTest, ASecondCopyOfAProgramReplyIsIgnored) {
     EXPECT_EQ(p.page.m_programs->topLevelItem(2)->text(1), "($)O3");  // the last program is read
 }
 
-// A program reply that carries another program than the one asked for still moves the read on to the next
-// number, and its record lands in the slot of the program it names: one outside 1..128 is not stored.
+// A program reply naming no program the table holds (outside 1..128) answers the program asked for: the
+// read goes on to the next number and the reply is not stored.
 TEST(CamMuxTest, AReplyCarryingAnotherProgramMovesTheReadOn) {
     const struct {
         const char* what;
@@ -255,7 +255,6 @@ TEST(CamMuxTest, AReplyCarryingAnotherProgramMovesTheReadOn) {
         std::vector<QString> sids;
     } cases[] = {
         {"program 200 for 2", {1, 200, 3}, {"($)O1", "", "($)O3"}, {"0001", "0000", "0003"}},
-        {"program 3 before 2", {1, 3, 2}, {"($)O1", "($)O2", "($)O3"}, {"0001", "0002", "0003"}},
     };
     for (const auto& c : cases) {
         MuxPage p;
@@ -406,6 +405,125 @@ TEST(CamMuxTest, WritingTheConfigurationAnswersTheDevicesRecordRequests) {
     p.fx.TakeSentPacket();
     p.fx.FeedReply(kCmdCamIrdParse, {1, 0});
     EXPECT_EQ(p.fx.Prompt().shown.back().text, "RF:no input.");
+}
+
+// A program reply as the device sends it: input number, program number, count, then the 2013-byte record
+// with its operation at 0, input name "In00n" from 1, output name "Out00n" from 33 and service id 3000 + n
+// at 67.
+std::vector<uint8_t> DeviceProgram(uint8_t input, uint8_t number, uint8_t count, uint8_t operation) {
+    std::vector<uint8_t> p(3 + 2013, 0);
+    p[0] = input, p[1] = number, p[2] = count;
+    p[3] = operation;
+    const std::string in = "In00" + std::to_string(number), out = "Out00" + std::to_string(number);
+    std::copy(in.begin(), in.end(), p.begin() + 3 + 1);
+    std::copy(out.begin(), out.end(), p.begin() + 3 + 33);
+    const unsigned sid = 3000u + number;
+    p[3 + 67] = uint8_t(sid & 0xff), p[3 + 68] = uint8_t(sid >> 8);
+    return p;
+}
+
+// A Refresh of input tab `input` up to the request for program 1 (CA table, CAT and configuration
+// answered).
+void RefreshUpToProgramOne(MuxPage& p, int input) {
+    p.page.m_tabs->blockSignals(true);
+    p.page.m_tabs->setCurrentIndex(input);
+    p.page.m_tabs->blockSignals(false);
+    QTest::mouseClick(p.page.m_refresh, Qt::LeftButton);
+    const uint8_t number = uint8_t(input + 1);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x24);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{number}));
+    p.fx.FeedReply(0x24, {number, 0});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x25);
+    p.fx.FeedReply(0x25, {number, 0, 0});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x33);
+    p.fx.FeedReply(0x33, std::vector<uint8_t>(74, 0));
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x21);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{number, 1, 0}));
+}
+
+// A read whose reply for program 2 came after its wait ran out, answered only once a second Refresh (of the
+// same input, or after a switch to the other tab) was under way: the reply names program 2 of the first
+// read's input while the new read waits for program 1, so it is not the new read's. The new read takes its
+// own three programs; the untouched Set sends the operations read (0x22 with input, count 3, 00 01 02) and
+// answers the device's first record request with program 1's record.
+TEST(CamMuxTest, AnOlderReadsLateReplyIsNotTakenByANewRead) {
+    const struct {
+        const char* what;
+        int firstInput, secondInput;
+    } cases[] = {
+        {"RF then RF", 0, 0},
+        {"RF then ASI", 0, 1},
+    };
+    for (const auto& c : cases) {
+        MuxPage p;
+        RefreshUpToProgramOne(p, c.firstInput);
+        const uint8_t first = uint8_t(c.firstInput + 1), second = uint8_t(c.secondInput + 1);
+        p.fx.FeedReply(0x21, DeviceProgram(first, 1, 3, 0));
+        auto sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{first, 2, 0})) << c.what;
+        p.fx.FireTimer(&p.page, kWaitTimerId);  // "Operation timeout": program 2 is late
+        RefreshUpToProgramOne(p, c.secondInput);
+        p.fx.FeedReply(0x21, DeviceProgram(first, 2, 3, 1));  // the first read's late reply
+        EXPECT_FALSE(p.fx.TakeSentPacket()) << c.what;
+        EXPECT_TRUE(p.page.IsBusy()) << c.what;
+        for (uint8_t n = 1; n <= 3; ++n) {
+            p.fx.FeedReply(0x21, DeviceProgram(second, n, 3, uint8_t(n - 1)));
+            sent = p.fx.TakeSentPacket();
+            ASSERT_TRUE(sent) << c.what << n;
+            if (n < 3)
+                EXPECT_EQ(sent->payload, (std::vector<uint8_t>{second, uint8_t(n + 1), 0})) << c.what;
+            else
+                EXPECT_EQ(sent->command, 2) << c.what;
+        }
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3) << c.what;
+        EXPECT_EQ(p.page.m_programs->topLevelItem(0)->text(1), "Out001") << c.what;
+        QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->command, 0x34) << c.what;
+        p.fx.FeedReply(0x34, {});
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->command, 0x22) << c.what;
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{second, 3, 0, 1, 2})) << c.what;
+        p.fx.FeedReply(0x63, {});
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->command, 0x21) << c.what;
+        ASSERT_EQ(sent->payload.size(), 2015u) << c.what;
+        EXPECT_EQ(sent->payload[0], second) << c.what;
+        EXPECT_EQ(sent->payload[1], 0) << c.what;
+        const std::vector<uint8_t> record = DeviceProgram(second, 1, 3, 0);
+        EXPECT_TRUE(std::equal(record.begin() + 3, record.end(), sent->payload.begin() + 2)) << c.what;
+        EXPECT_EQ(sent->payload[2 + 67], 0xb9) << c.what;  // service 3001
+        EXPECT_EQ(sent->payload[2 + 68], 0x0b) << c.what;
+    }
+}
+
+// A reply naming another program than the one asked for is not the awaited one: the read waits on for the
+// program it asked for.
+TEST(CamMuxTest, AReplyNamingAnotherProgramWaitsForTheOneAskedFor) {
+    MuxPage p;
+    RefreshUpToProgramOne(p, 0);
+    p.fx.FeedReply(0x21, DeviceProgram(1, 1, 3, 0));
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 2, 0}));
+    p.fx.FeedReply(0x21, DeviceProgram(1, 3, 3, 2));  // program 3 while 2 is asked for
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    p.fx.FeedReply(0x21, DeviceProgram(1, 2, 3, 1));
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 3, 0}));
+    p.fx.FeedReply(0x21, DeviceProgram(1, 3, 3, 2));
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, 2);
+    EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(6), "CI-1");
+    EXPECT_EQ(p.page.m_programs->topLevelItem(2)->text(6), "CI-2");
 }
 
 }  // namespace cam_mux_test
