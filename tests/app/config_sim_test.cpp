@@ -24,6 +24,7 @@
 #include "pagebase/form_template_view.h"
 #include "platform/prompt.h"
 #include "qt_app_environment.h"
+#include "shown_box.h"
 
 namespace nms {
 namespace config_sim_test {
@@ -201,7 +202,7 @@ TEST_F(ConfigSimTest, ExportThenImportRoundTripInBothFormats) {
                 << i;
             EXPECT_EQ(imported[i].c, longFormat ? 255 : (i == 0 ? total + 1 : total) & 0xFF);
         }
-        EXPECT_EQ(prompt.shown.back().text, "Import config to device succeed!");
+        EXPECT_EQ(test::LastBox(prompt).text, "Import config to device succeed!");
         std::lock_guard<std::mutex> lock(m_importMutex);
         m_imported.clear();
     }
@@ -247,7 +248,7 @@ TEST_F(ConfigSimTest, RepeatedAndLateRepliesThroughTheNetwork) {
     ASSERT_EQ(imported.size(), 250u);
     for (int i = 0; i < 250; ++i)
         EXPECT_EQ(imported[size_t(i)].b, uint8_t(i + 1)) << i;
-    EXPECT_EQ(prompt.shown.back().text, "Import config to device succeed!");
+    EXPECT_EQ(test::LastBox(prompt).text, "Import config to device succeed!");
     EXPECT_EQ(device->busy, 0);
 }
 

@@ -12,6 +12,7 @@
 #include "devices/device_list_file.h"
 #include "devices/device_tree_model.h"
 #include "platform/prompt.h"
+#include "shown_box.h"
 
 namespace nms {
 namespace device_list_test {
@@ -470,12 +471,12 @@ TEST_F(DeviceListFileTest, DeleteRules) {
     DeviceRecord* dev = model.AddDevice("Node1", "qam", 0x4101, 1, 2009).get();
 
     EXPECT_EQ(model.DeleteSelected(TreeSelection{n, nullptr}), DeviceTreeModel::DeleteResult::HasDevices);
-    EXPECT_EQ(prompt.shown.back().text, "Please delete device first!");
+    EXPECT_EQ(test::LastBox(prompt).text, "Please delete device first!");
 
     prompt.answers = {IDCANCEL};
     EXPECT_EQ(model.DeleteSelected(TreeSelection{n, dev}), DeviceTreeModel::DeleteResult::Cancelled);
-    EXPECT_EQ(prompt.shown.back().text, "Sure to delete 'qam' ?");
-    EXPECT_EQ(prompt.shown.back().caption, "Confirm");
+    EXPECT_EQ(test::LastBox(prompt).text, "Sure to delete 'qam' ?");
+    EXPECT_EQ(test::LastBox(prompt).caption, "Confirm");
     EXPECT_EQ(registry.Size(), 1u);
 
     EXPECT_EQ(model.DeleteSelected(TreeSelection{n, dev}), DeviceTreeModel::DeleteResult::Deleted);

@@ -19,6 +19,7 @@
 #include "devsim_device.h"
 #include "event_recorder.h"
 #include "platform/prompt.h"
+#include "shown_box.h"
 
 namespace nms {
 class CFormTemplateView;

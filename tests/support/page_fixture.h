@@ -21,6 +21,7 @@
 #include "devices/device_registry.h"
 #include "event_recorder.h"
 #include "platform/prompt.h"
+#include "shown_box.h"
 #include "sim_device.h"
 
 namespace nms {

@@ -10,6 +10,7 @@
 
 #include "encoder_multi_support.h"
 #include "pages/encoder/encoder8_view.h"
+#include "shown_box.h"
 
 namespace nms {
 namespace encoder8_test {
@@ -259,7 +260,7 @@ TEST(Encoder8Test, WideCountAboveSixteenEndsTheReadUnstoredAndUnfinished) {
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     EXPECT_FALSE(p.fx.TakeSentPacket());
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
 }
 
@@ -299,7 +300,7 @@ TEST(Encoder8Test, TabChangeStoresTheChannelLeftAndRefusesBadFields) {
     p.page.OnSelChangeTab(0);
     EXPECT_EQ(p.page.m_tabs->currentIndex(), 3);
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please enter an integer between -128 and 127.");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Please enter an integer between -128 and 127.");
 }
 
 TEST(Encoder8Test, ShortAudioListPairsLowestBitrateWithSingleTrack) {

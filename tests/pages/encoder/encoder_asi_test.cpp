@@ -7,6 +7,7 @@
 #include "encoder_multi_support.h"
 #include "pages/encoder/encoder_asi_view.h"
 #include "pages/mux/edit_program_dlg.h"
+#include "shown_box.h"
 
 namespace nms {
 namespace encoder_asi_test {
@@ -255,7 +256,7 @@ TEST(EncoderAsiTest, SelectEditAndRemoveAProgram) {
     p.Select(2);  // already there: a box, nothing sent
     EXPECT_FALSE(p.fx.TakeSentPacket());
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "The program has already been selected!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "The program has already been selected!");
 
     p.page.m_outputTree->setCurrentItem(out);
     EditProgramFields seen;
@@ -389,7 +390,7 @@ TEST(EncoderAsiTest, NoAsiInputEndsTheWaitBeforeItsBox) {
     const auto sent = Pump(p.fx, p.sim);
     EXPECT_EQ(sent.size(), 1u);
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Don't Support ASI-IN !");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Don't Support ASI-IN !");
     EXPECT_FALSE(busyAtBox);
 }
 

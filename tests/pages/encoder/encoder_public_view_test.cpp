@@ -136,7 +136,7 @@ TEST(EncoderPublicViewTest, ShowsTheOutputBlockAndWritesItBackUntouched) {
     EXPECT_EQ(Edit(p.page, "bitrate")->text(), "12.500");
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
 
     // An empty Get reply ends the wait and asks for the version; the form stays.
@@ -150,7 +150,7 @@ TEST(EncoderPublicViewTest, ShowsTheOutputBlockAndWritesItBackUntouched) {
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     EXPECT_FALSE(p.fx.TakeSentPacket());
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
 }
 
@@ -169,7 +169,7 @@ TEST(EncoderPublicViewTest, AReplyAfterTheWaitRanOutIsHandledAsInTime) {
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     EXPECT_FALSE(p.fx.TakeSentPacket());
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
 
     const Bytes reply = Concat({OutputBlock(), {0x5a}});

@@ -286,7 +286,7 @@ TEST(EncoderSystemTest, HdSystemBlockRoundTrips) {
     page.Edit("audioPid")->setText("2000");
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Video PID:0XValue range should be between 0-0X1FFF");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Video PID:0XValue range should be between 0-0X1FFF");
     page.Edit("audioPid")->setText("1ffe");
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     set = fx.TakeSentPacket();

@@ -124,7 +124,7 @@ TEST(HdEncoderTest, PixelListFollowsTheInput) {
 TEST(HdEncoderTest, UnknownInputLeavesThePixelAsRead) {
     AvPage p(AvBlock({{0, 7}, {1, 4}, {4, 9}}));
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "No this input!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "No this input!");
     EXPECT_EQ(p.page.PixelCombo()->count(), 0);
     auto set = p.Set();
     ASSERT_TRUE(set);
@@ -274,18 +274,18 @@ TEST(HdEncoderTest, MultiChannelRefusesChannelsAndPidsItCannotTake) {
     p.fx.FeedReply(0x61, {});
     p.page.m_channel->setCurrentIndex(-1);
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Error 135");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Error 135");
 
     // An empty reply: the board is missing.
     QTest::mouseClick(p.page.m_get, Qt::LeftButton);
     p.fx.TakeSentPacket();
     p.fx.FeedReply(0x60, {});
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Do not support this moudle");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Do not support this moudle");
     EXPECT_FALSE(p.page.IsBusy());
     // That read brought no record: Set asks for a Get and sends nothing.
     EXPECT_FALSE(p.Set());
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
 }
 
@@ -305,10 +305,10 @@ TEST(HdEncoderTest, MultiChannelSetWritesOnlyARecordItRead) {
         Hd4Page p(0x1115, 0);
         p.fx.FeedReply(0x60, c.reply);
         EXPECT_FALSE(p.page.IsBusy());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text, c.message);
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, c.message);
         EXPECT_FALSE(p.Set());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         QTest::mouseClick(p.page.m_get, Qt::LeftButton);
         p.fx.TakeSentPacket();
@@ -378,7 +378,7 @@ TEST(HdEncoderTest, MultiChannelVersion1AndVersion0) {
     EXPECT_TRUE(p.page.Binder().Control("hue")->isVisibleTo(&p.page));
     Combo(p.page.Binder(), "pixel")->setCurrentIndex(1);
     emit Combo(p.page.Binder(), "pixel")->activated(1);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Don't support (1920*1080*60/59/50p) !");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Don't support (1920*1080*60/59/50p) !");
     Combo(p.page.Binder(), "pixel")->setCurrentIndex(5);
     Combo(p.page.Binder(), "audioBitrateKbps")->setCurrentIndex(1);
     auto set = p.Set();
@@ -396,7 +396,7 @@ TEST(HdEncoderTest, MultiChannelVersion1AndVersion0) {
     EXPECT_TRUE(p.page.m_channel->isVisibleTo(&p.page));
     EXPECT_EQ(p.page.m_channel->count(), 4);
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Error 135");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Error 135");
 }
 
 }  // namespace hd_encoder_test

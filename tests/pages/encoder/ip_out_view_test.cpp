@@ -180,7 +180,7 @@ TEST(IpOutViewTest, RepliesOfOddLengthsAndCounts) {
         EXPECT_FALSE(static_cast<QCheckBox*>(p.page.Field("enable3"))->isChecked());
         EXPECT_FALSE(p.ClickSet());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         // The whole eight read again: Set writes them back.
         QTest::mouseClick(p.page.m_get, Qt::LeftButton);
@@ -271,7 +271,7 @@ TEST(IpOutViewTest, AReplyCutShortWritesNothing) {
         EXPECT_EQ(AddressText(p.page, "ip1"), shown);
         EXPECT_FALSE(p.ClickSet());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
     }
 }

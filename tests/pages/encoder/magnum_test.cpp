@@ -13,6 +13,7 @@
 #include "pages/encoder/magnum_cmd_view.h"
 #include "pages/encoder/magnum_view.h"
 #include "pages/encoder/net_descriptor_dlg.h"
+#include "shown_box.h"
 
 namespace nms {
 namespace magnum_test {
@@ -232,7 +233,7 @@ TEST(MagnumTest, ScriptTextsThatDoNotFitAreRefusedWithAMessage) {
         QCoreApplication::processEvents();
         EXPECT_FALSE(fx.TakeSentPacket());
         ASSERT_FALSE(fx.Prompt().shown.empty());
-        EXPECT_EQ(fx.Prompt().shown.back().text, c.message);
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text, c.message);
     }
     EXPECT_EQ(ScriptExchange::SplitLines("a\r\n\r\nb\nc"), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(ScriptExchange::SplitLines("a\r\n"), (std::vector<std::string>{"a"}));
@@ -366,7 +367,7 @@ TEST(MagnumTest, AReadThatStoppedPartWayKeepsSetAndResetFromWriting) {
         (page.*press)();
         EXPECT_FALSE(fx.TakeSentPacket());
         ASSERT_FALSE(fx.Prompt().shown.empty());
-        EXPECT_EQ(fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
     }
     // A block number no record holds ends a read unfinished too.
@@ -433,7 +434,7 @@ TEST(MagnumCmdTest, TooLongTextsAreRefused) {
         QTest::mouseClick(page.m_set, Qt::LeftButton);
         EXPECT_FALSE(fx.TakeSentPacket());
         ASSERT_FALSE(fx.Prompt().shown.empty());
-        EXPECT_EQ(fx.Prompt().shown.back().text, c.message);
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text, c.message);
     }
 }
 
@@ -522,7 +523,8 @@ TEST(MagnumCmdTest, AReplyAfterTheTimeOutCarriesTheReadOnAndAStoppedReadKeepsSet
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
     ASSERT_FALSE(fx.Prompt().shown.empty());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Get' to read the device's settings before Set.");
     EXPECT_EQ(page.m_text->toPlainText(), "typed");
 }
 

@@ -111,7 +111,7 @@ TEST(AdapterViewsTest, E1SetAfterAnEmptyGetReplyAsksForAGet) {
         QTest::mouseClick(page.m_set, Qt::LeftButton);
         EXPECT_FALSE(fx.TakeSentPacket()) << chosen;
         ASSERT_EQ(fx.Prompt().shown.size(), shown + 1) << chosen;
-        EXPECT_EQ(fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         EXPECT_EQ(page.m_mode->currentIndex(), chosen);
         EXPECT_FALSE(page.IsBusy());

@@ -183,7 +183,7 @@ TEST(Cam4DecryptTest, RepeatedProgramRepliesAndShortInputReplies) {
     p.fx.FireTimer(&p.page, kWaitTimerId);
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
 }
 
@@ -225,7 +225,7 @@ ReadRun RunRead(const std::vector<std::vector<uint8_t>>& replies, int at, ReplyC
     if (auto sent = p.fx.TakeSentPacket())
         run.send = sent->payload;
     else if (!p.fx.Prompt().shown.empty())
-        run.message = p.fx.Prompt().shown.back().text;
+        run.message = test::LastBox(p.fx.Prompt()).text;
     return run;
 }
 
@@ -300,7 +300,7 @@ TEST(Cam4DecryptTest, SendCarriesStatusIndexesAndFilters) {
     p.page.OnDblClickProgramList();
     EXPECT_EQ(p.page.Logic().Program(0, 0).Status(), kCam4Bypass);
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "IP Index:conflict with channel(1) program(2)");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "IP Index:conflict with channel(1) program(2)");
 }
 
 TEST(Cam4DecryptTest, ParseCountsAndRepliesOutOfRange) {
@@ -311,7 +311,7 @@ TEST(Cam4DecryptTest, ParseCountsAndRepliesOutOfRange) {
     // The last program reply's header said index mode (bit 2 of byte c clear): the box is checked.
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0x80, 0}));
     p.fx.FeedReply(kCmdCamParse, {0, 0, 0});
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "No input!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "No input!");
     EXPECT_FALSE(p.page.IsBusy());
 
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);

@@ -174,7 +174,7 @@ MonitorRun RunMonitor(int at, ReplyCase how) {
     take(run.write);
     if (run.write.empty()) {
         if (!p.fx.Prompt().shown.empty())
-            run.message = p.fx.Prompt().shown.back().text;
+            run.message = test::LastBox(p.fx.Prompt()).text;
         return run;
     }
     for (uint8_t k = 0; k < 4; ++k) {
@@ -338,7 +338,7 @@ TEST(Cam4MonitorTest, AReadWithAReplyCutShortLeavesSetAskingForAGet) {
         QTest::mouseClick(p.page.m_set, Qt::LeftButton);
         EXPECT_FALSE(p.fx.TakeSentPacket());
         ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         EXPECT_EQ(bitrate->text(), "777");
     }

@@ -109,7 +109,7 @@ TEST(CamIrdInputTest, ASetAfterAShortOrEmptyReadAsksForAGet) {
         QTest::mouseClick(p.page.m_set, Qt::LeftButton);
         EXPECT_FALSE(p.fx.TakeSentPacket());
         ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         EXPECT_EQ(Edit(p.page, "port")->text(), "1234");
     }

@@ -193,7 +193,7 @@ TEST(CamIrdViewTest, ServiceIdsAndMessages) {
     p.fx.FeedReply(kCmdCamIrdSelection, {});
 
     QTest::mouseClick(p.page.m_setServiceId, Qt::LeftButton);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Not select index");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Not select index");
     p.page.m_programs->setCurrentItem(p.page.m_programs->topLevelItem(1));
     p.page.OnClickProgramList();
     EXPECT_EQ(p.page.m_serviceId->text(), "2");
@@ -202,7 +202,7 @@ TEST(CamIrdViewTest, ServiceIdsAndMessages) {
     p.page.m_serviceId->setMaxLength(8);
     p.page.m_serviceId->setText("12345");
     QTest::mouseClick(p.page.m_setServiceId, Qt::LeftButton);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Not HEX(0~9,A,B,C,D)");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Not HEX(0~9,A,B,C,D)");
     EXPECT_FALSE(p.fx.TakeSentPacket());
     p.page.m_serviceId->setText("1ab");
     QTest::mouseClick(p.page.m_setServiceId, Qt::LeftButton);
@@ -218,12 +218,12 @@ TEST(CamIrdViewTest, ServiceIdsAndMessages) {
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
     p.fx.TakeSentPacket();
     p.fx.FeedReply(kCmdCamIrdParse, {1, 0});
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Source DVB-ASI no input.");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Source DVB-ASI no input.");
     p.page.m_source->setCurrentIndex(2);
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
     p.fx.TakeSentPacket();
     p.fx.FeedReply(kCmdCamIrdParse, {3, 0xff});
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "No this source2(DVB-C),please choose other source:2");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "No this source2(DVB-C),please choose other source:2");
     p.fx.FeedReply(kCmdCamIrdCat, {3, 0});
     EXPECT_FALSE(p.fx.TakeSentPacket());
 }
@@ -249,14 +249,14 @@ TEST(CamIrdViewTest, AnAcceptedSourceStaysChosenAndARefusedOneIsSetBack) {
     EXPECT_EQ(sent->command, kCmdCamIrdParse);
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{2, 1, 0}));
     p.fx.FeedReply(kCmdCamIrdParse, {2, 0});
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Source DVB-S/S2 no input.");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Source DVB-S/S2 no input.");
 
     p.page.m_source->setCurrentIndex(2);  // "DVB-C", refused
     p.page.OnSelChangeSource();
     EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{3, 1, 0}));
     p.fx.FeedReply(kCmdCamIrdSource, {3, 0});
     EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "No this source:DVB-S/S2");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "No this source:DVB-S/S2");
     EXPECT_EQ(p.page.m_source->currentIndex(), 1);
 }
 
@@ -316,7 +316,7 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     const size_t shown = p.fx.Prompt().shown.size();
     p.fx.FeedReply(kCmdCamIrdSource, {4, 0});
     ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "No this source:DVB-ASI");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "No this source:DVB-ASI");
     EXPECT_EQ(p.page.m_source->currentIndex(), 0);
     EXPECT_FALSE(p.fx.TakeSentPacket());
     p.fx.FeedReply(kCmdCamIrdSource, {4, 0});
@@ -379,7 +379,7 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
     if (auto sent = p.fx.TakeSentPacket())
         run.set = sent->payload;
     else if (p.fx.Prompt().shown.size() > shown)
-        run.message = p.fx.Prompt().shown.back().text;
+        run.message = test::LastBox(p.fx.Prompt()).text;
     return run;
 }
 

@@ -165,7 +165,7 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
         if (auto ops = p.fx.TakeSentPacket())
             run.operations = ops->payload;
     } else if (p.fx.Prompt().shown.size() > shown) {
-        run.message = p.fx.Prompt().shown.back().text;
+        run.message = test::LastBox(p.fx.Prompt()).text;
     }
     return run;
 }
@@ -398,13 +398,14 @@ TEST(CamMuxTest, WritingTheConfigurationAnswersTheDevicesRecordRequests) {
     p.fx.FeedReply(kCmdCamMuxNextRecord, {});
     EXPECT_FALSE(p.fx.TakeSentPacket());
     p.fx.FeedReply(kCmdCamIrdSelection, {0, 0x20, 0, 0, 5, 0, 3, 0});
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Warning:Too many channels,Can not output some channels,5,3");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
+              "Warning:Too many channels,Can not output some channels,5,3");
     EXPECT_FALSE(p.page.IsBusy());
 
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
     p.fx.TakeSentPacket();
     p.fx.FeedReply(kCmdCamIrdParse, {1, 0});
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "RF:no input.");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "RF:no input.");
 }
 
 // A program reply as the device sends it: input number, program number, count, then the 2013-byte record

@@ -109,7 +109,7 @@ TEST(Decoder4Test, TheVolumeCaptionAndItsMessageNameOneRange) {
     volume->setText("101");
     QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
     ASSERT_FALSE(fx.Prompt().shown.empty());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please enter an integer between 0 and 100.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Please enter an integer between 0 and 100.");
     EXPECT_FALSE(fx.TakeSentPacket());
     volume->setText("100");
     QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
@@ -155,7 +155,8 @@ TEST(Decoder4Test, RepeatedProgramRepliesAndShortInputReplies) {
     fx.FireTimer(&page, kWaitTimerId);
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Get' to read the device's settings before Set.");
 }
 
 // The chain a shown page starts (input, decoder, programs): a late reply at any step carries it on under a
@@ -288,7 +289,7 @@ TEST(Decoder4Test, ParseEmptiesTheProgramList) {
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
     EXPECT_EQ(page.m_programs->topLevelItemCount(), 0);
     fx.FeedReply(kCmdCamParse, {0, 0, 0});
-    EXPECT_EQ(fx.Prompt().shown.back().text, "No input!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "No input!");
     EXPECT_EQ(page.m_programs->topLevelItemCount(), 0);
 }
 
@@ -301,7 +302,7 @@ TEST(Decoder4Test, ParseAndChannelErrors) {
     QTest::mouseClick(page.m_parse, Qt::LeftButton);
     EXPECT_EQ(fx.TakeSentPacket()->command, kCmdCamParse);
     fx.FeedReply(kCmdCamParse, {0, 0, 0xff});
-    EXPECT_EQ(fx.Prompt().shown.back().text, "No input!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "No input!");
     EXPECT_FALSE(page.IsBusy());
 
     QTest::mouseClick(page.m_parse, Qt::LeftButton);
@@ -311,7 +312,7 @@ TEST(Decoder4Test, ParseAndChannelErrors) {
     fx.FeedReply(kCmdDecoderRead, DecoderReply(0));
     EXPECT_EQ(fx.TakeSentPacket()->command, kCmdCamProgram);
     fx.FeedReply(kCmdCamProgram, ProgramReply(2, 0, 3, 0));  // another channel
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Channel Error 9528");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Channel Error 9528");
     EXPECT_FALSE(page.IsBusy());
     EXPECT_EQ(page.m_programs->topLevelItemCount(), 0);
     // A late reply continues nothing.
@@ -342,7 +343,7 @@ TEST(Decoder4Test, AnInputReplyNamingAnotherChannelLeavesSetAskingForAGet) {
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
     ASSERT_FALSE(fx.Prompt().shown.empty());
-    EXPECT_EQ(fx.Prompt().shown.back().text, message);
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, message);
 
     // Channel 1 read, then a Get of it answered for channel 3.
     page.OnGet();
@@ -356,7 +357,7 @@ TEST(Decoder4Test, AnInputReplyNamingAnotherChannelLeavesSetAskingForAGet) {
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
     ASSERT_EQ(fx.Prompt().shown.size(), shown + 1);
-    EXPECT_EQ(fx.Prompt().shown.back().text, message);
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, message);
 }
 
 TEST(Decoder4Test, CableModulesShowTheConstellations) {

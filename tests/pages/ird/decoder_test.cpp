@@ -66,7 +66,7 @@ TEST(DecoderTest, ReadShowsTheOfferAndAnUntouchedSetSendsTheBlockBack) {
     programs->setCurrentIndex(2);
     qobject_cast<QLineEdit*>(page.Binder().Control("volume"))->setText("300");
     QTest::mouseClick(page.m_set, Qt::LeftButton);
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please enter an integer between 0 and 127.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Please enter an integer between 0 and 127.");
     EXPECT_FALSE(fx.TakeSentPacket());
     qobject_cast<QLineEdit*>(page.Binder().Control("volume"))->setText("127");
     QTest::mouseClick(page.m_set, Qt::LeftButton);

@@ -233,7 +233,8 @@ TEST(StbKeyCtrlTest, ReadAndCommitChainsGoThroughTheDevice) {
     EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
     Click(page.m_commit);
     EXPECT_FALSE(fx.TakeSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Read' to read the device's settings before Set.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Read' to read the device's settings before Set.");
 }
 
 TEST(StbKeyCtrlTest, KeyFilesSaveAndLoadBack) {
@@ -390,7 +391,7 @@ IrRun RunIr(Fault fault, int at, bool inCommit) {
     Click(p.page.m_commit);
     run.commit = IrPump(p, inCommit ? fault : Fault::kNone, at);
     if (p.fx.Prompt().shown.size() > shown)
-        run.message = p.fx.Prompt().shown.back().text;
+        run.message = test::LastBox(p.fx.Prompt()).text;
     if (inCommit && fault == Fault::kMissing) {
         Click(p.page.m_commit);
         run.again = IrPump(p, Fault::kNone, -1);
@@ -467,7 +468,7 @@ TEST(StbKeyCtrlTest, ATableReplyNamingNoTableLeavesCommitAskingForARead) {
             Click(p.page.m_commit);
             EXPECT_FALSE(p.fx.TakeSentPacket()) << unnamed->size() << " for table " << int(asked);
             ASSERT_EQ(p.fx.Prompt().shown.size(), shown + 1);
-            EXPECT_EQ(p.fx.Prompt().shown.back().text,
+            EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                       "Please press 'Read' to read the device's settings before Set.");
         }
     }

@@ -92,7 +92,7 @@ TEST(Dtmb4Test, PowerKeepsToTheRangeOfItsLabel) {
         auto sent = p.Set();
         if (c.sent < 0) {
             EXPECT_FALSE(sent);
-            EXPECT_EQ(p.fx.Prompt().shown.back().text, c.message);
+            EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, c.message);
         } else {
             ASSERT_TRUE(sent);
             EXPECT_EQ(sent->payload[2] | sent->payload[3] << 8, c.sent);
@@ -109,7 +109,7 @@ TEST(Dtmb4Test, ChannelsChecksAndTheSpreadOfFrequencies) {
     EXPECT_EQ(p.Edit("freq6")->text(), "514");
     p.Edit("freq3")->setText("123456");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "RF Frequency value should be '0-9' or '.'");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "RF Frequency value should be '0-9' or '.'");
     p.Edit("freq3")->setText("490");
 
     // The sixth channel's fields are stored too.
@@ -119,7 +119,7 @@ TEST(Dtmb4Test, ChannelsChecksAndTheSpreadOfFrequencies) {
     p.Edit("ts6")->setText("60");
     p.Edit("att6")->setText("3.3");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "ATT value must be changed with step 0.5.");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "ATT value must be changed with step 0.5.");
     p.page.OnSelChangeChannelTab(0);  // refused: the sixth stays in front
     EXPECT_EQ(p.page.m_tabs->currentIndex(), 5);
     p.Edit("att6")->setText("3.5");

@@ -95,7 +95,7 @@ TEST(DvbtViewTest, DvbS2FecListsFollowStandardAndConstellation) {
     EXPECT_EQ(Combo(p.page, "fec")->currentText(), "7/8");
     Combo(p.page, "constellation")->setCurrentIndex(1);
     p.page.OnSelChangeConstellation();
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "1 DVB-S only support QPSK mode !");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "1 DVB-S only support QPSK mode !");
     EXPECT_EQ(Combo(p.page, "constellation")->currentText(), "QPSK");
 
     Edit(p.page, "power")->setText("95.55");
@@ -112,7 +112,7 @@ TEST(DvbtViewTest, DvbS2FecListsFollowStandardAndConstellation) {
     p.fx.FeedReply(0x34, {});
     Edit(p.page, "freq")->setText("123456.1");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Frequency error,over maximum!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Frequency error,over maximum!");
 }
 
 TEST(DvbtViewTest, TheDvbtModulatorSwitchesToT2OnItsMarker) {
@@ -169,7 +169,7 @@ TEST(DvbtViewTest, AShortReplyEndsTheWaitChangesNoBlockAndKeepsSetFromWriting) {
         }
         EXPECT_FALSE(p.Set());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         p.page.OnGet();
         ASSERT_EQ(p.fx.TakeSentPacket()->command, 0x33);
@@ -210,7 +210,7 @@ TEST(DvbtViewTest, PowerKeepsToItsLabelledRange) {
             auto sent = p.Set();
             if (c.sent < 0) {
                 EXPECT_FALSE(sent);
-                EXPECT_EQ(p.fx.Prompt().shown.back().text, c.message);
+                EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, c.message);
             } else {
                 ASSERT_TRUE(sent);
                 EXPECT_EQ(sent->payload[5] | sent->payload[6] << 8, c.sent);

@@ -127,7 +127,7 @@ void Walk(const std::string& name, int pageParam, uint16_t type, const test::Dev
     EXPECT_TRUE(missing.Take().empty()) << "missing";
     ASSERT_FALSE(missing.fx.Prompt().shown.empty());
     // The modules modulator says the device is offline until its first reply.
-    EXPECT_EQ(missing.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(missing.fx.Prompt()).text,
               name == "Cqam4" && pageParam == 102 ? "Device offline" : kReadFirst);
     EXPECT_EQ(typed->text(), "77");
     EXPECT_FALSE(missing.page->IsBusy());

@@ -100,7 +100,7 @@ TEST(Qam4PageTest, AShortReplyEndsTheWaitChangesNoRecordAndKeepsSetFromWriting) 
         }
         EXPECT_FALSE(p.Set());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         p.page.OnGet();
         p.Answer();
@@ -118,7 +118,7 @@ TEST(Qam4PageTest, FrequenciesSpreadAtMostEightyMegahertz) {
     p.Answer();
     Edit(p.page, "freq4")->setText("555.5");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Error:555-474=81 > 80;Can not set !!!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Error:555-474=81 > 80;Can not set !!!");
 
     // Typing RF-1's frequency spreads the others by the spacing.
     auto* rf1 = Edit(p.page, "freq1");
@@ -128,11 +128,11 @@ TEST(Qam4PageTest, FrequenciesSpreadAtMostEightyMegahertz) {
     EXPECT_EQ(Edit(p.page, "freq4")->text(), "498");
     Edit(p.page, "att3")->setText("3.3");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "ATT value must be changed with step 0.5.");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "ATT value must be changed with step 0.5.");
     Edit(p.page, "att3")->setText("3.0");
     Edit(p.page, "ts2")->setText("70000");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please enter an integer between 0 and 65535.");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Please enter an integer between 0 and 65535.");
 }
 
 // The unit label beside the power field names its range: a typed power outside it is refused with the
@@ -156,7 +156,7 @@ TEST(Qam4PageTest, PowerOutsideItsLabelledRangeIsRefused) {
             auto sent = p.Set();
             if (c.sent < 0) {
                 EXPECT_FALSE(sent);
-                EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please enter an integer between 80 and 110.");
+                EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Please enter an integer between 80 and 110.");
                 EXPECT_FALSE(p.page.IsBusy());
             } else {
                 ASSERT_TRUE(sent);
@@ -311,20 +311,20 @@ TEST(Qam4PageTest, ModulesAndTheirErrors) {
     // Set before any reply: the device is not known to answer.
     page.OnSet();
     ASSERT_EQ(fx.Prompt().shown.size(), 1u);
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Device offline");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Device offline");
     for (uint8_t count : {0, 5}) {
         std::vector<uint8_t> reply(8 + 580, 0);
         reply[1] = count;
         fx.FeedReply(0x33, reply);
         ASSERT_FALSE(fx.Prompt().shown.empty());
-        EXPECT_EQ(fx.Prompt().shown.back().text, "Module Error");
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Module Error");
         EXPECT_FALSE(page.IsBusy());
         // Nothing of the modules was read: Set writes none of them.
         while (fx.TakeSentPacket()) {
         }
         page.OnSet();
         EXPECT_FALSE(fx.TakeSentPacket());
-        EXPECT_EQ(fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         page.OnGet();
     }

@@ -201,7 +201,7 @@ TEST(QamBaseViewTest, AReplyCutShortWritesNothing) {
         EXPECT_EQ(Edit(p.page, "freq")->text(), "0.000");
         EXPECT_FALSE(p.Set());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
     }
     // After a whole read, a cut record changes nothing shown either (the identifiers stay as read).
@@ -218,7 +218,7 @@ TEST(QamBaseViewTest, AReplyCutShortWritesNothing) {
     EXPECT_EQ(Edit(p.page, "tsId")->text(), "1");
     EXPECT_FALSE(Edit(p.page, "tsId")->isHidden());
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
 }
 
@@ -300,7 +300,7 @@ TEST(MuxQamTest, ReadsEditsAndWritesTheOutputRecord) {
     Edit(page, "tsId")->setText("12345");  // does not fit 16 bits
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please enter an integer between 0 and FFFF.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Please enter an integer between 0 and FFFF.");
 
     // A reply cut short of the record takes nothing: the form stays, the wait ends, and Set asks for a
     // Get and sends nothing.
@@ -313,7 +313,8 @@ TEST(MuxQamTest, ReadsEditsAndWritesTheOutputRecord) {
     EXPECT_FALSE(page.IsBusy());
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Get' to read the device's settings before Set.");
 }
 
 }  // namespace qam_base_view_test

@@ -47,7 +47,7 @@ TEST(Tuner2QamTest, ReadsAndWritesTheFourChannels) {
     Edit(page, "freq2")->setText("123456");
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Frequency error,over maximum!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Frequency error,over maximum!");
     Edit(page, "freq2")->setText("1170");
     Edit(page, "symbol4")->setText("70");  // 70,000 does not fit 16 bits
     QTest::mouseClick(page.m_set, Qt::LeftButton);

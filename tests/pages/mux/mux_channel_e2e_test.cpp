@@ -75,7 +75,7 @@ TEST_F(MuxChannelEndToEnd, AnalyseSelectRefreshEditRemove) {
     EXPECT_EQ(Texts(Out(1)), (QStringList{"1 NEWS-1", "2 NEWS-2"}));
     page->SelectButton()->click();
     ASSERT_FALSE(live->Prompt().shown.empty());
-    EXPECT_EQ(live->Prompt().shown.back().text, "The program has already been selected!");
+    EXPECT_EQ(test::LastBox(live->Prompt()).text, "The program has already been selected!");
 
     Click(page->RefreshButton());
     EXPECT_EQ(Texts(Out(1)), (QStringList{"1 NEWS-1", "2 NEWS-2"}));
@@ -103,7 +103,7 @@ TEST_F(MuxChannelEndToEnd, AnalyseSelectRefreshEditRemove) {
 
     page->InputTreeWidget()->setCurrentItem(In(2));
     Click(page->AnalyzeButton());
-    EXPECT_EQ(live->Prompt().shown.back().text, "Channel 2 no input!");
+    EXPECT_EQ(test::LastBox(live->Prompt()).text, "Channel 2 no input!");
     EXPECT_EQ(live->Events().Count("Operation timeout"), 0);
 }
 

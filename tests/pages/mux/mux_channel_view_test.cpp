@@ -119,7 +119,7 @@ TEST_F(MuxChannelViewTest, SelectRemoveAndMessages) {
     EXPECT_EQ(Serve(fx, mux), (std::vector<int>{kCmdSelectIntoOutput}));
     EXPECT_EQ(Texts(OutChannel(0, 2)), QStringList{"1 A"});
     page->SelectButton()->click();
-    EXPECT_EQ(fx.Prompt().shown.back().text, "The program has already been selected!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "The program has already been selected!");
 
     page->OutputTreeWidget()->setCurrentItem(OutChannel(0, 2)->child(0));
     page->RemoveButton()->click();

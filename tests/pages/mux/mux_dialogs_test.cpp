@@ -81,7 +81,7 @@ TEST_F(CEditProgramDlgTest, NameOf31IsAcceptedAnd32Refused) {
     EXPECT_TRUE(dlg.OnOK());
     dlg.NameEdit()->setText(QString(32, 'N'));
     EXPECT_FALSE(dlg.OnOK());
-    EXPECT_EQ(prompt.shown.back().text, "Program name's length should not be more than 32 charactors.");
+    EXPECT_EQ(test::LastBox(prompt).text, "Program name's length should not be more than 32 charactors.");
     EXPECT_EQ(dlg.m_fields.name, std::string(31, 'N'));
 }
 
@@ -105,7 +105,7 @@ TEST_F(CEditProgramDlgTest, NumbersThatDoNotFitAreRefusedFieldByField) {
         dlg.DoDataExchange(false);
         (dlg.*c.edit)()->setText(c.text);
         EXPECT_FALSE(dlg.OnOK());
-        EXPECT_EQ(prompt.shown.back().text, c.message);
+        EXPECT_EQ(test::LastBox(prompt).text, c.message);
         EXPECT_EQ(dlg.m_fields.serviceId, "100");
     }
 }
@@ -217,7 +217,7 @@ TEST_F(CProgramInfoDlgTest, RussianNameKeepsRoomForPrefixAndZero) {
     dlg.DoDataExchange(false);
     dlg.NameEdit()->setText(QString(31, 'R'));
     EXPECT_FALSE(dlg.OnOK());
-    EXPECT_EQ(prompt.shown.back().text, "Program name's length should not be more than 32 charactors.");
+    EXPECT_EQ(test::LastBox(prompt).text, "Program name's length should not be more than 32 charactors.");
     dlg.NameEdit()->setText(QString(30, 'R'));
     ASSERT_TRUE(dlg.OnOK());
     EXPECT_EQ(dlg.m_info.name[0], 0x01);
@@ -332,7 +332,7 @@ TEST_F(CTranscodeProgramDlgTest, BitrateThatDoesNotFitIsRefused) {
     dlg.DoDataExchange(false);
     dlg.BitrateEdit()->setText("70000");
     EXPECT_FALSE(dlg.OnOK());
-    EXPECT_EQ(prompt.shown.back().text, "Please enter an integer between 0 and 65535.");
+    EXPECT_EQ(test::LastBox(prompt).text, "Please enter an integer between 0 and 65535.");
     EXPECT_EQ(r.VideoBitrate(), 3000);
 }
 

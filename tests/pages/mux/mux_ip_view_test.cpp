@@ -116,7 +116,7 @@ TEST_F(MuxIpViewTest, RouteRemoveAndEditThroughTheDialog) {
     EXPECT_EQ(Serve(fx, mux), (std::vector<int>{0x22}));
     EXPECT_EQ(Texts(Out(1, 1)), QStringList{"1 Prog"});
     page->OutButton(0)->click();
-    EXPECT_EQ(fx.Prompt().shown.back().text, "The program has already been selected!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "The program has already been selected!");
 
     page->OutputTreeWidget()->setCurrentItem(Out(1, 1)->child(0));
     QTimer::singleShot(0, [] {

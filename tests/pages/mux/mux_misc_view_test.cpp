@@ -211,7 +211,8 @@ TEST_F(MuxMiscViewTest, TwoOutputLateReplyOfAGoesOnToBAndACopyIsNotTakenForB) {
     EXPECT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
     QTest::mouseClick(page->SetBButton(), Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Get' to read the device's settings before Set.");
     QTest::mouseClick(page->SetAButton(), Qt::LeftButton);
     auto set = fx.TakeSentPacket();
     ASSERT_TRUE(set);

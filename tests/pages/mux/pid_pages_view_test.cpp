@@ -104,7 +104,8 @@ TEST_F(PidFilterViewTest, TimeOutKeepsTableAAndRefusesSetUntilTheLateTableB) {
     page->SetButton()->click();
     EXPECT_FALSE(fx.PeekSentPacket());
     ASSERT_FALSE(fx.Prompt().shown.empty());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Get' to read the device's settings before Set.");
     EXPECT_EQ(page->List()->rowCount(), 1);
 
     fx.FeedReply(kCmdGetPidFilter, Bitmap({0x64}, 2));
@@ -173,7 +174,8 @@ TEST_F(PidFilterViewTest, ABitmapAfterTheTimeOutFillsTheListAndASilentReadRefuse
     page->AddButton()->click();
     page->SetButton()->click();
     EXPECT_FALSE(fx.PeekSentPacket());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please press 'Get' to read the device's settings before Set.");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Get' to read the device's settings before Set.");
     ASSERT_EQ(page->List()->rowCount(), 1);
     EXPECT_EQ(page->List()->item(0, 1)->text(), "40");
 }
@@ -255,7 +257,7 @@ TEST_F(PidFilterViewTest, EditTheListAndSetBothTables) {
     page->EmptyButton()->click();
     EXPECT_EQ(page->List()->rowCount(), 2);
     ASSERT_FALSE(fx.Prompt().shown.empty());
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Sure to empty all PID ?");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Sure to empty all PID ?");
     page->EmptyButton()->click();
     EXPECT_EQ(page->List()->rowCount(), 0);
 }

@@ -96,7 +96,7 @@ TEST(Qam16Test, ReadsTheGroupAndRoutes) {
     p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0, 1));
     p.page.OnMultiplexTo(5);
     EXPECT_FALSE(p.fx.PeekSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "[NEWS-2] The program has already been selected! to QAM 3");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "[NEWS-2] The program has already been selected! to QAM 3");
     p.page.OnInputTreeFocus();
     EXPECT_EQ(p.page.m_multiplexTo->currentIndex(), 2);
 
@@ -116,7 +116,7 @@ TEST(Qam16Test, AnalyseLastGroupAndOddReplies) {
     // Input Analyze needs a channel node.
     p.page.m_inputTree->clearSelection();
     p.page.OnInputAnalyze();
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please select Input Channel!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Please select Input Channel!");
     p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 1));
     p.page.OnInputAnalyze();
     auto analyse = p.fx.TakeSentPacket();
@@ -126,7 +126,7 @@ TEST(Qam16Test, AnalyseLastGroupAndOddReplies) {
     r[16] = 1;
     p.fx.FeedReply(0x20, r);
     EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Channel 2: there is no stream!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Channel 2: there is no stream!");
 
     // The last group reads channels 56..63.
     p.page.m_inputGroup->setCurrentIndex(7);
@@ -182,7 +182,7 @@ TEST(Qam16Test, AnalyseLastGroupAndOddReplies) {
     p.fx.TakeSentPacket();
     config[8] = 5;
     p.fx.FeedReply(0x24, config);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Module Error");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Module Error");
     EXPECT_FALSE(p.page.IsBusy());
 }
 

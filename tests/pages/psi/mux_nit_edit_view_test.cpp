@@ -564,12 +564,12 @@ TEST_F(MuxNitEditViewTest, DeletingARowKeepsTheOthersDescriptors) {
 
     fx.Prompt().answers = {IDCANCEL};
     page.OnClearTs();
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Clear List?");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Clear List?");
     EXPECT_EQ(page.TsList()->topLevelItemCount(), 2);
     page.OnClearTs();
     EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
     page.OnClearTs();
-    EXPECT_EQ(fx.Prompt().shown.back().text, "List is empty!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "List is empty!");
 }
 
 TEST_F(MuxNitEditViewTest, TransportStreamsAddedEditedSentAndReadBack) {
@@ -643,7 +643,7 @@ TEST_F(MuxNitEditViewTest, TransportStreamsAddedEditedSentAndReadBack) {
     EXPECT_EQ(page.NetworkDescriptorList()->topLevelItem(0)->text(1), "0a0b");
     page.NetworkDescriptorList()->clearSelection();
     page.NdEditButton()->click();
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Please Select List");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Please Select List");
     page.NetworkDescriptorList()->topLevelItem(0)->setSelected(true);
     QTimer::singleShot(0, [] {
         auto* dlg = qobject_cast<CNetworkDescriptorDlg*>(QApplication::activeModalWidget());
@@ -745,7 +745,7 @@ TEST(MuxNitEditViewLook, DevsimCutShortSection) {
     EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
     page.OnSendA();
     EXPECT_FALSE(fx.TakeSentPacket().has_value());
-    EXPECT_EQ(fx.Prompt().shown.back().text, kReadFirst);
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, kReadFirst);
     page.resize(1000, 560);
     if (const char* out = std::getenv("NMS_GRAB_DIR"))
         page.grab().save(QString(out) + "/nit_page_cut_short.png");

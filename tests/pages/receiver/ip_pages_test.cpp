@@ -125,17 +125,17 @@ TEST(MultiIpTest, EditsReachTheBlockOnTabChangeAndRefusalsKeepTheTab) {
     p.page.m_ports[1]->setText("70000");  // row 2: refused, not cut to 4464
     p.page.m_tabs->setCurrentIndex(1);
     EXPECT_EQ(p.page.m_tabs->currentIndex(), 0);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Port-2:Port:Value range should be between 0-65535");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Port-2:Port:Value range should be between 0-65535");
     EXPECT_FALSE(p.Set());  // and the Set stops
     p.page.m_ports[1]->setText("5000");
     p.page.m_mac->setText("00-12-09-09-33-2");  // 16 characters
     p.page.m_tabs->setCurrentIndex(1);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "MAC error,please input correct MAC address!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "MAC error,please input correct MAC address!");
     EXPECT_EQ(p.page.CurrentTab(), 0);
     p.page.m_mac->setText("00-12-09-09-33-23");
     p.page.m_sourcePort->setText("65536");
     p.page.m_tabs->setCurrentIndex(1);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Source Port:Value range should be between 0-65535");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Source Port:Value range should be between 0-65535");
     p.page.m_sourcePort->setText("4000");
     p.page.m_tabs->setCurrentIndex(1);
     EXPECT_EQ(p.page.CurrentTab(), 1);
@@ -160,11 +160,11 @@ TEST(MultiIpTest, EditsReachTheBlockOnTabChangeAndRefusalsKeepTheTab) {
     p.fx.FeedReply(0x59, {});
     p.page.m_ports[0]->setText("70000");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Port-1:Port:Value range should be between 0-65535");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Port-1:Port:Value range should be between 0-65535");
     p.page.m_ports[0]->setText("5000");
     p.page.m_ports[2]->setText("70000");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Port-19:Port:Value range should be between 0-65535");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Port-19:Port:Value range should be between 0-65535");
 }
 
 TEST(MultiIpTest, ReceiverModesAndSpts) {
@@ -232,7 +232,7 @@ TEST(MultiIpTest, FourChannelModulatorEncryptedFlags) {
     p.fx.TakeSentPacket();
     p.fx.FeedReply(0x58, {});
     EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Do not support this moudle");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Do not support this moudle");
 }
 
 TEST(MultiIpTest, IpInputPageStatesAndEnableAll) {
@@ -273,7 +273,7 @@ TEST(MultiIpTest, IpInputPageStatesAndEnableAll) {
     p.page.m_tabs->setCurrentIndex(2);
     p.page.m_enableAll[0]->click();
     EXPECT_FALSE(p.page.m_enableAll[0]->isChecked());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "please use IP port from 1 to 16 at first!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "please use IP port from 1 to 16 at first!");
     // On the first tab it ticks all eight.
     p.page.m_tabs->setCurrentIndex(0);
     p.page.m_enableAll[1]->click();
@@ -374,7 +374,7 @@ TEST(IpGatewayTest, RoundTripWithNewMacAndDottedTexts) {
     p.page.m_destinationPort->setText("65536");
     p.page.m_set->click();
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Port range should be between 0-65535!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Port range should be between 0-65535!");
     p.page.m_destinationPort->setText("1234");
     p.page.m_set->click();
     set = p.fx.TakeSentPacket();
@@ -473,7 +473,7 @@ TEST(Asi2IpTest, RecordsRoundTripAndPorts) {
     p.page.m_ports[4]->setText("65536");
     p.page.m_set->click();
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Port range should be between 0-65535!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Port range should be between 0-65535!");
     p.page.m_ports[4]->setText("1238");
     p.page.m_sourcePort->setText("65536");  // refused too, not sent as 0
     p.page.m_set->click();
@@ -482,7 +482,7 @@ TEST(Asi2IpTest, RecordsRoundTripAndPorts) {
     p.page.m_mac->setText("00-1a-2b");
     p.page.m_set->click();
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "MAC error,please input correct MAC address!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "MAC error,please input correct MAC address!");
     // Auto Generate keeps edits not yet taken.
     p.page.m_ports[0]->setText("7000");
     p.page.OnAutoGenerate();
@@ -704,7 +704,7 @@ TEST(ReceiverReplyRuleTest, SetAfterAReadWhoseReplyIsMissingAsksForARead) {
         c.set(page.get())->click();
         EXPECT_FALSE(fx.TakeSentPacket());
         ASSERT_EQ(fx.Prompt().shown.size(), boxes + 1);
-        EXPECT_EQ(fx.Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         EXPECT_EQ(edit->text(), "1234");
         EXPECT_FALSE(page->IsBusy());

@@ -328,7 +328,7 @@ TEST(SignalMonitorTest, SetWritesNoMapItDidNotRead) {
         p.page.m_set->click();
         EXPECT_FALSE(p.fx.TakeSentPacket());
         ASSERT_FALSE(p.fx.Prompt().shown.empty());
-        EXPECT_EQ(p.fx.Prompt().shown.back().text, readFirst);
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, readFirst);
         EXPECT_EQ(p.page.m_physical[2]->currentText(), "6");
     }
     // The reply, however late, is the map; a copy of it later changes nothing the operator chose since.

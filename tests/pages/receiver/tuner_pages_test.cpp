@@ -218,7 +218,7 @@ TEST(DvbsSystemViewTest, ShortAndOddReplies) {
     }
     EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text,
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
               "Please press 'Get' to read the device's settings before Set.");
     // The same 231 bytes without the marker at 174 are six records.
     p.page.OnGet();
@@ -325,7 +325,7 @@ TEST(DvbsSystemViewTest, CableModeHidesColumnsButChecksThem) {
     EXPECT_FALSE(p.page.m_grid->m_disable[0]->isVisibleTo(&p.page));
     EXPECT_FALSE(p.page.m_grid->m_second[0]->isVisibleTo(&p.page));
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "parameter can not empty!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "parameter can not empty!");
     // The next reply in satellite mode brings the polarization list back.
     p.page.OnGet();
     p.fx.TakeSentPacket();
@@ -350,13 +350,13 @@ TEST(DvbsSystemViewTest, SixteenChannelsOnTwoTabs) {
     tabs->setCurrentIndex(0);
     EXPECT_EQ(p.page.m_grid->m_rowLabels[0]->text(), "1");
     EXPECT_FALSE(p.Set());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "11 parameter is empty(16,464)!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "11 parameter is empty(16,464)!");
     EXPECT_EQ(p.page.Logic().Records()[29 * 10 + 4], uint8_t(11111000 & 0xff));
     // A refused value keeps its tab in front.
     p.page.m_grid->m_symbol[1]->setText("99");
     tabs->setCurrentIndex(1);
     EXPECT_EQ(tabs->currentIndex(), 0);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Symbol rate error,over maximum!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Symbol rate error,over maximum!");
     p.page.m_grid->m_symbol[1]->setText("27.5");
     tabs->setCurrentIndex(1);
     p.page.m_grid->m_symbol[3]->setText("30");
@@ -569,11 +569,11 @@ TEST(Tuner8xTest, EmptyRecordsShortRepliesAndRefusedValues) {
     p.Reply(records, 3);
     p.page.m_set->click();
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "parameter can not empty 2!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "parameter can not empty 2!");
     p.page.m_grid->m_frequency[1]->setText("1234567");
     p.page.m_set->click();
     EXPECT_FALSE(p.fx.TakeSentPacket());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Frequency error,over maximum!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Frequency error,over maximum!");
 }
 
 TEST(Tuner8xTest, SimulatedDeviceKeepsWhatWasWritten) {

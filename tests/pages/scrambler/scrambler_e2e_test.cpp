@@ -152,7 +152,7 @@ TEST_F(ScramblerEndToEnd, ScramblingModulatorProgramReadStoppedOrLate) {
         p->m_set->click();
         QTest::qWait(100);
         ASSERT_FALSE(live->Prompt().shown.empty());
-        EXPECT_EQ(live->Prompt().shown.back().text,
+        EXPECT_EQ(test::LastBox(live->Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         EXPECT_EQ(sim->Writes() + silentSim->Writes(), writes);
         Shot(("qam4_sas_" + std::to_string(c.pageParam) + "_stopped").c_str());

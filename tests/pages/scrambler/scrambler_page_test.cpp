@@ -157,7 +157,7 @@ TEST(AcListDlgTest, AddEditDeleteLoadAndSave) {
     };
     dlg.OnAdd();
     EXPECT_EQ(dlg.m_list->topLevelItemCount(), 4);
-    EXPECT_EQ(fx.Prompt().shown.back().text, "AC value's length should be even number!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "AC value's length should be even number!");
 
     // Edit of row 1.
     dlg.m_list->setCurrentItem(dlg.m_list->topLevelItem(0));
@@ -176,8 +176,8 @@ TEST(AcListDlgTest, AddEditDeleteLoadAndSave) {
     fx.Prompt().answers = {IDCANCEL};
     dlg.OnDelete();
     EXPECT_EQ(dlg.m_list->topLevelItemCount(), 4);
-    EXPECT_EQ(fx.Prompt().shown.back().text, "Sure to delete 'two' ?");
-    EXPECT_EQ(fx.Prompt().shown.back().caption, "Sure to delete");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Sure to delete 'two' ?");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).caption, "Sure to delete");
     dlg.OnDelete();
     ASSERT_EQ(dlg.m_list->topLevelItemCount(), 3);
     EXPECT_EQ(dlg.m_list->topLevelItem(1)->text(0), "2");
@@ -208,7 +208,7 @@ TEST(AcListDlgTest, AddEditDeleteLoadAndSave) {
     fx.Prompt().answers = {IDCANCEL};
     third.OnLoad();
     ASSERT_EQ(fx.Prompt().shown.size(), boxes + 1);
-    EXPECT_EQ(fx.Prompt().shown.back().caption, "File confirm");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).caption, "File confirm");
     EXPECT_EQ(third.m_list->topLevelItemCount(), 0);
 
     // OK packs the list.
@@ -234,7 +234,7 @@ TEST(AcListDlgTest, AFullTableRefusesAdd) {
     };
     dlg.OnAdd();  // 2042 bytes used: the new entry of 33 bytes does not fit
     EXPECT_EQ(runs, 1);
-    EXPECT_EQ(fx.Prompt().shown.back().text, "AC length is full,please delete some old AC!");
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text, "AC length is full,please delete some old AC!");
     EXPECT_EQ(dlg.m_list->topLevelItemCount(), 8);
 }
 
@@ -333,7 +333,7 @@ TEST(ScramblerQamPageTest, EditsReachTheDevice) {
     p.page.m_ecmPid->setText("1x");
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
     ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "ECM PID should be 0-9,a-f or A-F!");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "ECM PID should be 0-9,a-f or A-F!");
     EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
     p.page.m_ecmPid->setText("1abc");
     // CAS 2: the EMMG UDP port.
@@ -601,7 +601,7 @@ TEST(ScrambleViewTest, CatAndProgramDialogs) {
         EXPECT_EQ(d.m_cwEdit->text(), "2021222324252627");
         d.m_cwEdit->setText("202122232425262");
         d.OnOK();
-        EXPECT_EQ(p.fx.Prompt().shown.back().text, "Need 8 Hex Value!");
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Need 8 Hex Value!");
         d.m_cwEdit->setText("00112233445566ff");
         d.m_nameEdit->setText(QString(32, 'n'));
         d.OnOK();
@@ -791,20 +791,20 @@ TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     p.fx.FeedReply(kCmdSasWriteCas, {1});
     EXPECT_FALSE(p.page.IsBusy());
     ASSERT_FALSE(p.fx.Prompt().shown.empty());
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Eorror:CA_RUN_QAM4");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Eorror:CA_RUN_QAM4");
     p.fx.FeedReply(kCmdSasWriteCas, {0});
     EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
 
     // A non-hexadecimal EMM PID refuses Set.
     p.page.m_emmPid->setText("xyz");
     QTest::mouseClick(p.page.m_set, Qt::LeftButton);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "PID must be HEX !(xyz)");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "PID must be HEX !(xyz)");
     EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
 
     // Parse needs a channel root.
     p.page.m_tree->setCurrentItem(p.page.m_tree->topLevelItem(0)->child(0));
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
-    EXPECT_EQ(p.fx.Prompt().shown.back().text, "Please Select a Channel !");
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Please Select a Channel !");
     p.page.m_tree->setCurrentItem(p.page.m_tree->topLevelItem(1));
     p.commands.clear();
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
@@ -925,7 +925,7 @@ TEST(Qam4SasPageTest, TheAcTransferEndsQuietlyOnTheSecondHalfsReply) {
         EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
         if (c.message) {
             ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
-            EXPECT_EQ(p.fx.Prompt().shown.back().text, c.message);
+            EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, c.message);
         } else {
             EXPECT_TRUE(p.fx.Prompt().shown.empty()) << p.fx.Prompt().shown.front().text;
         }
@@ -1280,7 +1280,7 @@ TEST(ScramblerPagesTest, LateMissingAndCopiedRepliesAtEveryChainStep) {
                     EXPECT_EQ(std::vector<ChainRequest>(read.begin(), read.begin() + at + 1), asked);
                     EXPECT_FALSE(d.fx.TakeSentPacket().has_value());
                     ASSERT_FALSE(d.fx.Prompt().shown.empty());
-                    EXPECT_EQ(d.fx.Prompt().shown.back().text, c.refusal);
+                    EXPECT_EQ(test::LastBox(d.fx.Prompt()).text, c.refusal);
                     // The tree still shows the read before: its items lead to nothing that is gone.
                     if (auto* sas = dynamic_cast<Cqam4_sas*>(d.page.get())) {
                         for (QTreeWidgetItemIterator it(sas->m_tree); *it; ++it) {
