@@ -13,16 +13,16 @@
 namespace nms {
 namespace page_robustness_test {
 
-// The catalogue is cut into parts so that ctest can run them side by side (gtest shards); each variant
-// has its own random sequence, so a failure replays the same way whichever part runs it.
-constexpr int kParts = 8;
+// The catalogue is cut into shards that ctest runs side by side; each variant has its own random sequence,
+// so a failure replays the same way whichever shard runs it.
+constexpr int kShards = 8;
 
 class PageRobustnessTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(PageRobustnessTest, EveryPageTakesRandomInput) {
     const auto variants = test::AllPageVariants();
     ASSERT_FALSE(variants.empty());
-    for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
+    for (size_t v = size_t(GetParam()); v < variants.size(); v += kShards) {
         SCOPED_TRACE(variants[v].first + " " + std::to_string(variants[v].second));
         std::mt19937 random(uint32_t(20261210 + v));
         for (int round = 0; round < 25; ++round) {
@@ -36,7 +36,7 @@ TEST_P(PageRobustnessTest, EveryPageTakesRandomInput) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, PageRobustnessTest, ::testing::Range(0, kParts));
+INSTANTIATE_TEST_SUITE_P(Shards, PageRobustnessTest, ::testing::Range(0, kShards));
 
 }  // namespace page_robustness_test
 }  // namespace nms

@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -243,21 +244,31 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
     return run;
 }
 
+// The catalogue's page variants are cut into shards that ctest runs side by side: shard n takes every
+// kShards-th variant from the n-th on.
 class ReplyRuleTest : public ::testing::TestWithParam<int> {};
-constexpr int kParts = 8;
+constexpr int kShards = 8;
 
 std::time_t FixedClock() {
     return 1796000000;
 }
 
-TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
+// Runs check on every page variant of the shard.
+void ForEachVariant(int shard, const std::function<void(const std::string& name, int pageParam)>& check) {
     test::EnsureApplication();
     // The gateway pages fill their MAC from the clock: every run reads the same second.
     SetMacClock(&FixedClock);
     const auto variants = test::AllPageVariants();
-    for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
+    for (size_t v = size_t(shard); v < variants.size(); v += kShards) {
         const auto& [name, pageParam] = variants[v];
         SCOPED_TRACE(name + " " + std::to_string(pageParam));
+        check(name, pageParam);
+    }
+    SetMacClock(nullptr);
+}
+
+TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
+    ForEachVariant(GetParam(), [](const std::string& name, int pageParam) {
         const Outcome inTime = Drive(name, pageParam, Fault::kNone, -1);
         for (int at = 0; at < inTime.exchanges && at < 40; ++at) {
             SCOPED_TRACE("exchange " + std::to_string(at));
@@ -284,20 +295,14 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
             EXPECT_EQ(copy.form, inTime.form) << "copy";
             EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
         }
-    }
-    SetMacClock(nullptr);
+    });
 }
 
 // The same for the untouched Set after a whole read: a late acknowledgement carries the write on to its
 // end, a repeated one writes nothing twice, and after a missing one the next Set writes the whole again
 // (or, where the chain reads back and that read stopped, asks for a read and writes nothing).
 TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheSet) {
-    test::EnsureApplication();
-    SetMacClock(&FixedClock);
-    const auto variants = test::AllPageVariants();
-    for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
-        const auto& [name, pageParam] = variants[v];
-        SCOPED_TRACE(name + " " + std::to_string(pageParam));
+    ForEachVariant(GetParam(), [](const std::string& name, int pageParam) {
         const Outcome inTime = Drive(name, pageParam, Fault::kNone, -1);
         for (int at = 0; at < int(inTime.setWaited.size()) && at < 40; ++at) {
             SCOPED_TRACE("Set exchange " + std::to_string(at));
@@ -313,19 +318,13 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheSet) {
             const Outcome copy = Drive(name, pageParam, Fault::kCopy, at, true);
             EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
         }
-    }
-    SetMacClock(nullptr);
+    });
 }
 
 // Every other button's chain the same way: a late reply ends where the chain in time ends (same requests,
 // same form), a copy changes nothing, and a missing reply crashes nothing.
 TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfEveryButton) {
-    test::EnsureApplication();
-    SetMacClock(&FixedClock);
-    const auto variants = test::AllPageVariants();
-    for (size_t v = size_t(GetParam()); v < variants.size(); v += kParts) {
-        const auto& [name, pageParam] = variants[v];
-        SCOPED_TRACE(name + " " + std::to_string(pageParam));
+    ForEachVariant(GetParam(), [](const std::string& name, int pageParam) {
         const std::vector<std::string> buttons = Drive(name, pageParam, Fault::kNone, -1).buttons;
         for (int click = 0; click < int(buttons.size()) && click < 12; ++click) {
             if (buttons[size_t(click)] == "Set")
@@ -345,11 +344,10 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfEveryButton) {
                 EXPECT_EQ(copy.after, inTime.after) << "copy";
             }
         }
-    }
-    SetMacClock(nullptr);
+    });
 }
 
-INSTANTIATE_TEST_SUITE_P(Parts, ReplyRuleTest, ::testing::Range(0, kParts));
+INSTANTIATE_TEST_SUITE_P(Shards, ReplyRuleTest, ::testing::Range(0, kShards));
 
 }  // namespace reply_rule_test
 }  // namespace nms

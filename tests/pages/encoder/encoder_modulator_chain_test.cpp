@@ -47,7 +47,7 @@ struct Row {
     std::function<void(CFormTemplateView&)> get;  // null: showing the page reads
     std::function<void(CFormTemplateView&)> set;
     int steps;  // requests of the read
-    // The Set an untouched form sends after a whole read, in the Parts' bytes.
+    // The Set an untouched form sends after a whole read, byte for byte as the device takes it.
     std::function<void(const std::vector<Packet>&)> expectSet;
 };
 

@@ -56,7 +56,7 @@ TEST(ReplyWaitTest, ALateReplyIsTakenOnceAndOnlyUntilTheNextRequest) {
 TEST(ReplyWaitTest, AWriteIsRefusedAfterAReadThatDidNotComplete) {
     ReplyWait wait;
     const auto read = [](bool ok) { return [ok] { return ok; }; };
-    EXPECT_TRUE(wait.MayWrite());  // never read: the page writes what its Part gives
+    EXPECT_TRUE(wait.MayWrite());  // never read: the page writes the form as it stands
     // A read that could not be sent changes nothing.
     wait.Request(0x70, {}, PageStep::Wait::kBeginShort);
     wait.BeginRead();
