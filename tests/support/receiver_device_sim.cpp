@@ -416,27 +416,38 @@ std::optional<ReceiverSimDevice::Reply> ReceiverSimDevice::Qam16(uint8_t command
     // are the scrambler's to answer.
     if ((payload.size() > 7 && payload[7] == 1) || (command == 0x24 && payload.size() > 9))
         return std::nullopt;
+    // The replies place their fields by packet byte (the 7 header bytes first); like every reply of the
+    // chassis they carry the module count in packet byte 8, after it the rest of the 8 echoed bytes.
+    auto reply = [](size_t packetLength) {
+        Bytes r(packetLength - 7, 0);
+        r[8 - 7] = 2;
+        return r;
+    };
+    auto at = [](Bytes& r, size_t packetByte) -> uint8_t& { return r[packetByte - 7]; };
     switch (command) {
         case 0x24: {
-            Bytes r(225, 0);
-            r[8] = 2;
-            r[23] = 1, r[24] = 0x00, r[25] = 0x00, r[26] = 0x0b, r[27] = 0x00;  // CAS 1: 0x0B00
+            // Module count [8], output settings [23..222], a kept word [223..224].
+            Bytes r = reply(225);
+            // CAS 1 enabled, CA system id 0x0B00.
+            at(r, 23) = 1, at(r, 26) = 0x0b;
             return Reply{1, 1, r};
         }
         case 0x20: {
+            // Channel [15..16], status [19].
             const int channel = channelOf();
-            Bytes r(20, 0);
-            r[15] = uint8_t(channel >> 8), r[16] = uint8_t(channel);
-            r[19] = programsOf(channel).empty() ? 0 : 1;
+            Bytes r = reply(20);
+            at(r, 15) = uint8_t(channel >> 8), at(r, 16) = uint8_t(channel);
+            at(r, 19) = programsOf(channel).empty() ? 0 : 1;
             return Reply{1, 1, r};
         }
         case 0x21: {
+            // Channel [15..16], program index [17], the channel's program count [18], the record [19..304].
             const int channel = channelOf();
             const int index = payload.size() >= 11 ? payload[10] : 0;
             const auto programs = programsOf(channel);
-            Bytes r(19, 0);
-            r[15] = uint8_t(channel >> 8), r[16] = uint8_t(channel), r[17] = uint8_t(index);
-            r[18] = uint8_t(programs.size());
+            Bytes r = reply(19);
+            at(r, 15) = uint8_t(channel >> 8), at(r, 16) = uint8_t(channel), at(r, 17) = uint8_t(index);
+            at(r, 18) = uint8_t(programs.size());
             if (size_t(index) < programs.size()) {
                 const Bytes& p = m_qamPrograms[programs[size_t(index)]];
                 r.insert(r.end(), p.begin(), p.end());
@@ -444,6 +455,7 @@ std::optional<ReceiverSimDevice::Reply> ReceiverSimDevice::Qam16(uint8_t command
             return Reply{1, 1, r};
         }
         case 0x22: {
+            // Channel [15..16], program index [17], the mask [18..21], the record [22..307].
             const int channel = channelOf();
             const int index = payload.size() >= 11 ? payload[10] : 0;
             const auto programs = programsOf(channel);
@@ -451,9 +463,9 @@ std::optional<ReceiverSimDevice::Reply> ReceiverSimDevice::Qam16(uint8_t command
                 return std::nullopt;
             Bytes& p = m_qamPrograms[programs[size_t(index)]];
             std::copy(payload.begin() + 11, payload.begin() + 15, p.begin());
-            Bytes r(22, 0);
-            r[15] = uint8_t(channel >> 8), r[16] = uint8_t(channel), r[17] = uint8_t(index);
-            std::copy(p.begin(), p.begin() + 4, r.begin() + 18);
+            Bytes r = reply(22);
+            at(r, 15) = uint8_t(channel >> 8), at(r, 16) = uint8_t(channel), at(r, 17) = uint8_t(index);
+            std::copy(p.begin(), p.begin() + 4, r.begin() + (18 - 7));
             r.insert(r.end(), p.begin(), p.end());
             return Reply{1, 1, r};
         }

@@ -14,6 +14,26 @@ namespace {
 constexpr size_t kZeroes = 8;
 constexpr int kRecordSize = QamOutputProgramRecord::kSize;
 
+// The replies' fields are placed by their byte in the whole packet (the header's 7 bytes first); the
+// reply view reads by payload offset.
+constexpr int At(int packetByte) {
+    return packetByte - kPacketHeaderSize;
+}
+
+// Configuration reply: module count, the output settings and the word kept after them.
+constexpr int kConfigModules = At(8);
+constexpr int kConfigSettings = At(23);
+constexpr int kConfigSettingsBytes = 200;  // the rest of the block stays zero
+constexpr int kConfigWord = At(223);
+// Program, analysis and route replies: the channel right after the 8 echoed zero bytes.
+constexpr int kReplyChannel = At(15);
+constexpr int kReplyProgram = At(17);
+constexpr int kProgramCount = At(18);
+constexpr int kProgramRecord = At(19);
+constexpr int kAnalyseStatus = At(19);
+constexpr int kRouteMask = At(18);
+constexpr int kRouteRecord = At(22);
+
 std::string Format(const char* format, unsigned a, unsigned b = 0) {
     char text[64];
     std::snprintf(text, sizeof text, format, a, b);
@@ -335,15 +355,15 @@ PageStep Qam16Logic::HandleReply(const ReplyView& reply) {
 
 PageStep Qam16Logic::OnConfig(const ReplyView& r) {
     uint8_t modules = 0;
-    if (!r.U8(8, &modules) || !r.Has(23, 202))
+    if (!r.U8(kConfigModules, &modules) || !r.Has(kConfigWord, 2))
         return {};
     if (modules < 1 || modules > 4)
         return Finish(PageStep::Message("Module Error"));
     m_moduleCount = modules;
     m_settings = MuxOutputSettings();
-    r.Bytes(23, 200, m_settings.Data());
+    r.Bytes(kConfigSettings, kConfigSettingsBytes, m_settings.Data());
     uint16_t word = 0;
-    r.U16LE(223, &word);
+    r.U16LE(kConfigWord, &word);
     m_configWord = word;
     SetGroups(m_group, m_qamGroup);
     m_readAll = true;
@@ -356,7 +376,7 @@ PageStep Qam16Logic::OnConfig(const ReplyView& r) {
 PageStep Qam16Logic::OnAnalyse(const ReplyView& r) {
     uint16_t channel = 0;
     uint8_t status = 0;
-    if (!r.U16BE(15, &channel) || !r.U8(19, &status))
+    if (!r.U16BE(kReplyChannel, &channel) || !r.U8(kAnalyseStatus, &status))
         return {};
     if (channel == m_channel && (status == 0 || status == 0xFF)) {
         m_counts[size_t(m_channel % kQam16Rows)] = 0;
@@ -376,7 +396,8 @@ PageStep Qam16Logic::OnAnalyse(const ReplyView& r) {
 PageStep Qam16Logic::OnProgram(const ReplyView& r) {
     uint16_t channel = 0;
     uint8_t index = 0, count = 0;
-    const bool named = r.U16BE(15, &channel) && r.U8(17, &index) && r.U8(18, &count);
+    const bool named =
+        r.U16BE(kReplyChannel, &channel) && r.U8(kReplyProgram, &index) && r.U8(kProgramCount, &count);
     const int row = m_channel % kQam16Rows;
     // The reply names its channel and program: one already taken while another is awaited (a copy) changes
     // nothing. One that names nothing (too short) is the answer: the read goes on with the next channel.
@@ -385,9 +406,9 @@ PageStep Qam16Logic::OnProgram(const ReplyView& r) {
         return {};
     if (named && channel == m_channel && index == m_program) {
         m_counts[size_t(row)] = std::min<int>(count, kQam16Programs);
-        // Only a complete record is stored.
-        if (r.Has(19, kRecordSize) && index < kQam16Programs) {
-            r.Bytes(19, kRecordSize, m_programs[size_t(row * kQam16Programs + index)].Data());
+        // Only a complete record is stored: a payload just longer than a record still ends before its end.
+        if (r.Has(kProgramRecord, kRecordSize) && index < kQam16Programs) {
+            r.Bytes(kProgramRecord, kRecordSize, m_programs[size_t(row * kQam16Programs + index)].Data());
             ++m_program;
             if (m_program < m_counts[size_t(row)])
                 return ReadProgram(true);
@@ -416,13 +437,14 @@ PageStep Qam16Logic::OnRoute(const ReplyView& r) {
     uint16_t channel = 0;
     uint8_t index = 0;
     uint32_t mask = 0;
-    if (!r.U16BE(15, &channel) || !r.U8(17, &index) || !r.U32LE(18, &mask) || !r.Has(22, kRecordSize))
+    if (!r.U16BE(kReplyChannel, &channel) || !r.U8(kReplyProgram, &index) || !r.U32LE(kRouteMask, &mask) ||
+        !r.Has(kRouteRecord, kRecordSize))
         return {};
     if (channel != m_channel || index != m_program || index >= kQam16Programs)
         return {};
     QamOutputProgramRecord& stored = m_programs[size_t((m_channel % kQam16Rows) * kQam16Programs + index)];
     const int before = FirstQamOutput(stored.OutputMask(), m_moduleCount);
-    r.Bytes(22, kRecordSize, stored.Data());
+    r.Bytes(kRouteRecord, kRecordSize, stored.Data());
     const int after = FirstQamOutput(mask, m_moduleCount);
     if (after || before)
         stored.SetOutputMask(mask);

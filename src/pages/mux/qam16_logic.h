@@ -49,6 +49,8 @@ public:
     int ProgramCount(int row) const { return row >= 0 && row < kQam16Rows ? m_counts[size_t(row)] : 0; }
     const QamOutputProgramRecord* Program(int row, int index) const;
     const MuxOutputSettings& Settings() const { return m_settings; }
+    // The word the configuration reply carries after the output settings, kept as read.
+    uint16_t ConfigWord() const { return m_configWord; }
 
     // Combo entries, refilled after each read and at the initial update.
     std::vector<std::string> MultiplexToItems() const;

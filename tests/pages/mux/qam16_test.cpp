@@ -2,20 +2,33 @@
 // and late replies.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
+#include <array>
+#include <functional>
+#include <map>
 #include <optional>
+#include <string>
 
 #include "page_fixture.h"
+#include "pages/mux/program_info_dlg.h"
 #include "pages/mux/program_tree_mirror.h"
 #include "pages/mux/qam16_view.h"
 #include "receiver_device_sim.h"
+#include "shown_box.h"
 
 namespace nms {
 namespace qam16_test {
 
+using test::DeviceSimulator;
 using test::PageFixture;
 using test::ReceiverSimDevice;
+using test::SimPacket;
+using test::SimReply;
 using Bytes = std::vector<uint8_t>;
 
 struct Qam16Page {
@@ -39,6 +52,18 @@ struct Qam16Page {
         item->setSelected(true);
     }
 };
+
+// Runs the modal dialog the next call opens.
+template <class Dialog>
+void WithDialog(std::function<void(Dialog*)> body) {
+    QTimer::singleShot(0, [body] {
+        auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dlg, nullptr);
+        body(dlg);
+        if (dlg->isVisible())
+            dlg->reject();
+    });
+}
 
 QStringList Items(QComboBox* c) {
     QStringList l;
@@ -110,121 +135,422 @@ TEST(Qam16Test, ReadsTheGroupAndRoutes) {
     EXPECT_EQ(p.Item(p.page.m_outputTree, 2, 0)->childCount(), 0);
 }
 
-TEST(Qam16Test, AnalyseLastGroupAndOddReplies) {
-    Qam16Page p;
-    p.Pump();
+// A reply packet as the link hands it over (header, payload, no CRC) of length bytes in all: the header
+// says command and payload length, and every byte after it is 0xEE until a test writes a field into it by
+// its packet byte, so a page that reads any byte the reply does not name shows 0xEE.
+Bytes Packet(uint8_t command, size_t length) {
+    Bytes p(length, 0xEE);
+    p[0] = 0x41, p[1] = 0x53, p[2] = 1, p[3] = 1, p[4] = command;
+    p[5] = uint8_t((length - 7) >> 8), p[6] = uint8_t(length - 7);
+    return p;
+}
+
+// The configuration reply: module count [8], output settings [23..222], the kept word [223..224].
+Bytes ConfigPacket(uint8_t modules) {
+    Bytes p = Packet(0x24, 225);
+    p[8] = modules;
+    std::fill(p.begin() + 23, p.begin() + 223, 0);
+    p[223] = 0x5A, p[224] = 0xC3;
+    return p;
+}
+
+// A program reply: channel [15..16], program index [17], the channel's program count [18], the record
+// [19..304] when one is given.
+Bytes ProgramPacket(int channel, int index, int count, const Bytes& record = {}) {
+    Bytes p = Packet(0x21, record.empty() ? 19 : 305);
+    p[15] = uint8_t(channel >> 8), p[16] = uint8_t(channel), p[17] = uint8_t(index), p[18] = uint8_t(count);
+    std::copy(record.begin(), record.end(), p.begin() + 19);
+    return p;
+}
+
+// A program record written field by field (little-endian): QAM-output mask at 0, input name at 4, output
+// name at 36, service ids at 68 (input) and 70 (output), PMT PIDs at 72/74, PCR PIDs at 76/78, element
+// count at 80, ECM PIDs of CAS 1..4 at 85 + 2n, element k at 101 + 5k {stream type, input PID, output PID},
+// language flag at 261.
+struct RecordFields {
+    uint32_t mask = 0;
+    std::string input, output;
+    uint16_t inSid = 0, outSid = 0, inPmt = 0, outPmt = 0, inPcr = 0, outPcr = 0;
+    std::vector<uint16_t> ecm;                      // up to 4
+    std::vector<std::array<uint16_t, 3>> elements;  // stream type, input PID, output PID
+};
+
+Bytes Record(const RecordFields& f) {
+    Bytes r(286, 0);
+    auto put16 = [&r](size_t at, uint16_t v) { r[at] = uint8_t(v), r[at + 1] = uint8_t(v >> 8); };
+    r[0] = uint8_t(f.mask), r[1] = uint8_t(f.mask >> 8), r[2] = uint8_t(f.mask >> 16),
+    r[3] = uint8_t(f.mask >> 24);
+    std::copy(f.input.begin(), f.input.end(), r.begin() + 4);
+    std::copy(f.output.begin(), f.output.end(), r.begin() + 36);
+    put16(68, f.inSid), put16(70, f.outSid), put16(72, f.inPmt), put16(74, f.outPmt);
+    put16(76, f.inPcr), put16(78, f.outPcr);
+    r[80] = uint8_t(f.elements.size());
+    for (size_t n = 0; n < f.ecm.size(); ++n)
+        put16(85 + 2 * n, f.ecm[n]);
+    for (size_t k = 0; k < f.elements.size(); ++k) {
+        r[101 + 5 * k] = uint8_t(f.elements[k][0]);
+        put16(102 + 5 * k, f.elements[k][1]);
+        put16(104 + 5 * k, f.elements[k][2]);
+    }
+    return r;
+}
+
+// A chassis that answers as the table of its replies says, each field at its packet byte (Packet): the
+// configuration (0x24), the programs of each channel (0x21), the analysis (0x20), routes (0x22) and edits
+// (0x23). Requests are read as they are sent: 8 zero bytes, the channel big-endian, the program index, then
+// the mask (little-endian) or 0 and the record.
+struct Chassis {
+    uint8_t modules = 3;
+    Bytes settings = Bytes(200, 0);
+    std::map<int, std::vector<Bytes>> programs;  // by channel
+    std::map<int, uint8_t> status;               // analysis status by channel (else 1)
+    std::map<int, size_t> cut;                   // channel whose program replies lose this many bytes
+
+    Bytes Answer(uint8_t command, const Bytes& q) {
+        const int channel = q.size() >= 10 ? q[8] << 8 | q[9] : 0;
+        const int index = q.size() >= 11 ? q[10] : 0;
+        std::vector<Bytes>& list = programs[channel];
+        switch (command) {
+            case 0x24: {
+                Bytes p = ConfigPacket(modules);
+                std::copy(settings.begin(), settings.end(), p.begin() + 23);
+                return p;
+            }
+            case 0x21: {
+                if (size_t(index) >= list.size())
+                    return ProgramPacket(channel, index, int(list.size()));
+                Bytes p = ProgramPacket(channel, index, int(list.size()), list[size_t(index)]);
+                p.resize(p.size() - cut[channel]);
+                p[5] = uint8_t((p.size() - 7) >> 8), p[6] = uint8_t(p.size() - 7);
+                return p;
+            }
+            case 0x20: {
+                Bytes p = Packet(0x20, 20);
+                p[15] = uint8_t(channel >> 8), p[16] = uint8_t(channel);
+                p[19] = status.count(channel) ? status[channel] : 1;
+                return p;
+            }
+            case 0x22: {
+                // Channel [15..16], program index [17], the mask [18..21], the record [22..307].
+                if (size_t(index) >= list.size() || q.size() < 15)
+                    return {};
+                Bytes& record = list[size_t(index)];
+                std::copy(q.begin() + 11, q.begin() + 15, record.begin());
+                Bytes p = Packet(0x22, 308);
+                p[15] = uint8_t(channel >> 8), p[16] = uint8_t(channel), p[17] = uint8_t(index);
+                std::copy(q.begin() + 11, q.begin() + 15, p.begin() + 18);
+                std::copy(record.begin(), record.end(), p.begin() + 22);
+                return p;
+            }
+            case 0x23:
+                if (size_t(index) < list.size() && q.size() == 298)
+                    std::copy(q.begin() + 12, q.end(), list[size_t(index)].begin());
+                return Packet(0x23, 15);
+            default:
+                return {};
+        }
+    }
+    // As a device of the fixture's Pump: the payload of the packet.
+    DeviceSimulator::Handler Handler() {
+        return [this](const SimPacket& packet) -> std::optional<SimReply> {
+            const Bytes p = Answer(packet.command, packet.payload);
+            if (p.empty())
+                return std::nullopt;
+            return SimReply{packet.command, Bytes(p.begin() + 7, p.end())};
+        };
+    }
+};
+
+// Program A of channel 61 (the fifth row of the group 57-64): routed to QAM 3 and QAM 9 and a bit above the
+// modules' outputs; program B beside it on no output.
+RecordFields ProgramA() {
+    RecordFields f;
+    f.mask = 0x00010104;
+    f.input = "Input A", f.output = "Out A";
+    f.inSid = 0x1111, f.outSid = 0x2222, f.inPmt = 0x0333, f.outPmt = 0x0444, f.inPcr = 0x0555,
+    f.outPcr = 0x0666;
+    f.ecm = {0x0701, 0x0702, 0x0703, 0x0704};
+    f.elements = {{0x02, 0x0811, 0x0912}, {0x04, 0x0A13, 0x0B14}};
+    return f;
+}
+RecordFields ProgramB() {
+    RecordFields f;
+    f.input = "Input B", f.output = "Out B";
+    f.inSid = 0x1221, f.outSid = 0x2332, f.inPmt = 0x0345, f.outPmt = 0x0456, f.inPcr = 0x0567,
+    f.outPcr = 0x0678;
+    f.elements = {{0x03, 0x0C15, 0x0D16}};
+    return f;
+}
+
+// The configuration's output settings: CAS 1..4 {enabled, CA system id big-endian} at 44-byte steps, the
+// other bytes a pattern that must come back unchanged.
+Bytes Settings() {
+    Bytes s(200);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = uint8_t(0x80 + i);
+    const uint8_t enabled[4] = {1, 0, 1, 1};
+    for (size_t n = 0; n < 4; ++n) {
+        s[44 * n] = enabled[n];
+        s[44 * n + 1] = 0, s[44 * n + 2] = 0, s[44 * n + 3] = uint8_t(0x0B + n),
+                   s[44 * n + 4] = uint8_t(1 + n);
+    }
+    return s;
+}
+
+// The page against the chassis, the group 57-64 read whole.
+struct ChassisPage : Qam16Page {
+    Chassis chassis;
+    std::vector<test::SentPacket> requests;
+
+    ChassisPage() {
+        chassis.settings = Settings();
+        chassis.programs[60] = {Record(ProgramA()), Record(ProgramB())};
+        fx.Pump(chassis.Handler());
+        page.m_inputGroup->setCurrentIndex(7);
+        page.OnRefreshClicked();
+        requests = fx.Pump(chassis.Handler());
+    }
+    void PumpChassis() {
+        for (test::SentPacket& p : fx.Pump(chassis.Handler()))
+            requests.push_back(std::move(p));
+    }
+    QTreeWidgetItem* Row(QTreeWidget* tree, int root) { return Item(tree, root, 4); }
+};
+
+QStringList Children(QTreeWidgetItem* item);
+
+TEST(Qam16Test, ReadsEveryReplyFieldAtItsPacketByte) {
+    ChassisPage p;
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.fx.Events().Count("Operation timeout"), 0);
+    // 0x24 with 9 zero bytes, then every channel of the group from its program 0, channel 61 program by
+    // program.
+    std::vector<Bytes> sent;
+    for (const auto& s : p.requests) {
+        Bytes b = {s.command};
+        b.insert(b.end(), s.payload.begin(), s.payload.end());
+        sent.push_back(b);
+    }
+    const Bytes z = {0, 0, 0, 0, 0, 0, 0, 0};
+    auto read = [&z](uint8_t channel, uint8_t index) {
+        Bytes b = {0x21};
+        b.insert(b.end(), z.begin(), z.end());
+        b.insert(b.end(), {0, channel, index, 0});
+        return b;
+    };
+    Bytes config = {0x24};
+    config.insert(config.end(), 9, 0);
+    EXPECT_EQ(sent, (std::vector<Bytes>{config, read(56, 0), read(57, 0), read(58, 0), read(59, 0),
+                                        read(60, 0), read(60, 1), read(61, 0), read(62, 0), read(63, 0)}));
+
+    // The module count (3): twelve outputs, three QAM groups.
+    EXPECT_EQ(Items(p.page.m_multiplexTo).size(), 12);
+    EXPECT_EQ(Items(p.page.m_multiplexTo).back(), "QAM-12");
+    EXPECT_EQ(Items(p.page.m_qamGroup), QStringList({"01-04", "05-08", "09-12"}));
+    // The output settings and the word after them are kept as they came.
+    const Bytes settings = Settings();
+    EXPECT_TRUE(std::equal(settings.begin(), settings.end(), p.page.Logic().Settings().bytes.begin()));
+    EXPECT_EQ(p.page.Logic().ConfigWord(), 0xC35A);
+
+    // The channel's count and records: both programs under "Channel 61", read from the input fields.
+    QTreeWidgetItem* row = p.Row(p.page.m_inputTree, 0);
+    EXPECT_EQ(row->text(0), "Channel 61");
+    EXPECT_EQ(Children(row), QStringList({"1 Input A", "2 Input B"}));
+    EXPECT_EQ(Children(row->child(0)), QStringList({"Service ID:4369", "PMT PID:0x333", "PCR PID:0x555",
+                                                    "Mpeg2 Video:0x811", "Mpeg2 Audio:0xa13"}));
+    EXPECT_EQ(Children(row->child(1)),
+              QStringList({"Service ID:4641", "PMT PID:0x345", "PCR PID:0x567", "Mpeg1 Audio:0xc15"}));
+    for (int other : {0, 1, 2, 3, 5, 6, 7})
+        EXPECT_EQ(p.Item(p.page.m_inputTree, 0, other)->childCount(), 0) << other;
+    // Program A is on QAM 3 (and QAM 9, in the third group), with its output fields.
+    EXPECT_EQ(p.page.m_outputTree->topLevelItem(2)->text(0), "Output Channel 3");
+    EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 2)), QStringList{"1 Out A"});
+    EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 2)->child(0)),
+              QStringList({"Service ID:8738", "PMT PID:0x444", "PCR PID:0x666", "Mpeg2 Video:0x912",
+                           "Mpeg2 Audio:0xb14", "CA-1 ECM PID:0x701", "CA-2 ECM PID:0x702",
+                           "CA-3 ECM PID:0x703", "CA-4 ECM PID:0x704"}));
+    for (int root : {0, 1, 3})
+        EXPECT_EQ(p.Row(p.page.m_outputTree, root)->childCount(), 0) << root;
+
+    // The edit dialog gets the output fields, the ECM PIDs and the settings' four CAS entries.
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2)->child(0));
+    ProgramInfoFields shown;
+    WithDialog<CProgramInfoDlg>([&shown](CProgramInfoDlg* dlg) { shown = dlg->m_info; });
+    p.page.OnEdit();
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.name.data())), "Out A");
+    EXPECT_EQ(shown.serviceId, 0x2222);
+    EXPECT_EQ(shown.pmtPid, 0x444);
+    EXPECT_EQ(shown.pcrPid, 0x666);
+    EXPECT_EQ(shown.elementCount, 2);
+    EXPECT_EQ(shown.elementPids[1], 0xB14);
+    EXPECT_EQ(shown.streamTypes[1], 0x04);
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(shown.casEnabled[size_t(n)], n == 1 ? 0 : 1) << n;
+        EXPECT_EQ(shown.caSystemIds[size_t(n)], uint32_t(0x0B01 + 0x101 * n)) << n;
+        EXPECT_EQ(shown.ecmPids[size_t(n)], 0x701 + n) << n;
+    }
+    EXPECT_FALSE(p.fx.PeekSentPacket());
+}
+
+// Input Analyze, "Multiplex To", Remove and Edit against the chassis: what each sends, and what its reply
+// (read at its packet bytes) changes.
+TEST(Qam16Test, RoutesAndEditsAgainstTheChassis) {
+    ChassisPage p;
     // Input Analyze needs a channel node.
-    p.page.m_inputTree->clearSelection();
+    p.Select(p.page.m_inputTree, p.Row(p.page.m_inputTree, 0)->child(0));
     p.page.OnInputAnalyze();
     EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Please select Input Channel!");
-    p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 1));
-    p.page.OnInputAnalyze();
-    auto analyse = p.fx.TakeSentPacket();
-    ASSERT_TRUE(analyse);
-    EXPECT_EQ(Bytes(analyse->payload.begin() + 8, analyse->payload.end()), (Bytes{0, 1, 1}));
-    Bytes r(20, 0);
-    r[16] = 1;
-    p.fx.FeedReply(0x20, r);
-    EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Channel 2: there is no stream!");
-
-    // The last group reads channels 56..63.
-    p.page.m_inputGroup->setCurrentIndex(7);
-    p.page.OnRefreshClicked();
-    p.fx.TakeSentPacket();
-    Bytes config(225, 0);
-    config[8] = 1;
-    p.fx.FeedReply(0x24, config);
-    auto read = p.fx.TakeSentPacket();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(Bytes(read->payload.begin() + 8, read->payload.end()), (Bytes{0, 56, 0, 0}));
-    EXPECT_EQ(p.Item(p.page.m_inputTree, 0, 7)->text(0), "Channel 64");
-    // A reply too short to name its program names nothing: the read goes on with the next channel. A reply
-    // of another command changes nothing; a record cut short ends its channel.
-    p.fx.FeedReply(0x21, Bytes(18, 0));
-    read = p.fx.TakeSentPacket();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->payload[9], 57);
-    p.fx.FeedReply(0x22, Bytes(308, 0));
     EXPECT_FALSE(p.fx.PeekSentPacket());
-    Bytes program(19 + 200, 0);
-    program[16] = 57;
-    program[18] = 3;
-    p.fx.FeedReply(0x21, program);
-    read = p.fx.TakeSentPacket();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->payload[9], 58);  // on to the next channel
-    // A program count of 0 moves on as well; a reply after the wait's end goes on as in time, and its copy
-    // (channel 59, taken already) changes nothing.
-    program[16] = 58, program[18] = 0;
-    p.fx.FeedReply(0x21, program);
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload[9], 59);
-    p.fx.FireTimer(&p.page, kWaitTimerId);
-    program[16] = 59;
-    p.fx.FeedReply(0x21, program);
-    read = p.fx.TakeSentPacket();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->payload[9], 60);
-    EXPECT_TRUE(p.page.IsBusy());
-    p.fx.FeedReply(0x21, program);
-    EXPECT_FALSE(p.fx.PeekSentPacket());
-    for (uint8_t channel = 60; channel < 64; ++channel) {
-        program[16] = channel;
-        p.fx.FeedReply(0x21, program);
+    // Input Analyze of channel 61: status 0, 0xFF, then programs present.
+    const struct {
+        uint8_t status;
+        const char* message;
+    } analyses[] = {
+        {0x00, "Channel 61: there is no stream!"}, {0xFF, "Channel 61: Un-Lock!"}, {0x07, nullptr}};
+    for (const auto& a : analyses) {
+        SCOPED_TRACE(a.status);
+        p.chassis.status[60] = a.status;
+        p.requests.clear();
+        const size_t shownBefore = p.fx.Prompt().shown.size();
+        p.Select(p.page.m_inputTree, p.Row(p.page.m_inputTree, 0));
+        p.page.OnInputAnalyze();
+        p.PumpChassis();
+        ASSERT_FALSE(p.requests.empty());
+        EXPECT_EQ(p.requests[0].command, 0x20);
+        EXPECT_EQ(p.requests[0].payload, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 1}));
+        EXPECT_FALSE(p.page.IsBusy());
+        if (a.message) {
+            ASSERT_EQ(p.fx.Prompt().shown.size(), shownBefore + 1);
+            EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, a.message);
+            EXPECT_EQ(p.requests.size(), 1u);
+            EXPECT_EQ(p.Row(p.page.m_inputTree, 0)->childCount(), 0);
+        } else {
+            // The channel's programs read again, and nothing else.
+            EXPECT_EQ(p.fx.Prompt().shown.size(), shownBefore);
+            ASSERT_EQ(p.requests.size(), 3u);
+            EXPECT_EQ(p.requests[1].payload, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 0, 0}));
+            EXPECT_EQ(p.requests[2].payload, (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 1, 0}));
+            EXPECT_EQ(Children(p.Row(p.page.m_inputTree, 0)), QStringList({"1 Input A", "2 Input B"}));
+        }
     }
-    p.fx.TakeSentPacket();
-    p.fx.TakeSentPacket();
-    p.fx.TakeSentPacket();
-    EXPECT_FALSE(p.fx.PeekSentPacket());
+
+    // "Multiplex To" QAM-02 for program B; the chassis renames it meanwhile, and the route's reply brings
+    // the record with the new name and the mask.
+    p.Select(p.page.m_inputTree, p.Row(p.page.m_inputTree, 0)->child(1));
+    std::copy_n("Out B2", 7, p.chassis.programs[60][1].begin() + 36);
+    p.requests.clear();
+    p.page.OnMultiplexTo(1);
+    p.PumpChassis();
+    ASSERT_EQ(p.requests.size(), 1u);
+    EXPECT_EQ(p.requests[0].command, 0x22);
+    EXPECT_EQ(p.requests[0].payload,
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 0x01, 0x02, 0x00, 0x00, 0x00}));
     EXPECT_FALSE(p.page.IsBusy());
-    // Module count outside 1..4.
+    EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 1)), QStringList{"2 Out B2"});
+    p.page.OnInputTreeFocus();
+    EXPECT_EQ(p.page.m_multiplexTo->currentIndex(), 1);
+
+    // Remove program A: it leaves every module output, the bit above them stays.
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2)->child(0));
+    p.requests.clear();
+    p.page.OnRemove();
+    p.PumpChassis();
+    ASSERT_EQ(p.requests.size(), 1u);
+    EXPECT_EQ(p.requests[0].payload,
+              (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x01, 0x00}));
+    EXPECT_EQ(p.Row(p.page.m_outputTree, 2)->childCount(), 0);
+
+    // Edit program B on QAM 2: a new name and service id go out in its whole record.
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 1)->child(0));
+    WithDialog<CProgramInfoDlg>([](CProgramInfoDlg* dlg) {
+        dlg->NameEdit()->setText("Edited B");
+        dlg->ServiceIdEdit()->setText("4660");
+        if (dlg->OnOK())
+            dlg->accept();
+    });
+    const Bytes before = p.chassis.programs[60][1];
+    p.requests.clear();
+    p.page.OnEdit();
+    p.PumpChassis();
+    ASSERT_EQ(p.requests.size(), 1u);
+    const Bytes& edit = p.requests[0].payload;
+    EXPECT_EQ(p.requests[0].command, 0x23);
+    ASSERT_EQ(edit.size(), 298u);
+    EXPECT_EQ(Bytes(edit.begin(), edit.begin() + 12), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 0x01, 0}));
+    Bytes expected = before;
+    std::fill(expected.begin() + 36, expected.begin() + 68, 0);
+    std::copy_n("Edited B", 8, expected.begin() + 36);
+    expected[70] = 0x34, expected[71] = 0x12;
+    EXPECT_EQ(Bytes(edit.begin() + 12, edit.end()), expected);
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 1)), QStringList{"2 Edited B"});
+    EXPECT_EQ(p.fx.Events().Count("Operation timeout"), 0);
+}
+
+// Program replies that do not carry a whole record (a count of 0, no record, or a payload just longer
+// than a record but short of its end) store nothing and move on to the next channel; a reply of another
+// command changes nothing.
+TEST(Qam16Test, ShortProgramRepliesMoveOn) {
+    ChassisPage p;
+    p.chassis.programs[57] = {Record(ProgramB())};
+    p.chassis.cut[57] = 10;  // payload 288 bytes: the record would end 10 bytes past it
     p.page.OnRefreshClicked();
-    p.fx.TakeSentPacket();
-    config[8] = 5;
-    p.fx.FeedReply(0x24, config);
-    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Module Error");
+    p.requests.clear();
+    p.PumpChassis();
     EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.Item(p.page.m_inputTree, 0, 1)->childCount(), 0);
+    EXPECT_EQ(Children(p.Row(p.page.m_inputTree, 0)), QStringList({"1 Input A", "2 Input B"}));
+
+    // By hand: the config, then a route reply while a program is awaited, then a reply naming nothing.
+    p.page.OnRefreshClicked();
+    ASSERT_TRUE(p.fx.TakeSentPacket());
+    p.fx.FeedRawPacket(ConfigPacket(1));
+    auto next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Bytes(next->payload.begin() + 8, next->payload.end()), (Bytes{0, 56, 0, 0}));
+    Bytes route = Packet(0x22, 308);
+    route[15] = 0, route[16] = 56, route[17] = 0;
+    p.fx.FeedRawPacket(route);
+    EXPECT_FALSE(p.fx.PeekSentPacket());
+    Bytes nothing = Packet(0x21, 17);  // ends before the program index
+    p.fx.FeedRawPacket(nothing);
+    next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->payload[9], 57);
+    // Module count outside 1..4 (and a module count read anywhere else would see 0xEE).
+    for (uint8_t modules : {0, 5}) {
+        p.fx.FireTimer(&p.page, kWaitTimerId);
+        p.page.OnRefreshClicked();
+        ASSERT_TRUE(p.fx.TakeSentPacket());
+        p.fx.FeedRawPacket(ConfigPacket(modules));
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Module Error");
+        EXPECT_FALSE(p.page.IsBusy());
+    }
 }
 
 TEST(Qam16Test, LongNamesAndEditKeepsTheMask) {
     Qam16Page p;
     p.Pump();
     // A 32-character input name shows its first 31.
-    Bytes record(286, 0);
+    RecordFields f;
     for (int i = 0; i < 32; ++i)
-        record[size_t(4 + i)] = uint8_t('A' + i % 26);
-    record[0] = 0x80;  // QAM-08
-    p.page.OnRefreshClicked();
-    p.fx.TakeSentPacket();
-    Bytes config(225, 0);
-    config[8] = 2;
-    p.fx.FeedReply(0x24, config);
-    for (int channel = 0; channel < 8; ++channel) {
-        auto read = p.fx.TakeSentPacket();
-        ASSERT_TRUE(read);
-        Bytes reply(19, 0);
-        reply[16] = uint8_t(channel);
-        reply[18] = channel == 0 ? 1 : 0;
-        if (channel == 0)
-            reply.insert(reply.end(), record.begin(), record.end());
-        p.fx.FeedReply(0x21, reply);
+        f.input.push_back(char('A' + i % 26));
+    f.mask = 0x80;  // QAM-08
+    const Bytes record = Record(f);
+    for (int qamGroup : {0, 1}) {
+        p.page.m_qamGroup->setCurrentIndex(qamGroup);
+        p.page.OnRefreshClicked();
+        p.fx.TakeSentPacket();
+        p.fx.FeedRawPacket(ConfigPacket(2));
+        for (int channel = 0; channel < 8; ++channel) {
+            auto read = p.fx.TakeSentPacket();
+            ASSERT_TRUE(read);
+            p.fx.FeedRawPacket(channel == 0 ? ProgramPacket(0, 0, 1, record) : ProgramPacket(channel, 0, 0));
+        }
+        EXPECT_FALSE(p.page.IsBusy());
     }
-    EXPECT_FALSE(p.page.IsBusy());
     const QString name = p.Item(p.page.m_inputTree, 0, 0, 0)->text(0);
     EXPECT_EQ(name.size(), 2 + 31);
-    p.page.m_qamGroup->setCurrentIndex(1);
-    p.page.OnRefreshClicked();
-    p.fx.TakeSentPacket();
-    p.fx.FeedReply(0x24, config);
-    for (int channel = 0; channel < 8; ++channel) {
-        auto read = p.fx.TakeSentPacket();
-        Bytes reply(19, 0);
-        reply[16] = uint8_t(channel);
-        reply[18] = channel == 0 ? 1 : 0;
-        if (channel == 0)
-            reply.insert(reply.end(), record.begin(), record.end());
-        p.fx.FeedReply(0x21, reply);
-    }
     QTreeWidgetItem* routed = p.Item(p.page.m_outputTree, 3, 0, 0);
     ASSERT_TRUE(routed);
     EXPECT_EQ(p.page.m_outputTree->topLevelItem(3)->text(0), "Output Channel 8");
