@@ -77,8 +77,20 @@ PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> chann
                PageStep::Wait::kBegin);
 }
 
+int CamChannelLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t channel = 0, index = 0;
+    const ByteReader r = reply.Reader();
+    if (reply.Command() != kCmdCamProgram || !r.U8(0, &channel) || !r.U8(1, &index))
+        return kNoName;
+    if (channel != m_channel)
+        return ChannelName(channel);
+    return index < ProgramSlots() ? ProgramName(channel, index) : kNoName;
+}
+
 PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
-    if (reply.Command() != m_await.Awaited())
+    // A copy of a program this read took, a program other than the one asked for, or a reply for another
+    // channel changes nothing.
+    if (Take(reply) != Answer::kAwaited)
         return {};
     m_begun.clear();
     switch (reply.Command()) {
@@ -119,9 +131,9 @@ PageStep CamChannelLogic::ParseRequest(int channel, uint8_t first) {
 
 PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
     m_counter = 0;
-    m_taken.reset();
     m_programMissed = false;
-    PageStep step = Ask(kCmdCamProgram, {uint8_t(m_channel), 0}, wait, &m_programRead);
+    PageStep step =
+        Ask(kCmdCamProgram, {uint8_t(m_channel), 0}, wait, &m_programRead, ProgramName(m_channel, 0));
     step.refresh = kRefreshPrograms;
     return step;
 }
@@ -129,7 +141,8 @@ PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
 PageStep CamChannelLogic::NextProgram(int count) {
     ++m_counter;
     if (m_counter < count)
-        return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone);
+        return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone, nullptr,
+                   ProgramName(m_channel, m_counter));
     if (!m_programMissed)
         m_programRead.Complete();
     return EndWait(kRefreshPrograms);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,11 +66,17 @@ public:
     // Only the reply the running wait is for counts. The input read and write are answered here, the
     // page's own commands in ChannelReply.
     PageStep HandleReply(const ReplyView& reply) final;
-    // A request the link refused put nothing on the wire: a read it began changed nothing.
-    void ReadRefused() {
+    // A program reply names its channel and index (an index beyond the page's entries names nothing); one
+    // for another channel than the one in front names that channel alone, so no request of the page's
+    // takes it.
+    int ReplyName(const ReplyView& reply) const override;
+    // A request the link refused put nothing on the wire: nothing can come late, and a read it began
+    // changed nothing.
+    void Refused() override {
         for (ReadState* read : m_begun)
             read->Refused();
         m_begun.clear();
+        BlockLogic::Refused();
     }
     // A new device: nothing of it was read.
     void ResetReads() {
@@ -83,15 +88,22 @@ public:
 protected:
     static int ValidChannel(int channel) { return channel >= 0 && channel < kCamChannels ? channel : 0; }
     // A request of the page; begins: the read it begins (restored should the request be refused).
+    // name: the item the request asks for (what its reply names).
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
-                 ReadState* begins = nullptr) {
+                 ReadState* begins = nullptr, int name = kNoName) {
         m_begun.clear();
         if (begins) {
             begins->Begin();
             m_begun.push_back(begins);
         }
-        return Request(command, std::move(payload), wait);
+        return Request(command, std::move(payload), wait, name);
     }
+    // The program entries the page keeps for a channel: a reply naming an index beyond them names nothing
+    // the page asked for.
+    virtual int ProgramSlots() const = 0;
+    // The name of program index of a channel, and of a reply for a channel not in front.
+    static int ProgramName(int channel, int index) { return channel << 8 | index; }
+    static int ChannelName(int channel) { return 1 << 16 | channel; }
     // Whether a write of what a read brought may go out: not after that read stopped part-way (what the
     // page shows of it was never read). button: the caption of the read's button.
     static bool MayWrite(const ReadState& read, const char* button, PageStep* refused) {
@@ -130,21 +142,6 @@ protected:
     // The program read of the channel in front: 0x21 with {channel, index} for index 0, 1, ... under one
     // wait, the list refreshed when it starts and when it ends.
     PageStep StartProgramRead(PageStep::Wait wait);
-    // Whether a program reply naming index moves the read on: a reply naming a program the read took
-    // already, while another one is asked for, is a copy and changes nothing; the program asked for is
-    // taken even when its reply is byte for byte the one before. named false: the reply is too short to
-    // name a program, so it answers the one asked for.
-    bool TakeProgramReply(bool named, uint8_t index) {
-        if (!named) {
-            if (m_counter >= 0 && m_counter < int(m_taken.size()))
-                m_taken[size_t(m_counter)] = true;
-            return true;
-        }
-        if (index != m_counter && m_taken[index])
-            return false;
-        m_taken[index] = true;
-        return true;
-    }
     // The program asked for was taken: the next one while the count lasts, else the read ends (whole only
     // when every program it counted brought its record).
     PageStep NextProgram(int count);
@@ -156,8 +153,7 @@ protected:
     int m_moduleType = 0;
     uint32_t m_bitrate = 0;
     bool m_chain = false;             // the input read goes on to the rest of the channel
-    int m_counter = 0;                // the program the read asked for last (what its reply names)
-    std::bitset<256> m_taken;         // the programs the running read took a reply for
+    int m_counter = 0;                // the program the read asked for last
     ReadState m_inputRead;            // the input record of the channel in front
     ReadState m_programRead;          // the program list of the channel in front
     bool m_programMissed = false;     // a program of the running read came without its record

@@ -86,11 +86,6 @@ void CCam4ChannelView::SetDevice(DeviceRecord* device) {
     CBlockPageView::SetDevice(device);
 }
 
-void CCam4ChannelView::OnStepRefused(const PageStep& step) {
-    ChannelLogic().ReadRefused();
-    CBlockPageView::OnStepRefused(step);
-}
-
 void CCam4ChannelView::OnRefresh(unsigned what, bool refreshed) {
     if (what & CamChannelLogic::kRefreshInput)
         ShowBlock();

@@ -45,9 +45,8 @@ protected:
     std::optional<int> Selection() const override;
     // Showing reads the input and then the rest of the channel, as one chain.
     void OnShowWindow(bool shown) override;
-    // A new device: nothing of it was read. A refused request: a read it began changed nothing.
+    // A new device: nothing of it was read.
     void SetDevice(DeviceRecord* device) override;
-    void OnStepRefused(const PageStep& step) override;
     // The input and the program list; the page's own bits are its to show.
     void OnRefresh(unsigned what, bool refreshed) override;
 

@@ -132,12 +132,10 @@ PageStep Cam4DecryptLogic::ChannelReply(const ReplyView& reply) {
             return step;
         }
         case kCmdCamProgram: {
-            uint8_t channel = uint8_t(m_channel), index = 0, count = 0;
-            const bool named = r.U8(0, &channel) && r.U8(1, &index) && r.U8(2, &count);
-            if (!named)
-                channel = uint8_t(m_channel);  // too short to name anything: the answer to the request
-            if (channel >= kCamChannels || !TakeProgramReply(named, index))
-                return {};
+            // The awaited reply names the channel in front, or is too short to name anything.
+            const uint8_t channel = uint8_t(m_channel);
+            uint8_t index = 0, count = 0;
+            const bool named = r.U8(1, &index) && r.U8(2, &count);
             m_indexBox = !((reply.C() >> (m_channel + 2)) & 1);
             m_feature = reply.B();
             // A reply without its count keeps the count the read had.

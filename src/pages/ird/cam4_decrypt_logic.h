@@ -49,6 +49,7 @@ public:
 private:
     ParamBlock* InputRecordOf(int channel) override { return channel == m_channel ? &m_input : nullptr; }
     PageStep ContinueShown() override;
+    int ProgramSlots() const override { return kCam4Programs; }
     PageStep ChannelReply(const ReplyView& reply) override;
 
     ParamBlock m_input;

@@ -45,6 +45,15 @@ PageStep Decoder4Logic::SendDecoder(int channel, const std::vector<std::optional
     return Ask(kCmdDecoderWrite, std::move(payload), PageStep::Wait::kBegin);
 }
 
+int Decoder4Logic::ReplyName(const ReplyView& reply) const {
+    // A program reply naming another channel answers the request under way: the read ends there with the
+    // device's channel error.
+    uint8_t channel = 0;
+    if (reply.Command() == kCmdCamProgram && reply.Reader().U8(0, &channel) && channel != m_channel)
+        return kNoName;
+    return CamChannelLogic::ReplyName(reply);
+}
+
 PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
     const ByteReader r = reply.Reader();
     switch (reply.Command()) {
@@ -88,8 +97,6 @@ PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
             const bool named = r.U8(0, &channel) && r.U8(1, &index) && r.U8(2, &count);
             if (named && channel != m_channel)
                 return EndWait(kRefreshPrograms).WithMessage("Channel Error 9528");
-            if (!TakeProgramReply(named, index))
-                return {};
             // A reply too short to carry a count keeps the count the read had.
             if (named)
                 m_count = count < kDecoder4Programs ? count : kDecoder4Programs;

@@ -39,6 +39,8 @@ private:
     ParamBlock* InputRecordOf(int channel) override { return &m_inputs[size_t(channel)]; }
     PageStep ContinueShown() override { return ReadDecoder(m_channel, true); }
     PageStep ChannelReply(const ReplyView& reply) override;
+    int ReplyName(const ReplyView& reply) const override;
+    int ProgramSlots() const override { return kDecoder4Programs; }
     void ResetPageReads() override { m_decoderRead.Reset(); }
     std::vector<ReadState*> ShownReads() override { return {&m_decoderRead}; }
 

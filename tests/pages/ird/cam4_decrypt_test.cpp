@@ -107,9 +107,8 @@ TEST(Cam4DecryptTest, ProgramsAreReadOneByOneAndListed) {
     EXPECT_TRUE(p.page.m_index->isHidden());
 }
 
-// A program reply that carries another index than the one asked for still moves the read on, and its
-// entry lands in the slot of the index it names; an index not below the count is not stored, and the slot
-// it left shows and sends nothing of an earlier read.
+// A program reply naming an index beyond the entries the page keeps answers the index asked for: the read
+// goes on, the reply is not stored, and the slot it left shows and sends nothing of an earlier read.
 TEST(Cam4DecryptTest, AReplyCarryingAnotherProgramLandsInItsSlot) {
     const struct {
         const char* what;
@@ -117,7 +116,6 @@ TEST(Cam4DecryptTest, AReplyCarryingAnotherProgramLandsInItsSlot) {
         std::vector<QString> names;    // the rows' names ("" for a row no reply filled)
         std::vector<uint8_t> send;     // what Send writes: channel, count, the statuses
     } cases[] = {
-        {"indexes in reverse", {2, 1, 0}, {"A", "B", "C"}, {0, 3, 1, 1, 1}},
         {"index 40 for 1", {0, 40, 2}, {"A", "", "C"}, {0, 3, 1, 0, 1}},
     };
     for (const auto& c : cases) {
@@ -331,6 +329,102 @@ TEST(Cam4DecryptTest, ParseCountsAndRepliesOutOfRange) {
     p.fx.TakeSentPacket();
     p.fx.FeedReply(kCmdCamProgram, ProgramReply(4, 0, 1, Entry(0, {'Q'}, 0, 0)));
     EXPECT_TRUE(p.page.IsBusy());
+}
+
+// A read whose reply for index 1 came after its wait ran out, answered only once a second read (of the same
+// channel with "Read", or of channel 2 after its tab was chosen) was under way: the reply names index 1 of
+// the first read's channel while the new read waits for index 0, so it is not the new read's. The new read
+// takes its own three programs ("CAM", IP index 1, filter 0x0003, feature byte 0x83), and the untouched
+// Send writes channel, 3, the statuses 01 01 01, 81 03 and the IP indexes 01 01 01, 82 06 and the filters
+// 00 03 00 03 00 03.
+TEST(Cam4DecryptTest, AnOlderReadsLateReplyIsNotTakenByANewRead) {
+    const struct {
+        const char* what;
+        int secondChannel;  // -1: "Read" again on channel 1
+    } cases[] = {
+        {"Read again", -1},
+        {"the tab of channel 2", 1},
+    };
+    for (const auto& c : cases) {
+        DecryptPage p;
+        p.fx.FireTimer(&p.page, kWaitTimerId);  // the read of showing ends unanswered
+        QTest::mouseClick(p.page.m_read, Qt::LeftButton);
+        auto sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0})) << c.what;
+        p.fx.FeedReply(0x21, ProgramReply(0, 0, 3, Entry(1, {'O', 'L', 'D'}, 0, 1)), 0x83, 0);
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 1})) << c.what;
+        p.fx.FireTimer(&p.page, kWaitTimerId);  // "Operation timeout": index 1 is late
+        uint8_t channel = 0;
+        if (c.secondChannel < 0) {
+            QTest::mouseClick(p.page.m_read, Qt::LeftButton);
+        } else {
+            channel = uint8_t(c.secondChannel);
+            p.page.m_tabs->setCurrentIndex(c.secondChannel);
+            emit p.page.m_tabs->tabBarClicked(c.secondChannel);
+            sent = p.fx.TakeSentPacket();
+            ASSERT_TRUE(sent) << c.what;
+            EXPECT_EQ(sent->command, 0x70) << c.what;
+            std::vector<uint8_t> input = {0, channel};
+            input.resize(2 + kCamInputSize + 4, 0);
+            p.fx.FeedReply(0x70, input);
+        }
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->command, 0x21) << c.what;
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{channel, 0})) << c.what;
+        // The first read's reply for index 1: "Bypass", no IP index, no filter.
+        std::vector<uint8_t> old = Entry(0, {'O', 'L', 'D'}, 0, 0);
+        old[49] = 0;
+        p.fx.FeedReply(0x21, ProgramReply(0, 1, 3, old), 0x83, 0);
+        EXPECT_FALSE(p.fx.TakeSentPacket()) << c.what;
+        EXPECT_TRUE(p.page.IsBusy()) << c.what;
+        for (uint8_t index = 0; index < 3; ++index) {
+            p.fx.FeedReply(0x21, ProgramReply(channel, index, 3, Entry(1, {uint8_t('A' + index)}, 0, 1)),
+                           0x83, 0);
+            sent = p.fx.TakeSentPacket();
+            if (index < 2) {
+                ASSERT_TRUE(sent) << c.what << int(index);
+                EXPECT_EQ(sent->payload, (std::vector<uint8_t>{channel, uint8_t(index + 1)})) << c.what;
+            }
+        }
+        EXPECT_FALSE(p.page.IsBusy()) << c.what;
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3) << c.what;
+        EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(1), "B") << c.what;
+        EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(6), "CAM") << c.what;
+        QTest::mouseClick(p.page.m_send, Qt::LeftButton);
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent) << c.what;
+        EXPECT_EQ(sent->command, 0x22) << c.what;
+        EXPECT_EQ(sent->payload,
+                  (std::vector<uint8_t>{channel, 3, 1, 1, 1, 0x81, 3, 1, 1, 1, 0x82, 6, 0, 3, 0, 3, 0, 3}))
+            << c.what;
+    }
+}
+
+// A reply naming another index than the one asked for is not the awaited one: the read waits on for the
+// index it asked for.
+TEST(Cam4DecryptTest, AReplyNamingAnotherIndexWaitsForTheOneAskedFor) {
+    DecryptPage p;
+    p.fx.FireTimer(&p.page, kWaitTimerId);
+    QTest::mouseClick(p.page.m_read, Qt::LeftButton);
+    p.fx.TakeSentPacket();
+    p.fx.FeedReply(0x21, ProgramReply(0, 2, 3, Entry(2, {'C'}, 0, 0)), 0, 0);  // index 2 while 0 is asked for
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    for (uint8_t index = 0; index < 3; ++index) {
+        p.fx.FeedReply(0x21, ProgramReply(0, index, 3, Entry(index, {uint8_t('A' + index)}, 0, 0)), 0, 0);
+        auto sent = p.fx.TakeSentPacket();
+        if (index < 2) {
+            ASSERT_TRUE(sent) << int(index);
+            EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, uint8_t(index + 1)}));
+        }
+    }
+    QTest::mouseClick(p.page.m_send, Qt::LeftButton);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 3, 0, 1, 2}));
 }
 
 }  // namespace cam4_decrypt_test

@@ -246,25 +246,26 @@ TEST(Decoder4Test, EveryStepOfTheShownChainLateOrMissing) {
     EXPECT_EQ(unnamed.rows, 3);
 }
 
-// A program reply that carries another index than the one asked for still moves the read on: the read
-// asks for the next index and ends at the count.
-TEST(Decoder4Test, AReplyCarryingAnotherProgramMovesTheReadOn) {
+// A program reply naming another index than the one asked for is not the awaited one: the read waits for
+// the index it asked for, then asks for the next and ends at the count.
+TEST(Decoder4Test, AReplyNamingAnotherProgramWaitsForTheOneAskedFor) {
     PageFixture fx(0x5304);
     Cdecoder4 page;
     ShowUpToTheDecoder(fx, page);
     ASSERT_EQ(fx.TakeSentPacket()->payload, (std::vector<uint8_t>{0, 0}));
     fx.FeedReply(kCmdCamProgram, ProgramReply(0, 2, 3, 0));  // index 2 for the request of 0
-    auto sent = fx.TakeSentPacket();
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 1}));
-    fx.FeedReply(kCmdCamProgram, ProgramReply(0, 1, 3, 0));
-    sent = fx.TakeSentPacket();
-    ASSERT_TRUE(sent);
-    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 2}));
-    fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 3, 0));
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_TRUE(page.IsBusy());
+    for (uint8_t index = 0; index < 3; ++index) {
+        fx.FeedReply(kCmdCamProgram, ProgramReply(0, index, 3, 0));
+        auto sent = fx.TakeSentPacket();
+        if (index < 2) {
+            ASSERT_TRUE(sent) << int(index);
+            EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, uint8_t(index + 1)}));
+        }
+    }
     EXPECT_FALSE(page.IsBusy());
     ASSERT_EQ(page.m_programs->topLevelItemCount(), 3);
-    // Each entry is in the row of the program its reply names.
     const char* const numbers[] = {"0001", "0101", "0201"};
     for (int row = 0; row < 3; ++row) {
         EXPECT_EQ(page.m_programs->topLevelItem(row)->text(1), QString("P%1").arg(row)) << row;
