@@ -159,8 +159,9 @@ PageStep Qam4SasLogic::WriteAcTable() {
     // A request goes out: a reply still due from a chain whose wait ran out no longer counts.
     m_replies.LateHandled(&m_stage);
     m_acSent[size_t(m_tab)] = 1;
+    const SasAcTableImage& image = m_acSending[size_t(m_tab)] = AcImage(m_tab);
     std::vector<uint8_t> payload = {uint8_t(m_tab), 0};
-    payload.insert(payload.end(), AcImage(m_tab).begin(), AcImage(m_tab).begin() + 1024);
+    payload.insert(payload.end(), image.begin(), image.begin() + 1024);
     // No wait: the status poll goes on, and the second half follows the reply that accepts the first
     // whenever it comes, also while a Get, Set or Parse started meanwhile runs.
     return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
@@ -173,15 +174,26 @@ PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
     bool refused = false;  // a first half the device did not take
     if (named) {
         uint8_t& sent = m_acSent[table];
-        // The reply [table, 0, 0] to the first half asks for the second half of that table.
+        const SasAcTableImage& image = m_acSending[table];
+        // The reply [table, 0, 0] to the first half asks for the second half of that table: the second
+        // half of the table sent first, not what a read took into the page since.
         if (sent == 1 && accepts) {
             sent = 2;
             std::vector<uint8_t> payload = {table, 1};
-            payload.insert(payload.end(), AcImage(table).begin() + 1024, AcImage(table).end());
+            payload.insert(payload.end(), image.begin() + 1024, image.end());
             return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
         }
-        // Any reply to the second half ends that table's transfer: that is its normal end. A reply
-        // naming a table with no transfer under way changes nothing.
+        // Any reply to the second half ends that table's transfer: that is its normal end, and the device
+        // now holds the table sent, so the page's table is that one again (a Get meanwhile may have read
+        // the old second half into it). A reply naming a table with no transfer under way changes nothing.
+        if (sent == 2) {
+            sent = 0;
+            const bool changed = m_ac[table] != image;
+            m_ac[table] = image;
+            PageStep step;
+            step.refresh = changed ? unsigned(kRefreshAcList) : PageStep::kRefreshNone;
+            return step;
+        }
         refused = sent == 1;
         sent = 0;
     } else {

@@ -84,6 +84,7 @@ public:
         kRefreshTree = PageStep::kRefreshPageBits,
         kRefreshStatus = PageStep::kRefreshPageBits << 1,
         kRefreshLayout = PageStep::kRefreshPageBits << 2,  // the variant changed: lay the page out again
+        kRefreshAcList = PageStep::kRefreshPageBits << 3,  // an AC table changed: refill the AC index list
     };
 
     explicit Qam4SasLogic(int pageParam = 17);
@@ -104,7 +105,9 @@ public:
     PageStep Set(const SasCasForm& form);
     // Parse of one channel (variant 0): channel -1 when no channel root is selected.
     PageStep Parse(int channel);
-    // The AC table of the selected tab was edited: its two halves go to the device.
+    // The AC table of the selected tab was edited and confirmed: its two halves go to the device. The
+    // transfer sends the table as confirmed, whatever a Get reads into the page meanwhile, and once the
+    // device has both halves the page's table is the one sent.
     PageStep WriteAcTable();
     PageStep Poll() const { return PageStep::Poll(kCmdSasStatus); }
     // A reply of the bound device: the status, or the next step of the running chain. Only the reply the
@@ -126,8 +129,8 @@ public:
     // A Get, Set or Parse runs (under the page's wait).
     bool Running() const { return m_stage != 0; }
     // The AC table transfer waits for the reply to the half it sent. It runs beside the chains, without a
-    // wait: whatever runs meanwhile, the second half follows the reply that accepts the first, so the
-    // device never keeps half of the edited table.
+    // wait: whatever runs meanwhile, the second half of the confirmed table follows the reply that accepts
+    // the first, so the device never keeps half of the edited table, nor half of it and half of a read.
     bool Transferring() const {
         return std::any_of(m_acSent.begin(), m_acSent.end(), [](uint8_t half) { return half != 0; });
     }
@@ -247,6 +250,9 @@ private:
     // Per table, the AC transfer under way: 0 none, 1 the first half waits for its reply, 2 the second.
     // Tables edited one after the other may be under way together; a reply names its table.
     std::array<uint8_t, 4> m_acSent{};
+    // Per table, the image the transfer under way sends: the table as the operator confirmed it. A Get
+    // meanwhile reads the device's table into m_ac, and the device may still hold its old second half.
+    std::array<SasAcTableImage, 4> m_acSending{};
     uint8_t m_links = 0;
     ChainReplies m_replies;
 };

@@ -29,6 +29,8 @@ void ScrambleLogic::Reset() {
     m_ts.assign(kScrambleTsBlockSize, 0);
     m_cw.assign(kFixedCwTableSize, 0);
     m_tsRead = m_cwRead = false;
+    m_countRead = false;
+    m_leftOut.clear();
     m_fullRead = false;
     m_progress = 0;
     m_section.clear();
@@ -70,6 +72,11 @@ PageStep ScrambleLogic::Parse() {
 PageStep ScrambleLogic::StartPrograms(uint8_t command) {
     m_stage = kPrograms;
     m_programCommand = command;
+    // The tree shows what this read takes: the records of an earlier read go, and so does its count
+    // when no reply of this read carries one.
+    for (auto& record : m_programs)
+        record.assign(kRecordSize, 0);
+    m_countRead = false;
     return PageStep::Request(command, {1, 1}, PageStep::Wait::kNone);
 }
 
@@ -89,7 +96,9 @@ PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) 
         return {};
     // Ports of 0 mean the settings were never read: writing them would wipe the device's. So does a read
     // that stopped part-way, or one that left programs out.
-    bool zeroPort = !(m_progress & kAcRead) || !ReadComplete();
+    // So does a program read whose replies never said how many programs there are: the write would tell
+    // the device it has none.
+    bool zeroPort = !(m_progress & kAcRead) || !ReadComplete() || !m_countRead;
     for (int s = 0; s < kCasSlots; ++s) {
         const CasSlotFields f = ReadCasSlot(m_block.Slot(s));
         zeroPort = zeroPort || !f.ecmgPort || !f.emmgTcpPort || !f.emmgUdpPort;
@@ -106,6 +115,7 @@ PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) 
         return PageStep::Message(error);
     CollectMarks();
     m_pendingForm = form;
+    m_leftOut = LeftOutMessage();
     m_stage = kWriteCas;
     return Begin(PageStep::Request(kCmdScrWriteCas, m_block.Bytes()));
 }
@@ -199,6 +209,18 @@ PageStep ScrambleLogic::SendAcPage() {
     return step;
 }
 
+std::string ScrambleLogic::LeftOutMessage() const {
+    // The TS block goes with the PID marks (0x41); the fixed-CW table on its own (0x43).
+    const char* what = !m_tsRead && !m_cwRead ? "The TS ID, SDT, PID marks and fixed CWs were"
+                       : !m_tsRead            ? "The TS ID, SDT and PID marks were"
+                       : !m_cwRead            ? "The fixed CWs were"
+                                              : nullptr;
+    if (!what)
+        return {};
+    return std::string(what) +
+           " not written: the device sent none when the page read it. Press 'Refresh' to read them.";
+}
+
 PageStep ScrambleLogic::WriteCwTable() {
     // A table never read would write zero control words over the device's: it is left out.
     if (!m_cwRead) {
@@ -235,6 +257,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             uint8_t number = 0, count = 0;
             if (reply.U8(2, &count)) {
                 m_count = std::min<int>(count, kScramblerPrograms);
+                m_countRead = true;
                 if (count != 0 && reply.U8(1, &number) && Index(number)) {
                     uint32_t mask = 0;
                     if (reply.U32LE(3, &mask))
@@ -248,6 +271,8 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                 }
             }
             m_progress |= kProgramsRead;
+            if (step >= steps && !m_countRead)
+                m_count = 0;
             if (step < steps)
                 return PageStep::Request(m_programCommand, {1, uint8_t(step + 1)}, PageStep::Wait::kNone);
             if (m_fullRead) {
@@ -298,10 +323,11 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             return step;
         }
         case kCwRead: {
-            if (reply.Has(0, kFixedCwTableSize)) {
+            // The table counts as read when this read took it: a table of an earlier read is not written
+            // back after an empty reply.
+            m_cwRead = reply.Has(0, kFixedCwTableSize);
+            if (m_cwRead)
                 reply.Bytes(0, kFixedCwTableSize, &m_cw);
-                m_cwRead = true;
-            }
             CompleteRead();
             PageStep step = EndChain(PageStep::kRefreshAll | kRefreshTree | kRefreshTs);
             step.sendVersion = true;
@@ -340,6 +366,8 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                 return SendAcPage();
             m_events.push_back("Commit CA info succeed");
             m_events.push_back("Commit AC info succeed");
+            if (!m_leftOut.empty())
+                return EndChain().WithMessage(m_leftOut);
             return EndChain();
         case kSectionRead: {
             const int n = std::min(reply.PayloadLength(), kCaSectionBufferSize);

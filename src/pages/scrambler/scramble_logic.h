@@ -103,6 +103,8 @@ private:
     PageStep SendAcPage();
     // The fixed-CW table goes out when it was read; the program write follows.
     PageStep WriteCwTable();
+    // What Set leaves out because the last read did not get it, for the operator; empty: nothing.
+    std::string LeftOutMessage() const;
 
     int m_version = 0;
     bool m_fullRead = false;
@@ -112,6 +114,8 @@ private:
     bool m_tsRead = false;
     bool m_cwRead = false;
     ScramblerSlotForm m_pendingForm;  // TS ID, SDT and Fix CW of the running Set
+    std::string m_leftOut;            // what the running Set leaves out, told when it ends; empty: nothing
+    bool m_countRead = false;         // a reply of the running or last program read carried the count
     bool m_sectionCat = false;
     std::vector<uint8_t> m_section;
 };

@@ -487,53 +487,125 @@ TEST(ScrambleChainTest, ProgramCountsAndWritesFollowThePage) {
     }
 }
 
-// The TS block reply cut short or empty: the read still completes (the TS ID field is off), but an untouched
-// Set leaves the TS block and its PID marks out (0x41 never goes out) and writes the rest as read. With the
-// whole 66-byte block 0x41 goes out with the block and the 1024-byte bitmap.
-TEST(ScrambleChainTest, ATsBlockNotReadWholeIsNeverWrittenBack) {
+// The TS block reply (0x40) or the CW table reply (0x42) cut short or empty: the read still completes (the TS
+// ID field is off, the "Fix CW" box hidden), but an untouched Set leaves out what was not read whole (0x41,
+// the TS block with the PID marks; 0x43, the CW table), writes the rest as read and, once it ended, says what
+// it left out. With the whole 66-byte block 0x41 goes out with the block and the 1024-byte bitmap.
+TEST(ScrambleChainTest, ABlockNotReadWholeIsNeverWrittenBackAndSetSaysSo) {
     struct Case {
-        int tsBytes;
-        bool written;
-    } cases[] = {{0, false}, {3, false}, {65, false}, {66, true}};
+        int tsBytes, cwBytes;  // the replies cut to this many bytes; -1: whole
+        bool tsWritten, cwWritten;
+        const char* message;  // nullptr: none
+    } cases[] = {
+        {0, -1, false, true,
+         "The TS ID, SDT and PID marks were not written: the device sent none when the page read it. Press "
+         "'Refresh' to read them."},
+        {3, -1, false, true,
+         "The TS ID, SDT and PID marks were not written: the device sent none when the page read it. Press "
+         "'Refresh' to read them."},
+        {65, -1, false, true,
+         "The TS ID, SDT and PID marks were not written: the device sent none when the page read it. Press "
+         "'Refresh' to read them."},
+        {66, -1, true, true, nullptr},
+        {-1, 0, true, false,
+         "The fixed CWs were not written: the device sent none when the page read it. Press 'Refresh' to "
+         "read them."},
+        {-1, 831, true, false,
+         "The fixed CWs were not written: the device sent none when the page read it. Press 'Refresh' to "
+         "read them."},
+        {0, 0, false, false,
+         "The TS ID, SDT, PID marks and fixed CWs were not written: the device sent none when the page read "
+         "it. Press 'Refresh' to read them."},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.tsBytes);
+        SCOPED_TRACE(testing::Message() << c.tsBytes << " " << c.cwBytes);
         ScramblerSimDevice sim(0x3101);
         const auto deviceTs = sim.TsBlock();
+        const auto deviceCw = sim.CwTable();
         ScrambleLogic logic;
         PageStep step = logic.Refresh();
         for (int i = 0; i < 200 && step.HasRequest(); ++i) {
             auto reply = sim.Handle(uint8_t(step.command), step.b, step.c, step.payload);
             ASSERT_TRUE(reply.has_value());
             std::vector<uint8_t> payload = reply->payload;
-            if (step.command == 0x40) {
-                ASSERT_GE(payload.size(), 66u);
-                payload.resize(size_t(c.tsBytes));
+            const int cut = step.command == 0x40 ? c.tsBytes : step.command == 0x42 ? c.cwBytes : -1;
+            if (cut >= 0) {
+                ASSERT_GT(payload.size(), size_t(cut));
+                payload.resize(size_t(cut));
             }
             step = logic.HandleReply(Reply(uint8_t(step.command), payload, reply->b, reply->c).View());
         }
         EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
-        EXPECT_EQ(logic.TsRead(), c.written);
-        EXPECT_TRUE(logic.CwRead());
+        EXPECT_EQ(logic.TsRead(), c.tsWritten);
+        EXPECT_EQ(logic.CwRead(), c.cwWritten);
         // The form as the page shows it: the device's TS ID 0x0321 with SDT off, or the TS ID field off.
         ScramblerSlotForm form = Untouched(logic);
-        form.tsIdEnabled = c.written;
-        form.tsId = c.written ? "801" : "0";
+        form.tsIdEnabled = c.tsWritten;
+        form.tsId = c.tsWritten ? "801" : "0";
         form.sdtOn = false;
+        form.fixCwShown = form.fixCw = c.cwWritten;  // the device's switches are on
         const ChainRun write = Pump(logic, sim, logic.Set(form, 1));
         EXPECT_TRUE(write.ended);
-        EXPECT_TRUE(write.messages.empty());
+        if (c.message) {
+            EXPECT_EQ(write.messages, std::vector<std::string>{c.message});
+        } else {
+            EXPECT_TRUE(write.messages.empty());
+        }
         const std::vector<int> commands = Commands(write);
         ASSERT_GE(commands.size(), 3u);
-        if (c.written) {
-            EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 3),
-                      (std::vector<int>{0x25, 0x41, 0x43}));
+        std::vector<int> head = {0x25};
+        if (c.tsWritten)
+            head.push_back(0x41);
+        if (c.cwWritten)
+            head.push_back(0x43);
+        head.push_back(0x2f);
+        EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + long(head.size())), head);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x41), c.tsWritten ? 1 : 0);
+        EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x43), c.cwWritten ? 1 : 0);
+        if (c.tsWritten) {
             EXPECT_EQ(write.sent[1].payload.size(), 1090u);
-        } else {
-            EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 2),
-                      (std::vector<int>{0x25, 0x43}));
-            EXPECT_EQ(std::count(commands.begin(), commands.end(), 0x41), 0);
         }
         EXPECT_EQ(sim.TsBlock(), deviceTs);
+        EXPECT_EQ(sim.CwTable(), deviceCw);
+    }
+}
+
+// A read whose program replies are empty (no program count, no record) after a read that took two programs:
+// none of the earlier programs stays (no count, no name), and Set, which would tell the device it has no
+// programs, is refused. Replies of one or two bytes carry no count either.
+TEST(ScrambleChainTest, EmptyProgramRepliesLeaveNoProgramOfAnEarlierRead) {
+    for (const int programBytes : {0, 2}) {
+        SCOPED_TRACE(programBytes);
+        ScramblerSimDevice sim(0x3101);
+        ScrambleLogic logic;
+        ASSERT_TRUE(Pump(logic, sim, logic.Refresh()).ended);
+        ASSERT_EQ(logic.TreeCount(), 2);
+        ASSERT_EQ(logic.Describe(1).name, "NEWS-1");
+        PageStep step = logic.Refresh();
+        int programReplies = 0;
+        for (int i = 0; i < 200 && step.HasRequest(); ++i) {
+            auto reply = sim.Handle(uint8_t(step.command), step.b, step.c, step.payload);
+            ASSERT_TRUE(reply.has_value());
+            if (step.command == 0x21) {
+                reply->payload.resize(size_t(programBytes));
+                ++programReplies;
+            }
+            step = logic.HandleReply(Reply(uint8_t(step.command), reply->payload, reply->b, reply->c).View());
+        }
+        EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(programReplies, 2);  // the header still leads the read through both steps
+        EXPECT_EQ(logic.TreeCount(), 0);
+        EXPECT_EQ(logic.Describe(1).name, "");
+        EXPECT_EQ(logic.Describe(2).name, "");
+        const PageStep set = logic.Set(Untouched(logic), 1);
+        EXPECT_FALSE(set.HasRequest());
+        EXPECT_EQ(set.messages,
+                  std::vector<std::string>{
+                      "Please press 'Get' to update config. before your seting(can not set '0')"});
+        // A read with the count lifts it.
+        ASSERT_TRUE(Pump(logic, sim, logic.Refresh()).ended);
+        EXPECT_EQ(logic.Describe(2).name, "NEWS-2");
+        EXPECT_TRUE(logic.Set(Untouched(logic), 1).HasRequest());
     }
 }
 

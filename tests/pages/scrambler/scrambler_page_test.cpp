@@ -521,6 +521,57 @@ TEST(ScrambleViewTest, RefusalsAndShortReplies) {
     EXPECT_EQ(page.m_root->text(0), "Program: 1 .504Mbps");
 }
 
+// A read whose program replies come empty after a read that showed two programs: the tree keeps none of
+// them, and Set is refused. A read whose TS and CW replies (0x40, 0x42) come empty: Set writes the rest and,
+// once it ended, tells what it left out.
+TEST(ScrambleViewTest, EmptyRepliesLeaveNoOldNamesAndSetTellsWhatItLeftOut) {
+    StandAlonePage p;
+    ASSERT_EQ(p.page.m_root->childCount(), 2);
+    ASSERT_EQ(p.page.m_root->child(0)->text(0), "NEWS-1");
+    const auto cutting = [&p](uint8_t command) {
+        return [&p, command](const test::SimPacket& packet) {
+            std::optional<test::SimReply> reply = p.sim.Handle(packet);
+            if (reply && packet.command == command)
+                reply->payload.clear();
+            return reply;
+        };
+    };
+    QTest::mouseClick(p.page.m_refresh, Qt::LeftButton);
+    p.fx.Pump(cutting(0x21));
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_root->childCount(), 0);
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+    ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(p.fx.Prompt().shown[0].text,
+              "Please press 'Get' to update config. before your seting(can not set '0')");
+
+    for (const uint8_t empty : {uint8_t(0x40), uint8_t(0x42)}) {
+        SCOPED_TRACE(int(empty));
+        p.fx.Prompt().shown.clear();
+        QTest::mouseClick(p.page.m_refresh, Qt::LeftButton);
+        p.fx.Pump(cutting(empty));
+        ASSERT_EQ(p.page.m_root->childCount(), 2);
+        const auto ts = p.sim.TsBlock();
+        const auto cw = p.sim.CwTable();
+        p.commands.clear();
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        p.Run();
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(std::count(p.commands.begin(), p.commands.end(), uint8_t(empty + 1)), 0);
+        EXPECT_EQ(p.sim.TsBlock(), ts);
+        EXPECT_EQ(p.sim.CwTable(), cw);
+        ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
+        EXPECT_EQ(p.fx.Prompt().shown[0].text,
+                  empty == 0x40
+                      ? "The TS ID, SDT and PID marks were not written: the device sent none when the "
+                        "page read it. Press 'Refresh' to read them."
+                      : "The fixed CWs were not written: the device sent none when the page read it. "
+                        "Press 'Refresh' to read them.");
+        EXPECT_EQ(p.fx.Events().Texts().back(), "Commit AC info succeed");
+    }
+}
+
 // Edit CAT with its replies late, sent twice or missing: a CAT that comes after the wait ran out still opens
 // the dialog and goes back on OK, a copy of it opens nothing more, and one that never comes leaves the page
 // free for the next Edit CAT.
@@ -1124,6 +1175,158 @@ TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
                       image.begin());
             EXPECT_EQ(image, p.page.Logic().AcImage(tab)) << tab;
         }
+    }
+}
+
+// An AC table of the modulators' form that runs past its first half: used length 1273 (04 f9), 5 entries
+// "E1".."E5" of 250 data bytes, data byte j of every entry first + j. Entry 5 starts at byte 1019 and its
+// data at 1023, so the second half begins with first + 1, first + 2, ...: the entry crosses byte 1024.
+SasAcTableImage LongAcTable(uint8_t first) {
+    SasAcTableImage image{};
+    size_t at = 3;
+    for (int e = 1; e <= 5; ++e) {
+        image[at++] = 2;
+        image[at++] = 'E';
+        image[at++] = uint8_t('0' + e);
+        image[at++] = 250;
+        for (int j = 0; j < 250; ++j)
+            image[at++] = uint8_t(first + j);
+    }
+    image[0] = uint8_t(at >> 8);
+    image[1] = uint8_t(at & 0xff);
+    image[2] = 5;
+    return image;
+}
+
+// The table's "*.ac" file as the modulators' AC table dialog saves it: a 0 byte, image bytes 2..2047, then
+// 512 ECM ids of 1.
+std::string WriteLongAcFile(const QTemporaryDir& dir, const char* name, const SasAcTableImage& table) {
+    std::vector<uint8_t> file = {0};
+    file.insert(file.end(), table.begin() + 2, table.end());
+    for (int k = 0; k < 512; ++k)
+        file.insert(file.end(), {0, 1});
+    const std::string path = QDir(dir.path()).filePath(name).toStdString();
+    EXPECT_TRUE(WriteFileAtomically(path, file, nullptr));
+    return path;
+}
+
+// The AC table dialog: the operator loads a file and presses OK.
+std::function<bool(CAcTableDlg&)> LoadAcFileAndOk(PageFixture& fx, const std::string& path) {
+    return [&fx, path](CAcTableDlg& d) {
+        d.OnInitDialog();
+        fx.Prompt().fileAnswers = {path};
+        d.OnLoad();
+        d.OnOK();
+        return d.result() == QDialog::Accepted;
+    };
+}
+
+std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t at, size_t n) {
+    return at + n <= bytes.size()
+               ? std::vector<uint8_t>(bytes.begin() + long(at), bytes.begin() + long(at + n))
+               : std::vector<uint8_t>{};
+}
+
+// A Get, Set or Parse pressed while the device has not yet answered the first half of an edited AC table (it
+// takes the half and answers 3 s late): the second half on the wire is the edited table's (5a 5b 5c ...), not
+// the device's old one (51 52 53 ...) that a Get read meanwhile; the transfer's end leaves the page holding
+// the edited table, and an untouched AC Table OK writes that table again, not a mix of the two.
+TEST(Qam4SasPageTest, AGetSetOrParseDuringTheAcTransferLeavesItTheConfirmedTable) {
+    QTemporaryDir dir;
+    const SasAcTableImage oldTable = LongAcTable(0x50), newTable = LongAcTable(0x59);
+    const std::string oldFile = WriteLongAcFile(dir, "old.ac", oldTable);
+    const std::string newFile = WriteLongAcFile(dir, "new.ac", newTable);
+    const std::vector<uint8_t> newSecondHalf(newTable.begin() + 1024, newTable.end());
+    const struct {
+        uint16_t type;
+        int pageParam;
+        const char* action;
+    } cases[] = {{0x4144, 0, "Get"},
+                 {0x4144, 0, "Set"},
+                 {0x4144, 0, "Parse"},
+                 {0x4154, 17, "Get"},
+                 {0x4154, 17, "Set"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << std::hex << c.type << " " << c.action);
+        SasPage p(c.type, c.pageParam);
+        // The device holds the old long table of CAS 1.
+        p.page.m_runAcTable = LoadAcFileAndOk(p.fx, oldFile);
+        QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+        p.Run();
+        ASSERT_EQ(
+            Slice(std::vector<uint8_t>(p.sim.AcTables()[0].begin(), p.sim.AcTables()[0].end()), 1024, 4),
+            (std::vector<uint8_t>{0x51, 0x52, 0x53, 0x54}));
+
+        // The edited table confirmed: its first half goes out, the device takes it and answers late.
+        p.page.m_runAcTable = LoadAcFileAndOk(p.fx, newFile);
+        QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+        auto half1 = p.fx.TakeSentPacket();
+        ASSERT_TRUE(half1.has_value());
+        EXPECT_EQ(half1->command, 0x51);
+        EXPECT_EQ(Slice(half1->payload, 0, 11),
+                  (std::vector<uint8_t>{0x00, 0x00, 0x04, 0xf9, 0x05, 0x02, 'E', '1', 0xfa, 0x59, 0x5a}));
+        const auto accepted = p.sim.Handle(half1->command, half1->b, half1->c, half1->payload);
+        ASSERT_TRUE(accepted.has_value());
+
+        // Meanwhile the operator's Get, Set or Parse runs to its end.
+        QPushButton* button = p.page.m_get;
+        if (std::string(c.action) == "Set")
+            button = p.page.m_set;
+        if (std::string(c.action) == "Parse") {
+            p.page.m_tree->setCurrentItem(p.page.m_tree->topLevelItem(0));
+            button = p.page.m_parse;
+        }
+        p.commands.clear();
+        QTest::mouseClick(button, Qt::LeftButton);
+        p.Run();
+        EXPECT_FALSE(p.page.IsBusy());
+        ASSERT_FALSE(p.commands.empty());
+        EXPECT_EQ(p.commands[0], std::string(c.action) == "Get"   ? 0x24
+                                 : std::string(c.action) == "Set" ? 0x25
+                                                                  : 0x20);
+        if (std::string(c.action) == "Get") {
+            // The read took what the device holds now: the new first half and the old second half.
+            const SasAcTableImage& read = p.page.Logic().AcImage(0);
+            EXPECT_EQ(std::vector<uint8_t>(read.begin() + 1024, read.begin() + 1028),
+                      (std::vector<uint8_t>{0x51, 0x52, 0x53, 0x54}));
+        }
+
+        // The first half accepted (00 00 00): the second half sent is the edited table's.
+        ASSERT_EQ(accepted->payload, (std::vector<uint8_t>{0, 0, 0}));
+        p.fx.FeedReply(kCmdSasAcWrite, accepted->payload);
+        auto half2 = p.fx.TakeSentPacket();
+        ASSERT_TRUE(half2.has_value());
+        EXPECT_EQ(half2->command, 0x51);
+        EXPECT_EQ(Slice(half2->payload, 0, 6), (std::vector<uint8_t>{0x00, 0x01, 0x5a, 0x5b, 0x5c, 0x5d}));
+        EXPECT_EQ(Slice(half2->payload, 2, 1024), newSecondHalf);
+        const auto ended = p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
+        ASSERT_TRUE(ended.has_value());
+        p.fx.FeedReply(kCmdSasAcWrite, ended->payload);
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(p.page.Logic().Transferring());
+        EXPECT_TRUE(p.fx.Prompt().shown.empty());
+        EXPECT_EQ(std::vector<uint8_t>(p.sim.AcTables()[0].begin(), p.sim.AcTables()[0].end()),
+                  std::vector<uint8_t>(newTable.begin(), newTable.end()));
+        // The page holds the table the device now holds, and lists its five names.
+        EXPECT_EQ(p.page.Logic().AcImage(0), newTable);
+        ASSERT_EQ(p.page.m_acIndex->count(), 5);
+        EXPECT_EQ(p.page.m_acIndex->itemText(4), "E5");
+
+        // An untouched AC Table OK writes the edited table again, both halves.
+        p.page.m_runAcTable = KeepAcTable;
+        QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
+        auto again1 = p.fx.TakeSentPacket();
+        ASSERT_TRUE(again1.has_value());
+        EXPECT_EQ(Slice(again1->payload, 0, 6), (std::vector<uint8_t>{0x00, 0x00, 0x04, 0xf9, 0x05, 0x02}));
+        p.fx.FeedReply(kCmdSasAcWrite,
+                       p.sim.Handle(again1->command, again1->b, again1->c, again1->payload)->payload);
+        auto again2 = p.fx.TakeSentPacket();
+        ASSERT_TRUE(again2.has_value());
+        EXPECT_EQ(Slice(again2->payload, 0, 6), (std::vector<uint8_t>{0x00, 0x01, 0x5a, 0x5b, 0x5c, 0x5d}));
+        p.fx.FeedReply(kCmdSasAcWrite,
+                       p.sim.Handle(again2->command, again2->b, again2->c, again2->payload)->payload);
+        EXPECT_EQ(std::vector<uint8_t>(p.sim.AcTables()[0].begin(), p.sim.AcTables()[0].end()),
+                  std::vector<uint8_t>(newTable.begin(), newTable.end()));
     }
 }
 
