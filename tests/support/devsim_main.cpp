@@ -61,7 +61,9 @@ const char kHelp[] =
     "                          request and the second AC page request once with program 1 and page 1,1),\n"
     "                          two-channel (the scrambling QAM modulators carry channel A's second program\n"
     "                          on channel C too), silent-program:C.I (the scrambling QAM modulators never\n"
-    "                          answer the program request of channel C (0..3), index I)\n"
+    "                          answer the program request of channel C (0..3), index I), long-ac (the\n"
+    "                          scrambling QAM modulators' AC tables hold six entries of 250 bytes, past\n"
+    "                          their first 1024 bytes)\n"
     "  --mux PAGEPARAM         answer the input channel page's commands (0x20 to 0x26) from a small\n"
     "                          multiplex: channel 1 with three programs (the first routed), channel 3 with\n"
     "                          one; PAGEPARAM 1 serves two outputs, 86 the transcoder's 379-byte records\n"
@@ -262,7 +264,8 @@ int main(int argc, char** argv) {
         } else if (arg == "--scrambler-quirk") {
             if (!value(&v) || !nms::test::ScramblerSimDevice::ParseQuirk(v, &scramblerQuirks))
                 return Fail(
-                    "--scrambler-quirk needs ac-steps:N, misnumber, two-channel or silent-program:C.I");
+                    "--scrambler-quirk needs ac-steps:N, misnumber, two-channel, silent-program:C.I or "
+                    "long-ac");
         } else if (arg == "--dvbt2") {
             dvbt2 = true;
         } else if (arg == "--output-without-flags") {

@@ -72,6 +72,8 @@ bool ScramblerSimDevice::ParseQuirk(const std::string& text, Quirks* quirks) {
         quirks->misnumber = true;
     } else if (text == "two-channel") {
         quirks->twoChannel = true;
+    } else if (text == "long-ac") {
+        quirks->longAc = true;
     } else if (text.rfind("silent-program:", 0) == 0) {
         const std::string at = text.substr(15);
         const size_t dot = at.find('.');
@@ -430,17 +432,24 @@ void ScramblerSimDevice::InitSas() {
     for (int t = 0; t < 4; ++t) {
         std::vector<uint8_t> img(2048, 0);
         size_t pos = 3;
-        for (int k = 1; k <= 2; ++k) {
+        const int entries = m_quirks.longAc ? 6 : 2;
+        for (int k = 1; k <= entries; ++k) {
             const std::string name = "AC" + std::to_string(t + 1) + "-" + std::to_string(k);
             img[pos++] = uint8_t(name.size());
             PutText(img, pos, name);
             pos += name.size();
+            if (m_quirks.longAc) {
+                img[pos++] = 250;
+                for (int j = 0; j < 250; ++j)
+                    img[pos++] = uint8_t(0x10 * k + j);
+                continue;
+            }
             img[pos++] = 2;
             img[pos++] = uint8_t(t);
             img[pos++] = uint8_t(k);
         }
         Put16Be(img, 0, uint16_t(pos));
-        img[2] = 2;
+        img[2] = uint8_t(entries);
         m_ac[size_t(t)] = img;
     }
     if (m_variant == 102) {

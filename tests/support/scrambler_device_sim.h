@@ -23,6 +23,9 @@ struct ScramblerSimQuirks {
     // The scrambling modulators never answer the program request of this channel (0..3) and index: a
     // program read that stops part-way. -1: they answer every one.
     int silentChannel = -1, silentIndex = -1;
+    // The scrambling modulators' AC tables run past their first half: six entries "ACt-1".."ACt-6" of 250
+    // data bytes (entry e's data counts up from 0x10 x e), 1545 bytes in all.
+    bool longAc = false;
 };
 
 class ScramblerSimDevice : public SimDevice {
@@ -31,7 +34,7 @@ public:
     static bool Serves(uint16_t typeCode);
 
     using Quirks = ScramblerSimQuirks;
-    // "ac-steps:N", "misnumber", "two-channel", "silent-program:C.I"; false for any other text.
+    // "ac-steps:N", "misnumber", "two-channel", "silent-program:C.I", "long-ac"; false for any other text.
     static bool ParseQuirk(const std::string& text, Quirks* quirks);
 
     explicit ScramblerSimDevice(uint16_t typeCode, const Quirks& quirks = {});
