@@ -95,9 +95,8 @@ PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) 
     if (m_stage != kIdle)
         return {};
     // Ports of 0 mean the settings were never read: writing them would wipe the device's. So does a read
-    // that stopped part-way, or one that left programs out.
-    // So does a program read whose replies never said how many programs there are: the write would tell
-    // the device it has none.
+    // that stopped part-way, one that left programs out, or one whose program replies never said how many
+    // programs there are (the write would tell the device it has none).
     bool zeroPort = !(m_progress & kAcRead) || !ReadComplete() || !m_countRead;
     for (int s = 0; s < kCasSlots; ++s) {
         const CasSlotFields f = ReadCasSlot(m_block.Slot(s));
