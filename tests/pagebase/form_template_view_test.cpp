@@ -2,20 +2,33 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QSpontaneKeyEvent>
+#include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 #include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "app/page_registry.h"
 #include "devices/device_packet.h"
 #include "devices/device_record.h"
+#include "devices/device_type_catalogue.h"
 #include "devices/reply_routing.h"
+#include "devsim_device.h"
 #include "page_fixture.h"
+#include "page_reply_driver.h"
 #include "pagebase/block_page_view.h"
 #include "pagebase/form_binder.h"
 #include "reply_packet.h"
@@ -530,6 +543,116 @@ TEST(BlockPageView, ThePollRunsWhileShownAndNeverTakesARequestsSlot) {
     EXPECT_FALSE(page.IsBusy());
     page.hide();
     EXPECT_FALSE(fx.FireTimer(&page, LevelPage::kPollTimerId));
+}
+
+// What a page shows: texts, choices and rows of its widgets, in widget order.
+std::string Shows(QWidget* page) {
+    std::string out;
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (auto* e = qobject_cast<QLineEdit*>(w))
+            out += "E" + e->text().toStdString() + "|";
+        else if (auto* l = qobject_cast<QLabel*>(w))
+            out += "L" + l->text().toStdString() + "|";
+        else if (auto* c = qobject_cast<QComboBox*>(w))
+            out += "C" + std::to_string(c->currentIndex()) + "|";
+        else if (auto* b = qobject_cast<QAbstractButton*>(w))
+            out += b->isChecked() ? "X|" : "O|";
+        else if (auto* t = qobject_cast<QTreeWidget*>(w)) {
+            for (QTreeWidgetItemIterator it(t); *it; ++it)
+                for (int col = 0; col < t->columnCount(); ++col)
+                    out += (*it)->text(col).toStdString() + ",";
+            out += "|";
+        } else if (auto* list = qobject_cast<QListWidget*>(w)) {
+            for (int i = 0; i < list->count(); ++i)
+                out += list->item(i)->text().toStdString() + ",";
+            out += "|";
+        } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
+            for (int r = 0; r < table->rowCount(); ++r)
+                for (int col = 0; col < table->columnCount(); ++col)
+                    if (QTableWidgetItem* item = table->item(r, col))
+                        out += item->text().toStdString() + ",";
+            out += "|";
+        }
+    }
+    return out;
+}
+
+// What a reply did to a page: a request sent, the wait ended, what the page shows changed, a box shown.
+struct Effect {
+    bool sent = false, ended = false, changed = false, box = false;
+    bool Any() const { return sent || ended || changed || box; }
+};
+
+Effect Deliver(test::PageFixture& fx, CFormTemplateView& page, DeviceRecord* from, const ReplyPacket& reply) {
+    const bool busy = page.IsBusy();
+    const std::string shows = Shows(&page);
+    const size_t boxes = fx.Prompt().shown.size();
+    page.OnDeviceReply(from, reply.View());
+    Effect e;
+    e.sent = fx.TakeSentPacket().has_value();
+    e.ended = busy && !page.IsBusy();
+    e.changed = Shows(&page) != shows;
+    e.box = fx.Prompt().shown.size() != boxes;
+    return e;
+}
+
+// The base takes only the replies of its own device. Every page variant that does not go through the block
+// page base (whose own check is tested above) gets the device's answer to one of its requests (the one it
+// sends when shown, else one its timers send) from another device of its type: nothing changes (nothing
+// sent, the wait runs on, the page shows what it showed, no box). The same answer from its own device then
+// changes something, so the check is not empty; every such class a device type shows is tried.
+TEST(FormTemplateView, NoPageOfItsOwnKindTakesAReplyOfAnotherDevice) {
+    test::EnsureApplication();
+    std::set<std::string> classes, tried;
+    for (const auto& [name, pageParam] : test::AllPageVariants()) {
+        const uint16_t type = test::TypeShowing(name, pageParam);
+        test::PageFixture fx(type);
+        std::unique_ptr<CFormTemplateView> page(CreatePage(name, nullptr));
+        if (!page || dynamic_cast<CBlockPageView*>(page.get()))
+            continue;
+        classes.insert(name);
+        SCOPED_TRACE(name + " " + std::to_string(pageParam));
+        const auto device = test::MakeDevsimHandler(type);
+        ASSERT_TRUE(device);
+        DeviceRecord other;
+        other.deviceName = "Dev2";
+        other.typeCode = type;
+        other.SetAddressBytes(127, 0, 0, 2);
+        other.status.store(3);
+        fx.Bind(page.get(), pageParam);
+        // source -1: what showing the page sent; then what timer `source` sends.
+        for (int source = -1; source < 256; ++source) {
+            if (source == kWaitTimerId || (source >= 0 && !fx.FireTimer(page.get(), source)))
+                continue;
+            std::optional<test::SentPacket> sent;
+            while ((sent = fx.TakeSentPacket()) && sent->command == 2) {
+            }
+            if (!sent)
+                continue;
+            const std::optional<test::SimReply> reply =
+                device({sent->type, sent->b, sent->c, sent->command, sent->payload, true});
+            if (!reply)
+                continue;
+            const ReplyPacket packet(reply->command, reply->payload, reply->b, reply->c);
+            const Effect fromOther = Deliver(fx, *page, &other, packet);
+            const Effect fromOwn = Deliver(fx, *page, fx.Device(), packet);
+            EXPECT_FALSE(fromOther.sent) << "request " << int(sent->command);
+            EXPECT_FALSE(fromOther.ended) << "request " << int(sent->command);
+            EXPECT_FALSE(fromOther.changed) << "request " << int(sent->command);
+            EXPECT_FALSE(fromOther.box) << "request " << int(sent->command);
+            if (fromOwn.Any()) {
+                tried.insert(name);
+                break;
+            }
+        }
+        fx.FireTimer(page.get(), kWaitTimerId);
+    }
+    std::vector<std::string> untried;
+    for (const std::string& name : AllPageClassNames())
+        if (classes.count(name) && !tried.count(name))
+            untried.push_back(name);
+    EXPECT_TRUE(untried.empty()) << ::testing::PrintToString(untried);
+    EXPECT_FALSE(tried.empty());
 }
 
 }  // namespace form_template_view_test

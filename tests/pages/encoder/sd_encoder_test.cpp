@@ -76,6 +76,43 @@ TEST(SdEncoderTest, VideoBlockRoundTripsAndFallbackEntriesAreWritten) {
     EXPECT_EQ(set->payload[12], 0);
 }
 
+// A Get the link refuses (the device went offline) changes nothing: after a whole read, Set writes the
+// block as read once the device is back; after a read that stopped part-way, Set still asks for a Get.
+TEST(SdEncoderTest, AGetRefusedOfflineLeavesThePageAsItWas) {
+    PageFixture fx(0x1101);
+    CEncoderVideoView page;
+    fx.Bind(&page, 0);
+    ASSERT_EQ(fx.TakeSentPacket()->command, 0x60);
+    const std::vector<uint8_t> block = VideoBlock({{7, 0xf0}});
+    fx.FeedReply(0x60, block);
+    ASSERT_FALSE(page.IsBusy());
+    const auto getOffline = [&] {
+        fx.Device()->status.store(0);
+        QTest::mouseClick(page.m_get, Qt::LeftButton);
+        EXPECT_FALSE(fx.TakeSentPacket());
+        EXPECT_FALSE(page.IsBusy());
+        fx.Device()->status.store(3);
+    };
+    getOffline();
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    auto set = fx.TakeSentPacket();
+    ASSERT_TRUE(set);
+    EXPECT_EQ(set->command, 0x61);
+    EXPECT_EQ(set->payload, block);
+    EXPECT_TRUE(fx.Prompt().shown.empty());
+    fx.FeedReply(0x61, {});
+
+    // A Get whose reply never came, then a refused one: Set asks for a Get and writes nothing.
+    QTest::mouseClick(page.m_get, Qt::LeftButton);
+    ASSERT_EQ(fx.TakeSentPacket()->command, 0x60);
+    fx.FireTimer(&page, kWaitTimerId);
+    getOffline();
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+              "Please press 'Get' to read the device's settings before Set.");
+}
+
 TEST(SdEncoderTest, HueHoldsWhatItsSignedByteHolds) {
     PageFixture fx(0x1101);
     CEncoderVideoView page;

@@ -321,6 +321,54 @@ TEST(Decoder4Test, ParseAndChannelErrors) {
     EXPECT_FALSE(fx.TakeSentPacket());
 }
 
+// A decoder reply naming another channel than the one in front is "Channel Error 9527": the decoder group
+// takes nothing of it and the program read goes on, but the channel's decoder block was not read, so Send
+// asks for a Read and writes nothing, on a page shown afresh and after a read of the channel that came whole.
+TEST(Decoder4Test, ADecoderReplyOfAnotherChannelIsNoRead) {
+    PageFixture fx(0x5304);
+    Cdecoder4 page;
+    fx.Bind(&page);
+    fx.TakeSentPacket();
+    fx.FeedReply(0x70, InputReply(0, 0));
+    auto* volume = qobject_cast<QLineEdit*>(page.DecoderBinder().Control("volume"));
+    for (const bool readBefore : {false, true}) {
+        SCOPED_TRACE(readBefore ? "read before" : "shown afresh");
+        if (readBefore) {
+            page.OnReadDecoder();
+            fx.TakeSentPacket();
+            fx.FeedReply(0x73, DecoderReply(0));
+            fx.TakeSentPacket();
+            fx.FeedReply(0x21, ProgramReply(0, 0, 1, 0));
+            ASSERT_EQ(volume->text(), "60");
+            page.OnReadDecoder();
+        }
+        auto sent = fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        ASSERT_EQ(sent->command, 0x73);
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
+        std::vector<uint8_t> other = DecoderReply(2);
+        other[4 + 10] = 90;  // a volume the page must not take
+        fx.FeedReply(0x73, other);
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Channel Error 9527");
+        if (readBefore)
+            EXPECT_EQ(volume->text(), "60");
+        else
+            EXPECT_NE(volume->text(), "90");
+        sent = fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->command, 0x21);
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
+        fx.FeedReply(0x21, ProgramReply(0, 0, 1, 0));
+        EXPECT_FALSE(page.IsBusy());
+        const size_t shown = fx.Prompt().shown.size();
+        QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
+        EXPECT_FALSE(fx.TakeSentPacket());
+        ASSERT_EQ(fx.Prompt().shown.size(), shown + 1);
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+                  "Please press 'Read' to read the device's settings before Set.");
+    }
+}
+
 // An input reply naming another channel than the one asked for keeps that channel's record but reads
 // nothing of the channel in front: Set asks for a Get and sends nothing, on a page shown afresh (whose
 // channel 1 was never read) and after a Get of channel 1 that was read before.
