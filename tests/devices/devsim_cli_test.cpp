@@ -211,6 +211,29 @@ TEST(DevsimCli, DelaysAndRepeatsTheRepliesOfACommandOnRequest) {
     EXPECT_TRUE(devsim.Ended());
 }
 
+// One request's reply held back while the others go at once: an older read's reply that comes while a
+// newer read already waits. Counted from the start (the flag) or from the command typed.
+TEST(DevsimCli, HoldsBackTheReplyToOneRequestOnRequest) {
+    Devsim devsim({"--first-address", "127.0.9.1", "--port", "0", "--list", "--delay-nth", "0x02:2:400"});
+    ASSERT_TRUE(devsim.Started());
+    unsigned index = 0, port = 0, type = 0;
+    char address[32] = {};
+    const std::string listed = devsim.ReadLine();
+    ASSERT_EQ(std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, &port, &type), 4) << listed;
+    ASSERT_EQ(devsim.ReadLine(), "ready 1\n");
+
+    EXPECT_EQ(VersionReplies(uint16_t(port), 300, 1).size(), 1u);  // the first: at once
+    EXPECT_TRUE(VersionReplies(uint16_t(port), 150).empty());      // the second: held back
+    EXPECT_EQ(VersionReplies(uint16_t(port), 300, 1).size(), 1u);  // the third at once, the second after it
+    // From standard input: the next request but one.
+    devsim.Type("delaynth 0 2 2 400");
+    usleep(200000);
+    EXPECT_EQ(VersionReplies(uint16_t(port), 300, 1).size(), 1u);
+    EXPECT_TRUE(VersionReplies(uint16_t(port), 150).empty());
+    ASSERT_EQ(kill(devsim.Pid(), SIGTERM), 0);
+    EXPECT_TRUE(devsim.Ended());
+}
+
 // Replies that carry less than they should: cut after a number of payload bytes, or zeros in place of
 // their payload, so that replies to different requests come back alike.
 TEST(DevsimCli, CutsAndZeroesTheRepliesOfACommandOnRequest) {

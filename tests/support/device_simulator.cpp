@@ -36,9 +36,11 @@ struct DeviceSimulator::Device {
     sockaddr_in lastPeer{};
     bool hasPeer = false;
     std::map<uint8_t, std::chrono::milliseconds> delays;  // by command
-    std::map<uint8_t, int> repeats;                       // by command
-    std::map<uint8_t, int> cuts;                          // by command: payload bytes kept
-    std::set<uint8_t> zeroed;                             // commands whose payloads are zeros
+    // By command, then by the request's count (counts[command] once it arrived): the delay of that one.
+    std::map<uint8_t, std::map<int, std::chrono::milliseconds>> nthDelays;
+    std::map<uint8_t, int> repeats;  // by command
+    std::map<uint8_t, int> cuts;     // by command: payload bytes kept
+    std::set<uint8_t> zeroed;        // commands whose payloads are zeros
 };
 static_assert(sizeof(sockaddr_in) == 16, "a delayed reply keeps its sockaddr_in in 16 bytes");
 
@@ -366,6 +368,12 @@ void DeviceSimulator::HandleDatagram(int index, const uint8_t* data, int size, c
         device = &d;
         if (auto it = d.delays.find(packet.command); it != d.delays.end())
             delay = it->second;
+        if (auto it = d.nthDelays.find(packet.command); it != d.nthDelays.end()) {
+            if (auto one = it->second.find(d.counts[packet.command]); one != it->second.end()) {
+                delay = one->second;
+                it->second.erase(one);
+            }
+        }
         if (auto it = d.repeats.find(packet.command); it != d.repeats.end())
             repeat = it->second;
         if (auto it = d.cuts.find(packet.command); it != d.cuts.end())
@@ -463,6 +471,13 @@ void DeviceSimulator::SetReplyDelay(int device, uint8_t command, std::chrono::mi
         d.delays[command] = delay;
     else
         d.delays.erase(command);
+}
+
+void DeviceSimulator::DelayNthReply(int device, uint8_t command, int nth, std::chrono::milliseconds delay) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Device& d = *m_devices.at(size_t(device));
+    if (nth >= 1)
+        d.nthDelays[command][d.counts[command] + nth] = delay;
 }
 
 void DeviceSimulator::SetReplyRepeat(int device, uint8_t command, int times) {

@@ -96,6 +96,10 @@ public:
     // sent times times in a row (1: once). Both apply to every reply, scripted or handled.
     void SetReplyDelay(int device, uint8_t command, std::chrono::milliseconds delay);
     void SetReplyRepeat(int device, uint8_t command, int times);
+    // One reply held back: the reply to the nth request with this command from now on (1: the next) leaves
+    // after delay, the others as set above. Several such holds may wait at once; a device answering an
+    // older read after a newer one began is played this way.
+    void DelayNthReply(int device, uint8_t command, int nth, std::chrono::milliseconds delay);
     // Faults of a device whose replies carry less than they should: replies to this command keep only their
     // first bytes payload bytes (0: empty; negative: whole again), or carry zeros in place of their
     // payload's bytes (a record of program 0, every field 0).

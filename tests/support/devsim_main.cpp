@@ -45,6 +45,10 @@ const char kHelp[] =
     "  --list                  print one line per device: index, address, port, type code\n"
     "  --delay CMD:MS          hold every reply to command CMD (decimal, or hex after 0x) back for MS\n"
     "                          milliseconds: 25000 answers a page's request after its wait ran out\n"
+    "  --delay-nth CMD:N:MS    hold the reply to the Nth request with command CMD (1: the first) back for "
+    "MS\n"
+    "                          milliseconds; given more than once, an older read's reply can come while a\n"
+    "                          newer read waits: --delay-nth 0x21:2:24000 --delay-nth 0x21:3:30000\n"
     "  --repeat CMD:N          send every reply to command CMD N times in a row (a device that echoes)\n"
     "  --cut CMD:N             every reply to command CMD keeps only the first N bytes of its payload (0: "
     "an\n"
@@ -119,6 +123,8 @@ const char kHelp[] =
     "  send I CMD HEX          send a packet with command CMD (decimal) and payload HEX\n"
     "  raw I HEX               send these bytes as one datagram\n"
     "  delay I CMD MS          from now on hold replies to CMD back for MS milliseconds (0: at once)\n"
+    "  delaynth I CMD N MS     hold the reply to the Nth request with CMD from now on (1: the next) back\n"
+    "                          for MS milliseconds\n"
     "  repeat I CMD N          from now on send replies to CMD N times (1: once)\n"
     "  cut I CMD N             from now on cut replies to CMD after N payload bytes (-1: whole again)\n"
     "  zero I CMD 1|0          from now on send zeros in place of the payload of replies to CMD (0: off)\n"
@@ -160,6 +166,17 @@ bool ParseCommandValue(const std::string& text, uint8_t* command, long* value) {
     return true;
 }
 
+// "CMD:N:MS": the reply to the Nth request with CMD held back MS milliseconds.
+bool ParseNthDelay(const std::string& text, uint8_t* command, long* nth, long* ms) {
+    const size_t colon = text.rfind(':');
+    if (colon == std::string::npos || !ParseCommandValue(text.substr(0, colon), command, nth) || *nth < 1)
+        return false;
+    const std::string v = text.substr(colon + 1);
+    char* end = nullptr;
+    *ms = std::strtol(v.c_str(), &end, 10);
+    return !v.empty() && !*end && *ms >= 0;
+}
+
 uint32_t NextAddress(uint32_t hostOrder) {
     do {
         ++hostOrder;
@@ -191,6 +208,11 @@ int main(int argc, char** argv) {
     int selectorEcho = -1;
     int nitCut = -1;
     std::vector<std::pair<uint8_t, long>> delays, repeats, cuts;
+    struct NthDelay {
+        uint8_t command;
+        long nth, ms;
+    };
+    std::vector<NthDelay> nthDelays;
     std::vector<uint8_t> zeroed;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -249,6 +271,11 @@ int main(int argc, char** argv) {
             if (!value(&v) || !ParseCommandValue(v, &command, &n))
                 return Fail(arg + " needs CMD:NUMBER");
             (arg == "--delay" ? delays : repeats).emplace_back(command, n);
+        } else if (arg == "--delay-nth") {
+            NthDelay one{};
+            if (!value(&v) || !ParseNthDelay(v, &one.command, &one.nth, &one.ms))
+                return Fail(arg + " needs CMD:N:MS");
+            nthDelays.push_back(one);
         } else if (arg == "--cut") {
             uint8_t command = 0;
             long n = 0;
@@ -315,6 +342,8 @@ int main(int argc, char** argv) {
             sim.SetReplyDelay(index, command, std::chrono::milliseconds(ms));
         for (const auto& [command, times] : repeats)
             sim.SetReplyRepeat(index, command, int(times));
+        for (const NthDelay& one : nthDelays)
+            sim.DelayNthReply(index, one.command, int(one.nth), std::chrono::milliseconds(one.ms));
         for (const auto& [command, bytes] : cuts)
             sim.SetReplyCut(index, command, int(bytes));
         for (uint8_t command : zeroed)
@@ -374,6 +403,8 @@ int main(int argc, char** argv) {
         }
         std::string a, b;
         in >> a >> b;
+        std::string third;
+        in >> third;
         std::vector<uint8_t> bytes;
         for (int d : devices) {
             if (command == "silent") {
@@ -397,6 +428,14 @@ int main(int argc, char** argv) {
                     sim.SetReplyDelay(d, code, std::chrono::milliseconds(n));
                 else
                     sim.SetReplyRepeat(d, code, int(n));
+            } else if (command == "delaynth" && !a.empty() && !b.empty()) {
+                uint8_t code = 0;
+                long nth = 0, wait = 0;
+                if (!ParseNthDelay(a + ":" + b + ":" + third, &code, &nth, &wait)) {
+                    std::cerr << "devsim: cannot do '" << line << "'\n";
+                    break;
+                }
+                sim.DelayNthReply(d, code, int(nth), std::chrono::milliseconds(wait));
             } else if ((command == "cut" || command == "zero") && !a.empty() && !b.empty()) {
                 uint8_t code = 0;
                 long unused = 0;
