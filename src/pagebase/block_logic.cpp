@@ -2,6 +2,18 @@
 
 namespace nms {
 
+PageStep IBlockLogic::ReadStep(std::optional<int> selection) {
+    PageStep step = Get(selection);
+    if (step.HasRequest() && !step.poll && !m_readRefusable)
+        BeginRead();
+    return step;
+}
+
+void IBlockLogic::ChainEnded() {
+    if (Read().Reading())
+        EndRead();
+}
+
 bool BlockLogic::Collect(const FieldTable& table, const FormInputs& inputs, ParamBlock& block,
                          PageStep* refused) {
     m_failedField = -1;

@@ -19,7 +19,8 @@ std::optional<int> CBlockPageView::Selection() const {
 }
 
 void CBlockPageView::SetDevice(DeviceRecord* device) {
-    m_read.Reset();
+    if (IBlockLogic* logic = PageLogic())
+        logic->Reset();
     CFormTemplateView::SetDevice(device);
 }
 
@@ -27,14 +28,9 @@ void CBlockPageView::OnGet() {
     IBlockLogic* logic = PageLogic();
     if (!logic || !MayGet())
         return;
-    const PageStep step = logic->Get(Selection());
-    const bool reads = step.HasRequest() && !step.poll;
-    if (reads)
-        m_read.Begin();
-    // A read that could not go out changed nothing; a later request of the chain that is refused leaves
-    // the read part-way.
-    if (Carry(step) != kSendQueued && reads)
-        m_read.Refused();
+    // The logic keeps the read: a read that could not go out changed nothing (the base's refusal tells
+    // it); a later request of the chain that is refused leaves the read part-way.
+    Carry(logic->ReadStep(Selection()));
 }
 
 void CBlockPageView::OnSet() {
@@ -44,7 +40,7 @@ void CBlockPageView::OnSet() {
         return;
     // What the form shows of a read that stopped part-way was never read: writing it would put old or
     // empty values over the device's settings.
-    if (!m_read.MayWrite()) {
+    if (!logic->Read().MayWrite()) {
         Carry(PageStep::Message(ReadFirstMessage(m_get ? m_get->text().toStdString() : "Get")));
         return;
     }
@@ -85,8 +81,9 @@ void CBlockPageView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply)
 }
 
 void CBlockPageView::AfterReply(const ReplyView&, const PageStep& step) {
-    if (m_answers && m_read.Reading() && !step.IsEmpty() && (!step.HasRequest() || step.poll))
-        m_read.Complete();
+    IBlockLogic* logic = PageLogic();
+    if (logic && m_answers && !step.IsEmpty() && (!step.HasRequest() || step.poll))
+        logic->ChainEnded();
 }
 
 void CBlockPageView::OnRefresh(unsigned what, bool) {

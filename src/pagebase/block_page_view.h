@@ -77,10 +77,6 @@ protected:
     // whileShown false: the page starts and stops the timer itself.
     void SetStatusPoll(int timerId, int periodMs, bool whileShown = true);
 
-    // Whether the form holds a complete read of the device (a read that stopped part-way keeps Set from
-    // writing); pages that read with more than the Get button begin their reads here too.
-    ReadState m_read;
-
 private:
     bool m_answers = false;  // the reply being handled answers what the logic awaits
     int m_pollTimerId = 0;

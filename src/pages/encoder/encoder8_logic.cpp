@@ -219,9 +219,11 @@ std::vector<uint8_t> Encoder8Logic::SetPayload(int first) const {
 }
 
 PageStep Encoder8Logic::Ask(uint8_t command, int first, PageStep::Wait wait) {
-    m_await.Expect(command, first);
-    PageStep step =
-        PageStep::Request(command, command == kCmdEncoder8Get ? GetPayload(first) : SetPayload(first), wait);
+    std::vector<uint8_t> payload = command == kCmdEncoder8Get ? GetPayload(first) : SetPayload(first);
+    // A read begins with its first pair.
+    PageStep step = command == kCmdEncoder8Get && first == 0
+                        ? ReadRequest(command, std::move(payload), wait, first)
+                        : Request(command, std::move(payload), wait, first);
     // A pair after the first goes out inside the running chain.
     step.checkOnline = wait != PageStep::Wait::kNone;
     return step;
@@ -283,23 +285,29 @@ bool Encoder8Logic::CountUnusable(const ReplyView& reply) const {
     return wide && (count < 1 || count > kEncoder8Records);
 }
 
-bool Encoder8Logic::Answers(const ReplyView& reply, bool busy) const {
-    const bool answers = busy ? m_await.InTime(reply) : m_await.Late(reply);
-    return answers && !(reply.Command() == kCmdEncoder8Get && CountUnusable(reply));
+int Encoder8Logic::ReplyName(const ReplyView& reply) const {
+    uint8_t first = 0;
+    if (reply.Command() == kCmdEncoder8Get) {
+        // A count of 8 says the record is the 149-byte layout, whatever the page shows now.
+        uint8_t marker = 0;
+        const bool wide = m_variant.wide || (reply.U8(kWideCountByte, &marker) && marker == 8);
+        return reply.U8(wide ? kWideFirstByte : kNarrowFirstByte, &first) ? first : kNoName;
+    }
+    if (reply.Command() == kCmdEncoder8Set)
+        return reply.U8(m_variant.wide ? kWideFirstByte : kNarrowFirstByte, &first) ? first : kNoName;
+    return kNoName;
 }
 
 PageStep Encoder8Logic::HandleReply(const ReplyView& reply) {
-    switch (reply.Command()) {
-        case kCmdEncoder8Done:
-            m_await.Clear();
-            return PageStep::End();
-        case kCmdEncoder8Get:
-            return m_await.InTime(reply) ? HandleGet(reply) : PageStep();
-        case kCmdEncoder8Set:
-            return m_await.InTime(reply) ? HandleSet(reply) : PageStep();
-        default:
-            return {};
+    if (reply.Command() == kCmdEncoder8Done) {
+        Clear();
+        return PageStep::End();
     }
+    // A reply naming another pair than the one asked for (a copy, or an earlier read's come late) changes
+    // nothing: the chain waits for the one it asked for.
+    if (Take(reply) != Answer::kAwaited)
+        return {};
+    return reply.Command() == kCmdEncoder8Get ? HandleGet(reply) : HandleSet(reply);
 }
 
 PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
@@ -316,12 +324,11 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
     if (!r.U8(firstAt, &first) || !r.Has(firstAt + 1, size_t(2 * size)))
         return {};  // too short: nothing taken, the wait runs on
     if (CountUnusable(reply)) {
-        // No table holds that: the read ends unfinished (Answers keeps Set from writing).
-        m_await.Clear();
+        // No table holds that: the read ends unfinished, and Set asks for a Get.
+        Missed();
+        EndRead();
         return PageStep::End(PageStep::kRefreshAll | kRefreshTabs);
     }
-    if (first != m_await.AwaitedName())
-        return {};  // a copy or a stray pair: the chain waits for the one it asked for
     unsigned refresh = 0;
     if (becomesWide) {
         m_variant = Encoder8VariantOf(kWidePageParam);
@@ -356,22 +363,21 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
     else
         m_tabs = (reply.B() & 0x08) || m_deviceType == kEncoder8FourChannelType ? 4 : 8;
     m_channel = std::min(m_channel, m_tabs - 1);
-    m_await.Clear();
+    EndRead();
     PageStep step = PageStep::End(PageStep::kRefreshAll | refresh | kRefreshTabs);
     step.sendVersion = true;
     return step;
 }
 
 PageStep Encoder8Logic::HandleSet(const ReplyView& reply) {
-    uint8_t first = 0;
-    if (!reply.U8(m_variant.wide ? kWideFirstByte : kNarrowFirstByte, &first) ||
-        first != m_await.AwaitedName())
-        return {};
+    const int first = ReplyName(reply);
+    if (first == kNoName)
+        return {};  // too short to name its pair: the wait runs on
     const int next = first + 2;
     const bool more = m_variant.wide ? next < m_channelCount : first <= kNarrowLastFirst - 1;
     if (more && next <= kMaxFirstChannel)
         return Ask(kCmdEncoder8Set, next, PageStep::Wait::kNone);
-    m_await.Clear();
+    Clear();
     return PageStep::End(PageStep::kRefreshNone);
 }
 

@@ -82,10 +82,10 @@ public:
     static int AudioModeFor(int bitrateIndex, int audioMode);
 
     PageStep HandleReply(const ReplyView& reply) override;
-    // The request asked for is known by its command and the first channel of its pair (the awaited
-    // request's name); a reply naming another pair is a copy or a stray and changes nothing. Answers: a
-    // reply the read can take (a count no record table holds ends the read unfinished).
-    bool Answers(const ReplyView& reply, bool busy) const override;
+    // A read or write reply names the first channel of its pair; a reply naming another pair than the one
+    // asked for is a copy or a stray and changes nothing. A count no record table holds ends the read
+    // unfinished.
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
     ParamBlock& MutableRecord(int channel);

@@ -477,7 +477,7 @@ EncoderOutputLayout EncoderOutputLogic::Layout() const {
 
 PageStep EncoderOutputLogic::Get(std::optional<int>) {
     m_extremesKnown = false;
-    return Request(kCmdEncoderOutputGet, std::vector<uint8_t>(8, 0), PageStep::Wait::kBeginShort);
+    return ReadRequest(kCmdEncoderOutputGet, std::vector<uint8_t>(8, 0), PageStep::Wait::kBeginShort);
 }
 
 int EncoderOutputLogic::SetSize() const {
@@ -647,20 +647,23 @@ PageStep EncoderOutputLogic::HandleReply(const ReplyView& reply) {
         s.refresh = kRefreshStatus;
         return s;
     }
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    m_await.Clear();
     if (command == kCmdEncoderOutputGet) {
-        // A reply without everything Set writes back takes nothing: the read ends unfinished (Answers),
-        // as with an empty one.
+        // A reply without everything Set writes back takes nothing: the read ends unfinished, as with an
+        // empty one.
         if (Whole(reply)) {
             TakeGetReply(reply);
             m_status.working = WorkingTimeText(m_image.Reader().U32LEOr(13));
+        } else {
+            Missed();
         }
+        EndRead();
         PageStep s = PageStep::End(unsigned(PageStep::kRefreshAll) | kRefreshLayout | kRefreshStatus);
         s.sendVersion = true;
         return s;
     }
+    Clear();
     return PageStep::End(PageStep::kRefreshNone);
 }
 

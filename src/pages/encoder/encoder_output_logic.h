@@ -117,12 +117,9 @@ public:
     PageStep Get(std::optional<int> selection) override;
     // Checks and takes the form, then the Set request of the model; a refusal is a message step.
     PageStep Set(const FormInputs& inputs, std::optional<int> selection) override;
-    PageStep HandleReply(const ReplyView& reply) override;
     // A get reply empty or too short for the model's layout reads nothing: the read ends unfinished and
     // Set asks for a Get.
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) && (reply.Command() != kCmdEncoderOutputGet || Whole(reply));
-    }
+    PageStep HandleReply(const ReplyView& reply) override;
     PageStep Poll() const override { return PageStep::Poll(kCmdEncoderStatus); }
     // The operator clicked the standard's radio button: the standard byte is set again.
     void SelectStandard(EncoderStandard standard);

@@ -104,7 +104,17 @@ std::vector<uint8_t> EncoderSystemLogic::ChannelPrefix(std::optional<int> channe
 PageStep EncoderSystemLogic::Get(std::optional<int> channel) {
     if (Identity())
         m_range.Restart();
-    return Request(kGet, ChannelPrefix(channel));
+    std::vector<uint8_t> prefix = ChannelPrefix(channel);
+    const int name = prefix.empty() ? kNoName : prefix[0];
+    return ReadRequest(kGet, std::move(prefix), PageStep::Wait::kBegin, name);
+}
+
+int EncoderSystemLogic::ReplyName(const ReplyView& reply) const {
+    // The four-channel encoder's read reply begins with the channel (1-4) it carries.
+    uint8_t channel = 0;
+    if (!m_channels || reply.Command() != kGet || !reply.U8(0, &channel))
+        return kNoName;
+    return channel;
 }
 
 PageStep EncoderSystemLogic::Set(const FormInputs& inputs, std::optional<int> channel) {
@@ -145,7 +155,8 @@ PageStep EncoderSystemLogic::Status(const ReplyView& reply) {
 PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
     if (reply.Command() == kStatus)
         return Identity() ? Status(reply) : PageStep{};
-    if (!Awaits(reply))
+    // A reply for another channel than the one asked for (an earlier selection's, come late) is dropped.
+    if (Take(reply) != Answer::kAwaited)
         return {};
     switch (reply.Command()) {
         case kGet: {
@@ -183,7 +194,7 @@ PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
         default:
             break;
     }
-    m_await.Clear();
+    EndRead();
     return PageStep::End();
 }
 

@@ -65,6 +65,8 @@ public:
     // The SD encoders refuse a field in their validation box ("Warning").
     PageStep Set(const FormInputs& inputs, std::optional<int> channel) override;
     PageStep HandleReply(const ReplyView& reply) override;
+    // The four-channel encoder's read reply names its channel (1-4, its first byte).
+    int ReplyName(const ReplyView& reply) const override;
     // The one-channel SD encoder's status; nothing on the others.
     PageStep Poll() const override;
 

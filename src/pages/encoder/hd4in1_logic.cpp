@@ -298,7 +298,9 @@ std::string Hd4Logic::CheckPixel(int selection) const {
 PageStep Hd4Logic::Get(std::optional<int> channel) {
     std::vector<uint8_t> payload(9, 0);
     payload[8] = uint8_t(std::max(channel.value_or(0), 0));
-    return Request(kGet, std::move(payload));
+    // The reply says which channel its record is (the channel list selects it, and Set writes there): it
+    // is taken whichever channel it names.
+    return ReadRequest(kGet, std::move(payload));
 }
 
 PageStep Hd4Logic::Set(const FormInputs& inputs, std::optional<int> channel) {
@@ -336,16 +338,20 @@ bool Hd4Logic::Unusable(const ReplyView& reply) const {
 }
 
 PageStep Hd4Logic::HandleReply(const ReplyView& reply) {
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
     if (reply.Command() == kSet) {
-        m_await.Clear();
+        Clear();
         return PageStep::End(PageStep::kRefreshNone);
     }
-    if (reply.PayloadLength() == 0) {
-        m_await.Clear();
-        return PageStep::End().WithMessage("Do not support this moudle");
+    // A reply without a channel record (empty: the board does not support it; a channel the page has no
+    // entry for) ends the read unfinished: Set then asks for a Get.
+    if (Unusable(reply)) {
+        Missed();
+        EndRead();
     }
+    if (reply.PayloadLength() == 0)
+        return PageStep::End().WithMessage("Do not support this moudle");
     uint8_t first = 0, version = 0;
     reply.U8(0, &first);
     const bool marker = first == kHd4Marker;
@@ -357,14 +363,14 @@ PageStep Hd4Logic::HandleReply(const ReplyView& reply) {
         m_v1.Load(reply.Reader());
         m_version = Hd4Version::kV1;
         m_marker = false;
-        m_await.Clear();
+        EndRead();
         return PageStep::End();
     }
     if (!reply.Has(0, kHd4ReplyNeed))
         return {};
     const bool v3 = !marker && version == 3;
     const uint8_t channel = reply.Reader().U8Or(8);
-    m_await.Clear();
+    EndRead();
     if (channel > kHd4MaxChannelIndex) {
         char text[64];
         std::snprintf(text, sizeof text, "channel error: %d > %d", channel, kHd4MaxChannelIndex);

@@ -71,12 +71,9 @@ public:
     // channel: the entry of the channel list.
     PageStep Get(std::optional<int> channel) override;
     PageStep Set(const FormInputs& inputs, std::optional<int> channel) override;
-    PageStep HandleReply(const ReplyView& reply) override;
     // A read reply that carries no channel record (empty: the board does not support it) or names a
     // channel the page has no entry for ends the read unfinished: Set then asks for a Get.
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) && !Unusable(reply);
-    }
+    PageStep HandleReply(const ReplyView& reply) override;
 
 private:
     bool Unusable(const ReplyView& reply) const;

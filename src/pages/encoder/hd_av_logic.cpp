@@ -95,9 +95,9 @@ int HdAvInterfaceOf(int input) {
 
 PageStep HdAvLogic::Get(std::optional<int>) {
     m_range.Restart();
-    if (m_await.Awaited() == kGet)
+    if (Await().Awaited() == kGet)
         return {};
-    return Request(kGet, {});
+    return ReadRequest(kGet, {});
 }
 
 PageStep HdAvLogic::Set(const FormInputs& form, std::optional<int> pixel) {
@@ -145,20 +145,20 @@ PageStep HdAvLogic::HandleReply(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
     if (reply.Command() == kGet) {
         if (!reply.Has(0, kHdAvBlockSize))
             return {};
         m_block.Load(reply.Reader());
-        m_await.Clear();
+        EndRead();
         PageStep step = PageStep::End();
         step.sendVersion = true;
         if (m_block.Bytes()[0] > kHdAvCvbsInput)
             step.messages.push_back("No this input!");
         return step;
     }
-    m_await.Clear();
+    Clear();
     return PageStep::End();
 }
 

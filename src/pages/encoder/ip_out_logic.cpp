@@ -218,7 +218,7 @@ int IpOutLogic::Destinations() const {
 }
 
 PageStep IpOutLogic::Get(std::optional<int>) {
-    return Request(kCmdIpOutGet, {}, PageStep::Wait::kBeginShort);
+    return ReadRequest(kCmdIpOutGet, {}, PageStep::Wait::kBeginShort);
 }
 
 PageStep IpOutLogic::Set(const FormInputs& inputs, std::optional<int>) {
@@ -319,15 +319,21 @@ void IpOutLogic::TakeBlock(const ReplyView& reply) {
 }
 
 PageStep IpOutLogic::HandleReply(const ReplyView& reply) {
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    m_await.Clear();
+    if (reply.Command() != kCmdIpOutGet || !m_variant) {
+        EndRead();
+        return PageStep::End(PageStep::kRefreshNone);
+    }
     // Nothing of the settings arrived: the reply answers the read and ends its wait, but nothing is taken
-    // and the read stays unfinished (Answers), so Set asks for a Get.
-    if (reply.Command() == kCmdIpOutGet && m_variant && !Carries(reply))
+    // and the read stays unfinished, so Set asks for a Get. Fewer records than Set writes are shown, and
+    // leave the read unfinished too.
+    if (!Whole(reply))
+        Missed();
+    if (!Carries(reply)) {
+        EndRead();
         return PageStep::End(PageStep::kRefreshNone);
-    if (reply.Command() != kCmdIpOutGet || !m_variant)
-        return PageStep::End(PageStep::kRefreshNone);
+    }
     m_replyFlags = reply.B();
     // Every read shows the default destination first where the reply says nothing.
     for (int i = 0; i < kIpOutRecords; ++i) {
@@ -343,6 +349,7 @@ PageStep IpOutLogic::HandleReply(const ReplyView& reply) {
     else
         TakeRecords(reply);
     m_spts = m_image.Bytes()[kSpts] != 0 || m_sptsFixed;
+    EndRead();
     return PageStep::End();
 }
 

@@ -57,13 +57,9 @@ public:
     // The page has no selector. A refusal comes in the page's validation box ("Warning").
     PageStep Get(std::optional<int> selection) override;
     PageStep Set(const FormInputs& inputs, std::optional<int> selection) override;
-    PageStep HandleReply(const ReplyView& reply) override;
     // A read reply with fewer records than Set writes shows the whole records it carries but ends the
     // read unfinished: Set then asks for a Get rather than write records that were never read.
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) &&
-               (reply.Command() != kCmdIpOutGet || !m_variant || Whole(reply));
-    }
+    PageStep HandleReply(const ReplyView& reply) override;
 
 private:
     // The reply carries something the page can take: the whole block, or at least one whole record.

@@ -96,7 +96,17 @@ std::vector<uint8_t> SdBlockLogic::ChannelPrefix(std::optional<int> channel) con
 }
 
 PageStep SdBlockLogic::Get(std::optional<int> channel) {
-    return Request(m_get, ChannelPrefix(channel));
+    std::vector<uint8_t> prefix = ChannelPrefix(channel);
+    const int name = prefix.empty() ? kNoName : prefix[0];
+    return ReadRequest(m_get, std::move(prefix), PageStep::Wait::kBegin, name);
+}
+
+int SdBlockLogic::ReplyName(const ReplyView& reply) const {
+    // The four-channel encoder's read reply begins with the channel (1-4) it carries.
+    uint8_t channel = 0;
+    if (!m_variant.channels || reply.Command() != m_get || !reply.U8(0, &channel))
+        return kNoName;
+    return channel;
 }
 
 PageStep SdBlockLogic::Set(const FormInputs& inputs, std::optional<int> channel) {
@@ -109,17 +119,20 @@ PageStep SdBlockLogic::Set(const FormInputs& inputs, std::optional<int> channel)
 }
 
 PageStep SdBlockLogic::HandleReply(const ReplyView& reply) {
-    if (!Awaits(reply))
+    // A reply for another channel than the one asked for (an earlier selection's, come late) is dropped.
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    if (reply.Command() == m_get) {
-        // The channel byte of the four-channel encoder comes first; a reply without a whole block is
-        // left to time out.
-        const int at = m_variant.channels ? 1 : 0;
-        if (!reply.Has(at, m_blockSize))
-            return {};
-        m_block.Load(reply.Reader().Sub(size_t(at)));
+    if (reply.Command() != m_get) {
+        Clear();
+        return PageStep::End();
     }
-    m_await.Clear();
+    // The channel byte of the four-channel encoder comes first; a reply without a whole block is left
+    // to time out.
+    const int at = m_variant.channels ? 1 : 0;
+    if (!reply.Has(at, m_blockSize))
+        return {};
+    m_block.Load(reply.Reader().Sub(size_t(at)));
+    EndRead();
     return PageStep::End();
 }
 

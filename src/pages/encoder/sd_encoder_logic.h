@@ -46,6 +46,8 @@ public:
     PageStep Get(std::optional<int> channel) override;
     PageStep Set(const FormInputs& inputs, std::optional<int> channel) override;
     PageStep HandleReply(const ReplyView& reply) override;
+    // The four-channel encoder's read reply names its channel (1-4, its first byte).
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
     std::vector<uint8_t> ChannelPrefix(std::optional<int> channel) const;

@@ -53,7 +53,16 @@ TranscoderLogic::TranscoderLogic() {
 }
 
 PageStep TranscoderLogic::Get(std::optional<int>) {
-    return Request(kCmdTranscoderGet, {0, 0, 0, 0, uint8_t(m_channel)}, PageStep::Wait::kBeginShort);
+    return ReadRequest(kCmdTranscoderGet, {0, 0, 0, 0, uint8_t(m_channel)}, PageStep::Wait::kBeginShort,
+                       m_channel);
+}
+
+int TranscoderLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t channel = 0;
+    if (reply.Command() != kCmdTranscoderGet || reply.PayloadLength() < kMinRecordReply ||
+        !reply.U8(kChannelByte, &channel) || channel >= kTranscoderChannels)
+        return kNoName;
+    return channel;
 }
 
 PageStep TranscoderLogic::Set(const FormInputs& inputs, std::optional<int>) {
@@ -80,17 +89,19 @@ bool TranscoderLogic::SelectChannel(int channel, const FormInputs& inputs, PageS
 }
 
 PageStep TranscoderLogic::HandleReply(const ReplyView& reply) {
-    if (!Awaits(reply))
+    // A reply for another channel than the one asked for (an earlier tab's, come late) is dropped.
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    m_await.Clear();
-    if (reply.Command() == kCmdTranscoderSet)
+    if (reply.Command() == kCmdTranscoderSet) {
+        Clear();
         return PageStep::End(PageStep::kRefreshNone);
-    const ByteReader r = reply.Reader();
-    uint8_t channel = 0;
-    // A channel the page has no record for is not stored; the wait ends all the same.
-    if (reply.PayloadLength() >= kMinRecordReply && r.U8(kChannelByte, &channel) &&
-        channel < kTranscoderChannels)
-        m_records[channel].Load(r.Sub(kRecordAt, kTranscoderRecordSize));
+    }
+    // A reply too short for a record, or naming a channel the page has no record for, is not stored:
+    // the wait ends all the same, and the read, with nothing of the channel asked for, is not complete.
+    const int channel = ReplyName(reply);
+    if (channel != kNoName)
+        m_records[size_t(channel)].Load(reply.Reader().Sub(kRecordAt, kTranscoderRecordSize));
+    EndRead();
     return PageStep::End();
 }
 

@@ -37,6 +37,9 @@ public:
     // a field is refused and the operator stays.
     bool SelectChannel(int channel, const FormInputs& inputs, PageStep* step);
     PageStep HandleReply(const ReplyView& reply) override;
+    // A read reply names the channel of its record (byte 11); none when too short for a record or the
+    // channel is one the page has no record for.
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
     std::array<ParamBlock, kTranscoderChannels> m_records;

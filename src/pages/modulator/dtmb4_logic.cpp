@@ -141,7 +141,7 @@ Dtmb4Logic::Dtmb4Logic(int pageParam)
 }
 
 PageStep Dtmb4Logic::Get(std::optional<int>) {
-    return Request(0x33, {0}, PageStep::Wait::kBeginShort);
+    return ReadRequest(0x33, {0}, PageStep::Wait::kBeginShort);
 }
 
 bool Dtmb4Logic::Store(const FormInputs& inputs, PageStep* refused) {
@@ -179,11 +179,16 @@ PageStep Dtmb4Logic::HandleReply(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    m_await.Clear();
-    if (reply.Command() == 0x34)
+    if (reply.Command() == 0x34) {
+        Clear();
         return PageStep::End(PageStep::kRefreshNone);
+    }
+    // A shorter reply is not taken: the read ends unfinished and Set asks for a Get.
+    if (!Usable(reply))
+        Missed();
+    EndRead();
     PageStep step = PageStep::End(PageStep::kRefreshAll);
     step.sendVersion = true;
     // The block comes only whole; a shorter reply just ends the wait.

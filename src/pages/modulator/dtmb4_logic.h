@@ -67,12 +67,9 @@ public:
     PageStep Set(const FormInputs& inputs, std::optional<int> selection) override;
     // Stores the form into the block (a tab change); false with the message in *refused.
     bool Store(const FormInputs& inputs, PageStep* refused);
-    PageStep HandleReply(const ReplyView& reply) override;
     // A read reply the page does not take (only whole blocks are) ends the read unfinished: Set then
     // asks for a Get.
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) && Usable(reply);
-    }
+    PageStep HandleReply(const ReplyView& reply) override;
     PageStep Poll() const override { return PageStep::Poll(0x40); }
 
 private:

@@ -232,7 +232,7 @@ ParamBlock& DvbtModLogic::MutableBlock() {
 }
 
 PageStep DvbtModLogic::Get(std::optional<int>) {
-    return Request(0x33, {});
+    return ReadRequest(0x33, {});
 }
 
 PageStep DvbtModLogic::Set(const FormInputs& inputs, std::optional<int>) {
@@ -253,18 +253,23 @@ bool DvbtModLogic::Usable(const ReplyView& reply) const {
 }
 
 PageStep DvbtModLogic::HandleReply(const ReplyView& reply) {
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    m_await.Clear();
-    if (reply.Command() == 0x34)
+    if (reply.Command() == 0x34) {
+        Clear();
         return PageStep::End(PageStep::kRefreshNone);
+    }
     PageStep step = PageStep::End();
     step.sendVersion = true;
     // Only a whole block is taken: a shorter reply (none at all included) ends the wait and changes nothing.
+    // The read stays unfinished then: Set asks for a Get.
     if (reply.PayloadLength() < kDvbtBlockSize) {
+        Missed();
+        EndRead();
         step.refresh = PageStep::kRefreshNone;
         return step;
     }
+    EndRead();
     // The DVB-T modulator says in its reply whether it carries the DVB-T2 block; once it did, the page stays
     // so.
     if (m_variant.layout == DvbtLayout::kDvbt && reply.B() == kT2Marker)

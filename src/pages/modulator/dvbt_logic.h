@@ -54,12 +54,9 @@ public:
     // The page has no selector.
     PageStep Get(std::optional<int> selection) override;
     PageStep Set(const FormInputs& inputs, std::optional<int> selection) override;
-    PageStep HandleReply(const ReplyView& reply) override;
     // A read reply the page does not take (only whole blocks are) ends the read unfinished: Set then
     // asks for a Get.
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) && Usable(reply);
-    }
+    PageStep HandleReply(const ReplyView& reply) override;
 
 private:
     bool Usable(const ReplyView& reply) const;

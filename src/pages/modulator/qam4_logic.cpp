@@ -183,7 +183,7 @@ PageStep Qam4Logic::Get(std::optional<int>) {
     std::vector<uint8_t> payload;
     if (m_variant.layout == Qam4Layout::kModules)
         payload.assign(8, 0);
-    return Request(0x33, std::move(payload), PageStep::Wait::kBeginShort);
+    return ReadRequest(0x33, std::move(payload), PageStep::Wait::kBeginShort);
 }
 
 bool Qam4Logic::CollectForm(const FormInputs& inputs, PageStep* refused) {
@@ -296,12 +296,18 @@ PageStep Qam4Logic::HandleReply(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    m_await.Clear();
-    if (reply.Command() == 0x34)
+    if (reply.Command() == 0x34) {
+        Clear();
         return PageStep::End(PageStep::kRefreshNone);
+    }
     m_replied = true;
+    // A reply the page cannot take (short, a module count it has no table for) ends the read unfinished:
+    // Set then asks for a Get.
+    if (!Usable(reply))
+        Missed();
+    EndRead();
     PageStep step = PageStep::End();
     step.sendVersion = true;
     if (m_variant.layout == Qam4Layout::kModules) {

@@ -70,12 +70,9 @@ public:
     // switched) when a field is refused.
     bool SelectModule(int module, const FormInputs& inputs, PageStep* step);
     PageStep Poll() const override { return PageStep::Poll(0x40); }
-    PageStep HandleReply(const ReplyView& reply) override;
     // A 0x33 reply the page cannot take (short, a module count it has no table for) ends the read
     // unfinished: Set then asks for a Get.
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) && !(reply.Command() == 0x33 && !Usable(reply));
-    }
+    PageStep HandleReply(const ReplyView& reply) override;
     // The modules variant before any 0x33 reply: Set says the device is offline.
     bool NoReplyYet() const;
 

@@ -93,7 +93,7 @@ QamRecordLogic::QamRecordLogic(const FieldTable& table, int size, int mirrorPort
       m_idsShown(idsFrom == 0) {}
 
 PageStep QamRecordLogic::Get(std::optional<int>) {
-    return Request(kCmdModulatorGet, {});
+    return ReadRequest(kCmdModulatorGet, {});
 }
 
 PageStep QamRecordLogic::Set(const FormInputs& inputs, std::optional<int>) {
@@ -121,14 +121,20 @@ bool QamRecordLogic::Usable(const ReplyView& reply) const {
 }
 
 PageStep QamRecordLogic::HandleReply(const ReplyView& reply) {
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
     const int length = reply.PayloadLength();
     const int size = int(m_block.Size());
-    m_await.Clear();
+    if (reply.Command() != kCmdModulatorGet) {
+        Clear();
+        return PageStep::End(PageStep::kRefreshNone);
+    }
     // An empty reply, or a record cut short of what the page reads, ends the wait and takes nothing; the
-    // read stays unfinished (Answers), so Set asks for a Get.
-    if (reply.Command() == kCmdModulatorGet && Usable(reply)) {
+    // read stays unfinished, so Set asks for a Get.
+    if (!Usable(reply))
+        Missed();
+    EndRead();
+    if (Usable(reply)) {
         // The whole record, or the record without its identifiers (then only that first part is taken).
         const bool whole = length >= size;
         m_block.Load(reply.Reader().Sub(0, size_t(whole ? size : m_idsFrom)));

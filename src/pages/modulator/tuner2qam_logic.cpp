@@ -67,7 +67,7 @@ bool ReadTuner2QamStatus(const std::vector<uint8_t>& payload, Tuner2QamStatus* s
 }
 
 PageStep Tuner2QamLogic::Get(std::optional<int>) {
-    return Request(kGet, {kBlockKind});
+    return ReadRequest(kGet, {kBlockKind});
 }
 
 PageStep Tuner2QamLogic::Set(const FormInputs& inputs, std::optional<int>) {
@@ -83,12 +83,6 @@ PageStep Tuner2QamLogic::Poll() const {
     return PageStep::Poll(kStatus);
 }
 
-bool Tuner2QamLogic::Usable(const ReplyView& reply) const {
-    const ByteReader r = reply.Reader();
-    uint8_t kind = 0;
-    return reply.Command() != kGet || (r.U8(0, &kind) && kind == kBlockKind && r.Has(1, kTunerAreaSize));
-}
-
 PageStep Tuner2QamLogic::HandleReply(const ReplyView& reply) {
     if (reply.Command() == kStatus) {
         // Shown whenever it comes; a reply too short for what it shows changes nothing.
@@ -98,17 +92,21 @@ PageStep Tuner2QamLogic::HandleReply(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
-    if (!Awaits(reply))
+    if (Take(reply) != Answer::kAwaited)
         return {};
-    m_await.Clear();
-    if (reply.Command() == kSet)
+    if (reply.Command() == kSet) {
+        Clear();
         return PageStep::End(PageStep::kRefreshNone);
+    }
     // The blocks come only whole, and only of the kind the page asked for; the wait ends and the version
     // is asked for in every case.
     const ByteReader r = reply.Reader();
     uint8_t kind = 0;
     if (r.U8(0, &kind) && kind == kBlockKind && r.Has(1, kTunerAreaSize))
         m_area.Load(r.Sub(1, kTunerAreaSize));
+    else
+        Missed();  // the read stays unfinished: Set asks for a Get
+    EndRead();
     PageStep step = PageStep::End();
     step.sendVersion = true;
     return step;
