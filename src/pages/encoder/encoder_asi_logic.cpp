@@ -152,42 +152,53 @@ void EncoderAsiLogic::PutNode(std::vector<ProgramTreeNode>& nodes, ProgramTreeNo
         nodes.push_back(std::move(node));
 }
 
-PageStep EncoderAsiLogic::Start(uint8_t command, std::vector<uint8_t> payload) {
+PageStep EncoderAsiLogic::Start(uint8_t command, std::vector<uint8_t> payload, int name) {
     // Every sequence starts from the first program, whatever the last one left behind.
     m_counter = 1;
     m_total = 1;
     m_inputId = 1;
-    // The output list's replies name the program asked for (the first one here).
-    m_await.Expect(command, command == kCmdAsiOutputProgram ? m_counter : AwaitedCommand::kNoName);
-    return PageStep::Request(command, std::move(payload), PageStep::Wait::kBeginShort);
+    return Request(command, std::move(payload), PageStep::Wait::kBeginShort, name);
+}
+
+int EncoderAsiLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t index = 0;
+    switch (reply.Command()) {
+        case kCmdAsiInputProgram:
+        case kCmdAsiOutputProgram:
+        case kCmdAsiSelect:
+        case kCmdAsiRemove:
+        case kCmdAsiEdit:
+            return reply.U8(1, &index) ? index : kNoName;
+        default:
+            return kNoName;
+    }
 }
 
 PageStep EncoderAsiLogic::EndSequence(unsigned refresh) {
     m_counter = 1;
     m_total = 1;
     m_inputId = 1;
-    m_await.Clear();
-    m_pending = 0;
+    Clear();
     return PageStep::End(refresh);
 }
 
 PageStep EncoderAsiLogic::Next(uint8_t command) {
-    m_await.Expect(command, m_counter);
-    PageStep step = PageStep::Request(command, {m_inputId, uint8_t(m_counter)}, PageStep::Wait::kNone);
+    PageStep step = Request(command, {m_inputId, uint8_t(m_counter)}, PageStep::Wait::kNone, m_counter);
     step.checkOnline = false;
     return step;
 }
 
 PageStep EncoderAsiLogic::InputAnalyze() {
     m_input.clear();
-    PageStep step = Start(kCmdAsiAnalyze, {1, 1});
+    PageStep step = Start(kCmdAsiAnalyze, {1, 1}, kNoName);
     step.refresh = kRefreshInput;
     return step;
 }
 
 PageStep EncoderAsiLogic::RefreshOut() {
     m_output.clear();
-    PageStep step = Start(kCmdAsiOutputProgram, {1, 1});
+    // The output list's replies name the program asked for (the first one here).
+    PageStep step = Start(kCmdAsiOutputProgram, {1, 1}, 1);
     step.refresh = kRefreshOutput;
     return step;
 }
@@ -197,17 +208,13 @@ PageStep EncoderAsiLogic::Select(int index) {
         return {};
     if (FindNode(m_output, index) >= 0)
         return PageStep::Message("The program has already been selected!");
-    PageStep step = Start(kCmdAsiSelect, {1, uint8_t(index)});
-    m_pending = index;
-    return step;
+    return Start(kCmdAsiSelect, {1, uint8_t(index)}, index);
 }
 
 PageStep EncoderAsiLogic::Remove(int index) {
     if (index < 1 || index > kAsiPrograms || FindNode(m_output, index) < 0)
         return {};
-    PageStep step = Start(kCmdAsiRemove, {1, uint8_t(index)});
-    m_pending = index;
-    return step;
+    return Start(kCmdAsiRemove, {1, uint8_t(index)}, index);
 }
 
 bool EncoderAsiLogic::BeginEdit(int index, EditProgramFields* f) {
@@ -240,7 +247,7 @@ bool EncoderAsiLogic::BeginEdit(int index, EditProgramFields* f) {
 
 PageStep EncoderAsiLogic::CommitEdit(const EditProgramFields& f) {
     const int index = m_editIndex;
-    if (index < 1 || index > kAsiPrograms || m_await.Waiting())
+    if (index < 1 || index > kAsiPrograms || Waiting())
         return {};
     ProgramRecord& w = m_editing;
     uint32_t sid = 0, pmt = 0, pcr = 0;
@@ -265,15 +272,16 @@ PageStep EncoderAsiLogic::CommitEdit(const EditProgramFields& f) {
                                          : uint16_t(0));
     std::vector<uint8_t> payload = {1, uint8_t(index)};
     payload.insert(payload.end(), w.bytes.begin(), w.bytes.end());
-    PageStep step = Start(kCmdAsiEdit, std::move(payload));
+    PageStep step = Start(kCmdAsiEdit, std::move(payload), index);
     m_working = w;
-    m_pending = index;
     return step;
 }
 
 PageStep EncoderAsiLogic::HandleReply(const ReplyView& reply) {
-    if (!m_await.InTime(reply))
-        return {};  // another command, or a reply after its wait ended (see TakeLate)
+    // Another command, or a reply naming another program than the one asked for (a copy, or an earlier
+    // sequence's come late): nothing changes.
+    if (Take(reply) != Answer::kAwaited)
+        return {};
     switch (reply.Command()) {
         case kCmdAsiAnalyze:
             return OnAnalyze(reply);
@@ -292,15 +300,13 @@ PageStep EncoderAsiLogic::HandleReply(const ReplyView& reply) {
         return {};
     switch (reply.Command()) {
         case kCmdAsiSelect:
-            if (!r.Has(2, kRecordSize) || index != m_pending)
+            if (!r.Has(2, kRecordSize))
                 return EndSequence(PageStep::kRefreshNone);
             r.Bytes(2, kRecordSize, m_slots[index].Data());
             m_slots[index].SetInOutput(1);
             PutNode(m_output, AsiProgramNode(m_slots[index], index, false));
             return EndSequence(kRefreshOutput);
         case kCmdAsiRemove: {
-            if (index != m_pending)
-                return EndSequence(PageStep::kRefreshNone);
             const int at = FindNode(m_output, index);
             if (at >= 0)
                 m_output.erase(m_output.begin() + at);
@@ -308,8 +314,6 @@ PageStep EncoderAsiLogic::HandleReply(const ReplyView& reply) {
             return EndSequence(kRefreshOutput);
         }
         case kCmdAsiEdit: {
-            if (index != m_pending)
-                return EndSequence(PageStep::kRefreshNone);
             m_slots[index] = m_working;
             const int at = FindNode(m_output, index);
             if (at >= 0)
@@ -331,8 +335,7 @@ PageStep EncoderAsiLogic::OnAnalyze(const ReplyView& reply) {
     m_total = total;
     if (flags == kNoAsiInput)
         return EndSequence(kRefreshInput).WithMessage("Don't Support ASI-IN !");
-    m_await.Expect(kCmdAsiCaList);
-    PageStep step = PageStep::Request(kCmdAsiCaList, {m_inputId}, PageStep::Wait::kNone);
+    PageStep step = Request(kCmdAsiCaList, {m_inputId}, PageStep::Wait::kNone);
     step.checkOnline = false;
     return step;
 }
@@ -364,9 +367,9 @@ PageStep EncoderAsiLogic::OnCaList(const ReplyView& reply) {
 PageStep EncoderAsiLogic::OnProgram(const ReplyView& reply, bool input) {
     const ByteReader r = reply.Reader();
     // The program asked for, or an empty reply that only tells the total (it names nothing, so it is the
-    // answer to the request under way); a reply naming another program is a copy or a stray.
+    // answer to the request under way).
     uint8_t index = 0;
-    if (r.Size() > 0 && (!r.U8(1, &index) || index != m_await.AwaitedName()))
+    if (r.Size() > 0 && !r.U8(1, &index))
         return {};
     m_counter += 1;
     m_total = reply.C();

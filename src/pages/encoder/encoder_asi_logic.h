@@ -38,7 +38,7 @@ std::string AsiDialogEntry(uint8_t streamType);
 ProgramTreeNode AsiProgramNode(const ProgramRecord& record, int index, bool inputTree);
 ProgramTreeNode AsiEditedProgramNode(const ProgramRecord& record, int index);
 
-class EncoderAsiLogic : public IPageReplies {
+class EncoderAsiLogic : public AwaitedReplies {
 public:
     enum : unsigned {
         kRefreshInput = PageStep::kRefreshPageBits,
@@ -60,17 +60,15 @@ public:
     // Fills the edit dialog's fields for the selected output program; false when there is none.
     bool BeginEdit(int index, EditProgramFields* fields);
     PageStep CommitEdit(const EditProgramFields& fields);
+    // A late reply is handled as it would have been in time: the sequence keeps its state when the wait
+    // runs out, and goes on with its next request and a wait.
     PageStep HandleReply(const ReplyView& reply) override;
-    // The wait ran out: the reply it waited for, should it still come, is late. The sequence keeps its
-    // state. A late reply (TakeLate, then HandleReply) is handled as it would have been in time: the
-    // sequence goes on with its next request and a wait (the page base carries ReplyStep).
-    void WaitEnded() override { m_await.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
-    void LateHandled() override { m_await.Clear(); }
-    bool Waiting() const { return m_await.Waiting(); }
+    // A program reply names its program index (an empty one, telling only the total, names none), as do
+    // the replies to select, remove and edit.
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
-    PageStep Start(uint8_t command, std::vector<uint8_t> payload);
+    PageStep Start(uint8_t command, std::vector<uint8_t> payload, int name);
     PageStep EndSequence(unsigned refresh);
     PageStep Next(uint8_t command);
     void PutNode(std::vector<ProgramTreeNode>& nodes, ProgramTreeNode node);
@@ -86,8 +84,6 @@ private:
     int m_counter = 1;
     int m_total = 1;
     uint8_t m_inputId = 1;
-    AwaitedCommand m_await;
-    int m_pending = 0;  // the program index a select, remove or edit waits for
     // The record and program index the edit dialog shows; they become the working copy when it is sent.
     ProgramRecord m_editing;
     int m_editIndex = 0;

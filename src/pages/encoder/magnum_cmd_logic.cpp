@@ -21,14 +21,14 @@ PageStep MagnumCmdLogic::Get(int pair, int pairs) {
     if (m_logVariant) {
         m_log.clear();
         m_segment = 0;
-        m_await.Expect(kCmdMagnumLog);
-        return PageStep::Request(kCmdMagnumLog, {0}, PageStep::Wait::kNone);
+        return Request(kCmdMagnumLog, {0}, PageStep::Wait::kNone, 0);
     }
     if (pair < 0 || pair >= pairs)
         return PageStep::Message("Please select Channel !");
-    m_await.Expect(kCmdScriptRead);
-    m_read.Begin();
-    return m_script.Read(pair, PageStep::Wait::kBegin);
+    // The edit shows a pair's script only after a read reached its last packet: a Set after a read that
+    // stopped part-way would put the text shown before over the device's script.
+    const PageStep step = m_script.Read(pair, PageStep::Wait::kBegin);
+    return ReadRequest(kCmdScriptRead, step.payload, step.wait, m_script.AskedName());
 }
 
 PageStep MagnumCmdLogic::Set(int pair, int pairs, const std::string& text) {
@@ -36,7 +36,7 @@ PageStep MagnumCmdLogic::Set(int pair, int pairs, const std::string& text) {
         return {};
     if (pair < 0 || pair >= pairs)
         return PageStep::Message("Please select Channel !");
-    if (!m_read.MayWrite())
+    if (!Read().MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     if (text.size() >= size_t(kMagnumCmdMaxText)) {
         char message[64];
@@ -46,7 +46,7 @@ PageStep MagnumCmdLogic::Set(int pair, int pairs, const std::string& text) {
     std::string message;
     if (!m_script.SetText(text, &message))
         return PageStep::Message(message);
-    m_await.Expect(kCmdScriptWrite);
+    Expect(kCmdScriptWrite);
     // The write runs under a wait like every chain: it ends with the last packet or a time-out.
     return m_script.Write(pair, PageStep::Wait::kBegin);
 }
@@ -57,31 +57,42 @@ PageStep MagnumCmdLogic::Reset(int pair, int pairs) {
     if (pair < 0 || pair >= pairs)
         return PageStep::Message("Please select Channel !");
     m_script.Stop();
-    m_await.Expect(kCmdReset);
-    return PageStep::Request(kCmdReset, {0, 0, uint8_t(pair), 1}, PageStep::Wait::kBegin);
+    return Request(kCmdReset, {0, 0, uint8_t(pair), 1}, PageStep::Wait::kBegin);
 }
 
 void MagnumCmdLogic::WaitEnded() {
     // The script exchange stays where it was: a late packet of it is still taken.
-    if (m_await.Awaited() != kCmdMagnumLog)
-        m_await.Ended();
+    if (Await().Awaited() != kCmdMagnumLog)
+        AwaitedReplies::WaitEnded();
 }
 
 void MagnumCmdLogic::Refused() {
     // Only the read's first request can be refused (the later ones go out without the online test).
-    if (m_await.Awaited() == kCmdScriptRead && m_script.Lines().empty())
-        m_read.Refused();
-    m_await.Clear();
+    AwaitedReplies::Refused();
     m_script.Stop();
 }
 
 void MagnumCmdLogic::LateHandled() {
-    m_await.LateHandled();
+    AwaitedReplies::LateHandled();
     m_script.Stop();
 }
 
+int MagnumCmdLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t segment = 0;
+    switch (reply.Command()) {
+        case kCmdScriptRead:
+            return m_script.ReadReplyName(reply);
+        case kCmdMagnumLog:
+            return reply.U8(0, &segment) ? segment : kNoName;
+        default:
+            return kNoName;
+    }
+}
+
 PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
-    if (!m_await.InTime(reply))
+    // A reply naming another packet or segment than the one asked for (a copy, or an earlier chain's come
+    // late) changes nothing.
+    if (Take(reply) != Answer::kAwaited)
         return {};
     bool done = false;
     switch (reply.Command()) {
@@ -89,25 +100,32 @@ PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
             return HandleLog(reply);
         case kCmdScriptRead: {
             PageStep step = m_script.OnReadReply(reply, &done);
-            if (!done) {
-                // A count no store holds ends the read unfinished.
-                if (!step.HasRequest() && step.wait == PageStep::Wait::kEnd)
-                    m_await.Clear();
+            if (step.HasRequest()) {
+                Expect(kCmdScriptRead, m_script.AskedName());
                 return step;
             }
-            m_await.Clear();
-            m_read.Complete();
+            if (!done) {
+                // A count no store holds ends the read unfinished.
+                if (step.wait == PageStep::Wait::kEnd) {
+                    Missed();
+                    EndRead();
+                }
+                return step;
+            }
+            EndRead();
             return PageStep::End(kRefreshText);
         }
         case kCmdScriptWrite: {
             PageStep step = m_script.OnWriteReply(&done);
+            if (step.HasRequest())
+                Expect(kCmdScriptWrite);
             if (!done)
                 return step;
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         }
         case kCmdReset:
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         default:
             return {};
@@ -118,7 +136,7 @@ PageStep MagnumCmdLogic::HandleLog(const ReplyView& reply) {
     uint8_t segment = 0, count = 0;
     uint16_t length = 0;
     if (!reply.U8(0, &segment) || !reply.U8(1, &count) || !reply.U16BE(2, &length) ||
-        !reply.Has(int(kLogTextAt), length) || segment != m_segment)
+        !reply.Has(int(kLogTextAt), length))
         return {};
     const ByteReader r = reply.Reader();
     // The log keeps at most 6144 bytes: a longer one is cut there and the chain ends.
@@ -127,11 +145,11 @@ PageStep MagnumCmdLogic::HandleLog(const ReplyView& reply) {
     m_log.append(reinterpret_cast<const char*>(r.Data() + kLogTextAt), taken);
     if (segment + 1 < count && taken == length && m_log.size() < kMagnumLogBytes) {
         m_segment = segment + 1;
-        PageStep step = PageStep::Request(kCmdMagnumLog, {uint8_t(m_segment)}, PageStep::Wait::kNone);
+        PageStep step = Request(kCmdMagnumLog, {uint8_t(m_segment)}, PageStep::Wait::kNone, m_segment);
         step.checkOnline = false;
         return step;
     }
-    m_await.Clear();
+    Clear();
     m_logShown += m_log;
     m_log.clear();
     PageStep step;

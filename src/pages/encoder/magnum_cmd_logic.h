@@ -20,7 +20,7 @@ constexpr int kMagnumCmdMaxText = 21600;
 constexpr size_t kMagnumLogBytes = 6144;
 constexpr uint8_t kCmdMagnumLog = 0x08;
 
-class MagnumCmdLogic : public IPageReplies {
+class MagnumCmdLogic : public AwaitedReplies {
 public:
     enum : unsigned {
         kRefreshText = PageStep::kRefreshPageBits,      // the script's text replaces the edit's
@@ -40,24 +40,19 @@ public:
     PageStep Set(int pair, int pairs, const std::string& text);
     PageStep Reset(int pair, int pairs);
     PageStep HandleReply(const ReplyView& reply) override;
-    // The wait ran out: the reply it waited for, should it still come, is late and still taken (ReplyStep).
-    // The log runs without a wait and is not touched.
+    // A script packet is named by its pair and first line, a log segment by its number.
+    int ReplyName(const ReplyView& reply) const override;
+    // The log runs without a wait: the end of a wait does not touch it.
     void WaitEnded() override;
-    // A request was refused: nothing went out, nothing can come late.
-    void Refused();
-    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    // A refused request, or a late reply that ended its chain, also stops the script exchange.
+    void Refused() override;
     void LateHandled() override;
-    bool Waiting() const { return m_await.Waiting(); }
 
 private:
     PageStep HandleLog(const ReplyView& reply);
 
     bool m_logVariant;
     ScriptExchange m_script{kMagnumCmdLines, true};
-    AwaitedCommand m_await;
-    // The edit shows a pair's script only after a read reached its last packet: a Set after a read that
-    // stopped part-way would put the text shown before over the device's script.
-    ReadState m_read;
     int m_segment = 0;
     std::string m_log;
     std::string m_logShown;

@@ -41,8 +41,6 @@ public:
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return m_logic.get(); }
-    // Refused leaves nothing late, as the base would, and also tells a read that never went out.
-    void OnStepRefused(const PageStep&) override { m_logic->Refused(); }
 
 private:
     std::string TextBytes() const;

@@ -196,41 +196,36 @@ PageStep MagnumLogic::Get(int pair) {
     if (pair < 0 || pair >= Blocks())
         return PageStep::Message("Please select Channel !");
     m_script.Stop();
-    m_await.Expect(kCmdMagnumGet, pair);
-    m_read.Begin();
-    m_readStarting = true;
-    return PageStep::Request(kCmdMagnumGet, {0, 0, uint8_t(pair), 0}, PageStep::Wait::kBeginShort);
+    return ReadRequest(kCmdMagnumGet, {0, 0, uint8_t(pair), 0}, PageStep::Wait::kBeginShort, pair);
 }
 
 PageStep MagnumLogic::Set(const std::vector<std::optional<FieldInput>>& inputs, const MagnumChecks& checks) {
     // Blocks of a read that stopped part-way were never read: writing them would put old or empty
     // settings over the device's.
-    if (!m_read.MayWrite())
+    if (!MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     PageStep refused;
     if (!Store(inputs, checks, &refused))
         return refused;
     m_script.Stop();
-    m_await.Expect(kCmdMagnumSet, 0);
     std::vector<uint8_t> payload = {0, 0, 0};
     const std::vector<uint8_t> block = BlockBytes(0);
     payload.insert(payload.end(), block.begin(), block.end());
-    return PageStep::Request(kCmdMagnumSet, std::move(payload), PageStep::Wait::kBeginShort);
+    return Request(kCmdMagnumSet, std::move(payload), PageStep::Wait::kBeginShort, 0);
 }
 
 PageStep MagnumLogic::Reset(int pair, const std::vector<std::optional<FieldInput>>& inputs,
                             const MagnumChecks& checks) {
-    if (!m_read.MayWrite())
+    if (!MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     PageStep refused;
     if (!Store(inputs, checks, &refused))
         return refused;
     m_script.Stop();
-    m_await.Expect(kCmdMagnumReset);
     std::vector<uint8_t> payload = {0, 0, uint8_t(std::max(pair, 0)), 0};
     const std::vector<uint8_t> block = BlockBytes(0);
     payload.insert(payload.end(), block.begin(), block.end());
-    return PageStep::Request(kCmdMagnumReset, std::move(payload), PageStep::Wait::kBeginShort);
+    return Request(kCmdMagnumReset, std::move(payload), PageStep::Wait::kBeginShort);
 }
 
 bool MagnumLogic::SelectChannel(int channel, const std::vector<std::optional<FieldInput>>& inputs,
@@ -246,40 +241,49 @@ bool MagnumLogic::SelectChannel(int channel, const std::vector<std::optional<Fie
 PageStep MagnumLogic::ReadScript(int pair) {
     if (pair < 0 || pair >= Blocks())
         return PageStep::Message("Please select Channel !");
-    m_await.Expect(kCmdScriptRead);
-    return m_script.Read(pair, PageStep::Wait::kBeginShort);
+    PageStep step = m_script.Read(pair, PageStep::Wait::kBeginShort);
+    Expect(kCmdScriptRead, m_script.AskedName());
+    return step;
 }
 
 PageStep MagnumLogic::WriteScript(const std::string& text) {
     std::string message;
     if (!m_script.SetText(text, &message))
         return PageStep::Message(message);
-    m_await.Expect(kCmdScriptWrite);
+    Expect(kCmdScriptWrite);
     return m_script.Write(m_script.Pair(), PageStep::Wait::kBeginShort);
-}
-
-void MagnumLogic::WaitEnded() {
-    // The script exchange stays where it was: a late packet of it is still taken.
-    m_await.Ended();
 }
 
 void MagnumLogic::Refused() {
     // Only a read that never went out leaves the page as it was; a later block of it that could not be
     // sent stops the read part-way.
-    if (m_readStarting)
-        m_read.Refused();
-    m_readStarting = false;
-    m_await.Clear();
+    AwaitedReplies::Refused();
     m_script.Stop();
 }
 
 void MagnumLogic::LateHandled() {
-    m_await.LateHandled();
+    AwaitedReplies::LateHandled();
     m_script.Stop();
 }
 
+int MagnumLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t block = 0;
+    switch (reply.Command()) {
+        case kCmdMagnumGet:
+        case kCmdMagnumSet:
+            // A block no record holds names nothing the page reads or writes.
+            return reply.U8(kBlockByte, &block) && block < Blocks() ? block : kNoName;
+        case kCmdScriptRead:
+            return m_script.ReadReplyName(reply);
+        default:
+            return kNoName;
+    }
+}
+
 PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
-    if (!m_await.InTime(reply))
+    // A reply naming another block or packet than the one asked for (a copy, or an earlier chain's come
+    // late) changes nothing.
+    if (Take(reply) != Answer::kAwaited)
         return {};
     switch (reply.Command()) {
         case kCmdMagnumGet:
@@ -287,22 +291,28 @@ PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
         case kCmdMagnumSet:
             return HandleSet(reply);
         case kCmdMagnumReset:
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         case kCmdScriptRead: {
             bool done = false;
             PageStep step = m_script.OnReadReply(reply, &done);
+            if (step.HasRequest())
+                Expect(kCmdScriptRead, m_script.AskedName());
+            else if (step.wait == PageStep::Wait::kEnd)
+                Clear();
             if (!done)
                 return step;
-            m_await.Clear();
+            Clear();
             return PageStep::End(kRefreshScript);
         }
         case kCmdScriptWrite: {
             bool done = false;
             PageStep step = m_script.OnWriteReply(&done);
+            if (step.HasRequest())
+                Expect(kCmdScriptWrite);
             if (!done)
                 return step;
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         }
         default:
@@ -311,18 +321,17 @@ PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
 }
 
 PageStep MagnumLogic::HandleGet(const ReplyView& reply) {
-    uint8_t block = 0;
-    if (!reply.U8(kBlockByte, &block) || !reply.Has(int(kBlockAt), kMagnumBlockSize))
+    uint8_t named = 0;
+    if (!reply.U8(kBlockByte, &named))
         return {};  // too short: the wait runs on
-    if (block >= Blocks()) {
+    const int block = ReplyName(reply);
+    if (block == kNoName) {
         // No record holds that block: the read ends unfinished.
-        m_await.Clear();
-        m_readStarting = false;
+        EndRead();
         return PageStep::End();
     }
-    if (block != m_await.AwaitedName())
-        return {};  // a copy of a block taken, or a stray
-    m_readStarting = false;
+    if (!reply.Has(int(kBlockAt), kMagnumBlockSize))
+        return {};  // too short: the wait runs on
     m_loaded |= 1u << block;
     const ByteReader r = reply.Reader();
     for (int k = 0; k < 2; ++k)
@@ -331,38 +340,36 @@ PageStep MagnumLogic::HandleGet(const ReplyView& reply) {
     // The channel shown takes its record as it arrives: a read that stops later still shows what came.
     const unsigned refresh = m_channel / 2 == block ? PageStep::kRefreshAll : PageStep::kRefreshNone;
     if (block + 1 < Blocks()) {
-        m_await.Expect(kCmdMagnumGet, block + 1);
         PageStep step =
-            PageStep::Request(kCmdMagnumGet, {0, 0, uint8_t(block + 1), 0}, PageStep::Wait::kNone);
+            Request(kCmdMagnumGet, {0, 0, uint8_t(block + 1), 0}, PageStep::Wait::kNone, block + 1);
         step.checkOnline = false;
         step.refresh = refresh;
         return step;
     }
-    m_await.Clear();
     // Set writes every block from the first: a read that began at a later pair completes only once the
     // blocks before it were read too.
-    if (m_loaded == (1u << Blocks()) - 1)
-        m_read.Complete();
+    if (m_loaded != (1u << Blocks()) - 1)
+        Missed();
+    EndRead();
     PageStep step = PageStep::End();
     step.sendVersion = true;
     return step;
 }
 
 PageStep MagnumLogic::HandleSet(const ReplyView& reply) {
-    uint8_t block = 0;
-    if (!reply.U8(kBlockByte, &block) || block != m_await.AwaitedName())
+    const int block = ReplyName(reply);
+    if (block == kNoName)
         return {};
     if (block + 1 < Blocks()) {
-        m_await.Expect(kCmdMagnumSet, block + 1);
         std::vector<uint8_t> payload = {0, 0, uint8_t(block + 1)};
         const std::vector<uint8_t> bytes = BlockBytes(block + 1);
         payload.insert(payload.end(), bytes.begin(), bytes.end());
-        PageStep step = PageStep::Request(kCmdMagnumSet, std::move(payload), PageStep::Wait::kNone);
+        PageStep step = Request(kCmdMagnumSet, std::move(payload), PageStep::Wait::kNone, block + 1);
         step.checkOnline = false;
         return step;
     }
     // The wait ends with the last block written, not the first.
-    m_await.Clear();
+    Clear();
     return PageStep::End(PageStep::kRefreshNone);
 }
 

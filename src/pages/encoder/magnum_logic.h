@@ -49,7 +49,7 @@ struct MagnumChecks {
     }
 };
 
-class MagnumLogic : public IPageReplies {
+class MagnumLogic : public AwaitedReplies {
 public:
     enum : unsigned { kRefreshScript = PageStep::kRefreshPageBits };
 
@@ -81,15 +81,13 @@ public:
     // The dialog's text after OK: the lines are checked and written.
     PageStep WriteScript(const std::string& text);
     PageStep HandleReply(const ReplyView& reply) override;
-    // The wait ran out: the reply it waited for, should it still come, is late and still taken (ReplyStep).
-    void WaitEnded() override;
-    // A request was refused: nothing went out, nothing can come late.
-    void Refused();
-    bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply); }
+    // A block read or written is named by its block number, a script packet by its pair and first line.
+    int ReplyName(const ReplyView& reply) const override;
+    // A refused request, or a late reply that ended its chain, also stops the script exchange.
+    void Refused() override;
     void LateHandled() override;
-    bool Waiting() const { return m_await.Waiting(); }
     // Set and Reset write the blocks back: not after a read that stopped part-way.
-    bool MayWrite() const { return m_read.MayWrite(); }
+    bool MayWrite() const { return Read().MayWrite(); }
 
 private:
     bool Store(const std::vector<std::optional<FieldInput>>& inputs, const MagnumChecks& checks,
@@ -101,10 +99,9 @@ private:
     MagnumVariant m_variant;
     std::array<ParamBlock, kMagnumChannels> m_records;
     int m_channel = 0;
-    AwaitedCommand m_await;  // a block read or written is named by its block number
-    ReadState m_read;
-    bool m_readStarting = false;  // the read's first request is the one awaited
-    unsigned m_loaded = 0;        // bit n: block n was read since the device was bound
+    // Set writes every block, a read reads from the pair selected on: bit n, block n was read since the
+    // device was bound.
+    unsigned m_loaded = 0;
     int m_failedField = -1;
     ScriptExchange m_script{kMagnumScriptLines, false};
 };

@@ -37,6 +37,14 @@ PageStep ScriptExchange::Read(int pair, PageStep::Wait wait) {
     return PageStep::Request(kCmdScriptRead, {0, 0, uint8_t(pair), 0}, wait);
 }
 
+int ScriptExchange::ReadReplyName(const ReplyView& reply) const {
+    uint8_t pair = 0, first = 0, count = 0;
+    if (!reply.U8(kPairByte, &pair) || !reply.U8(kFirstByte, &first) || pair >= kMagnumPairs ||
+        (reply.U8(kCountByte, &count) && count > m_maxLines))
+        return -1;
+    return pair << 8 | first;
+}
+
 PageStep ScriptExchange::OnReadReply(const ReplyView& reply, bool* done) {
     *done = false;
     if (m_state != State::kReading)
@@ -49,8 +57,6 @@ PageStep ScriptExchange::OnReadReply(const ReplyView& reply, bool* done) {
         m_state = State::kIdle;
         return PageStep::End(PageStep::kRefreshNone);
     }
-    if (pair != m_pair || first != m_next)
-        return {};  // a repeated or stray packet
     if (first >= count) {
         m_lines.resize(count);
         m_state = State::kIdle;

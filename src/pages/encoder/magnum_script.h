@@ -31,7 +31,13 @@ public:
 
     // The first read request of a pair's lines.
     PageStep Read(int pair, PageStep::Wait wait);
-    // A 0x62 reply. *done: the last line arrived (the caller shows the text and ends the wait).
+    // What a 0x62 reply names: its pair and first line (pair << 8 | first line); -1 when it names none (too
+    // short to, or a pair or count no store holds).
+    int ReadReplyName(const ReplyView& reply) const;
+    // The packet the read asks for next, named as its reply names it.
+    int AskedName() const { return m_pair << 8 | m_next; }
+    // A 0x62 reply naming the packet asked for (the caller took it: copies and strays never come here).
+    // *done: the last line arrived (the caller shows the text and ends the wait).
     PageStep OnReadReply(const ReplyView& reply, bool* done);
     // The stored lines as one text: each followed by "\r\n" (lines that keep their ends as they are).
     std::string Text() const;

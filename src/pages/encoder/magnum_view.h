@@ -55,8 +55,6 @@ protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return m_logic.get(); }
-    // Refused leaves nothing late, as the base would, and also tells a read that never went out.
-    void OnStepRefused(const PageStep&) override { m_logic->Refused(); }
 
 private:
     void ShowChannel();

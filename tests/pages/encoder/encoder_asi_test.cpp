@@ -314,9 +314,15 @@ TEST(EncoderAsiTest, EditReplyForAnotherProgramChangesNothing) {
     QTest::mouseClick(p.page.m_edit, Qt::LeftButton);
     auto sent = p.fx.TakeSentPacket();
     ASSERT_TRUE(sent);
-    p.fx.FeedReply(0x23, {1, 3});  // a reply for another program: the sequence ends, nothing changes
-    EXPECT_FALSE(p.page.IsBusy());
+    // A reply for another program is not the one awaited: nothing changes, and the page waits on for the
+    // program it edits, whose reply ends the sequence.
+    p.fx.FeedReply(0x23, {1, 3});
+    EXPECT_TRUE(p.page.IsBusy());
     EXPECT_EQ(Child(p.page.m_outputTree, "3 ")->childCount(), Child(p.page.m_outputTree, "1 ")->childCount());
+    EXPECT_FALSE(Child(p.page.m_outputTree, "3 ")->isExpanded());
+    p.fx.FeedReply(0x23, {1, 1});
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_TRUE(Child(p.page.m_outputTree, "1 ")->isExpanded());
     EXPECT_FALSE(Child(p.page.m_outputTree, "3 ")->isExpanded());
 }
 
