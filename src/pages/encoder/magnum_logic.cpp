@@ -327,6 +327,7 @@ PageStep MagnumLogic::HandleGet(const ReplyView& reply) {
     const int block = ReplyName(reply);
     if (block == kNoName) {
         // No record holds that block: the read ends unfinished.
+        Missed();
         EndRead();
         return PageStep::End();
     }

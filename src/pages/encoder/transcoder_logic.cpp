@@ -101,6 +101,8 @@ PageStep TranscoderLogic::HandleReply(const ReplyView& reply) {
     const int channel = ReplyName(reply);
     if (channel != kNoName)
         m_records[size_t(channel)].Load(reply.Reader().Sub(kRecordAt, kTranscoderRecordSize));
+    else
+        Missed();
     EndRead();
     return PageStep::End();
 }
