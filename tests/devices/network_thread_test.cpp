@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <thread>
 
 #include "device_simulator.h"
 #include "devices/device_events.h"
@@ -443,8 +445,10 @@ TEST_F(NetworkThreadTest, NoOtherPageReplyIsHandledWhileAHandlerIsInsideAModalBo
     EXPECT_EQ(events.Count("Device online"), 2);
 }
 
-// A device floods its shown page (a slow handler, as a busy page is) with replies and restarts: the page
-// gets every one of them, in order, and the devices that answer their heartbeats meanwhile stay online.
+// A device floods its shown page with replies and restarts while the GUI thread is held up (a page busy in
+// its handler): the heartbeat ticks meanwhile are answered and taken all the same, so the devices that
+// answer stay online; once the GUI thread runs again the page gets every reply, in order. Nothing here
+// depends on timing: each tick waits, with a generous bound, for its four heartbeat replies to be taken.
 TEST_F(NetworkThreadTest, AFloodOfPageRepliesNeverTakesOtherDevicesOffline) {
     int index = -1;
     DevicePtr flooding = AddDevice("flooding", 0x2101, &index);
@@ -466,16 +470,29 @@ TEST_F(NetworkThreadTest, AFloodOfPageRepliesNeverTakesOtherDevicesOffline) {
         else
             sim.SendPacket(index, 0x40, {uint8_t(i >> 8), uint8_t(i)});
     }
-    // Three silent heartbeats would take a device offline; the flood keeps the handler busy for longer.
+    // The GUI thread runs nothing now, so the page's replies wait for it, and the only datagrams the network
+    // thread is done with are the heartbeat replies. Three unanswered heartbeats would take a device
+    // offline: five ticks, each taken whole.
     for (int t = 0; t < 5; ++t) {
+        SCOPED_TRACE("tick " + std::to_string(t));
+        const uint64_t before = net->Stats().processed.load();
         net->Tick();
-        gui.RunFor(std::chrono::milliseconds(60));
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (net->Stats().processed.load() < before + 4 && std::chrono::steady_clock::now() < limit)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_GE(net->Stats().processed.load(), before + 4)
+            << "heartbeats " << net->Stats().heartbeats.load() << " datagrams "
+            << net->Stats().datagrams.load();
+        for (const DevicePtr& d : others)
+            EXPECT_EQ(d->status.load(), 3) << d->deviceName;
     }
+    EXPECT_TRUE(page.commands.empty());  // the GUI thread was held up throughout
+    ASSERT_TRUE(gui.RunUntil([&] { return int(page.commands.size() + page.timers.size()) == kFlood; },
+                             std::chrono::seconds(60)));
+    gui.RunPending();
     for (const DevicePtr& d : others)
         EXPECT_GT(d->status.load(), 0) << d->deviceName;
     EXPECT_EQ(events.Count("Device offline"), offlineBefore);
-    ASSERT_TRUE(gui.RunUntil([&] { return int(page.commands.size() + page.timers.size()) == kFlood; },
-                             std::chrono::seconds(20)));
     int expected = 0;
     for (size_t i = 0; i < page.payloads.size(); ++i) {
         if (expected % 3 == 2)
