@@ -8,6 +8,7 @@
 
 #include "page_fixture.h"
 #include "pages/ird/cam4_decrypt_view.h"
+#include "reply_chain.h"
 
 namespace nms {
 namespace cam4_decrypt_test {
@@ -185,7 +186,7 @@ TEST(Cam4DecryptTest, RepeatedProgramRepliesAndShortInputReplies) {
               "Please press 'Get' to read the device's settings before Set.");
 }
 
-enum class ReplyCase { kInTime, kLate, kMissing, kTwice };
+using test::ReplyCase;
 
 struct ReadRun {
     std::vector<std::vector<uint8_t>> requests;  // the program requests after the first
@@ -200,30 +201,18 @@ struct ReadRun {
 ReadRun RunRead(const std::vector<std::vector<uint8_t>>& replies, int at, ReplyCase how) {
     ReadRun run;
     DecryptPage p;
-    for (int i = 0; i < int(replies.size()); ++i) {
-        if (i == at && how == ReplyCase::kMissing) {
-            p.fx.FireTimer(&p.page, kWaitTimerId);
-            break;
-        }
-        if (i == at && how == ReplyCase::kLate)
-            p.fx.FireTimer(&p.page, kWaitTimerId);
-        p.fx.FeedReply(kCmdCamProgram, replies[size_t(i)], 0x83, 0);
-        if (i == at && how == ReplyCase::kLate && i + 1 < int(replies.size()))
-            run.lateWaits = p.page.IsBusy();
-        while (auto sent = p.fx.TakeSentPacket())
-            run.requests.push_back(sent->payload);
-        if (i == at && how == ReplyCase::kTwice) {
-            p.fx.FeedReply(kCmdCamProgram, replies[size_t(i)], 0x83, 0);
-            while (auto sent = p.fx.TakeSentPacket())
-                run.requests.push_back(sent->payload);
-        }
-    }
+    std::vector<test::ChainReply> chain;
+    for (const auto& reply : replies)
+        chain.push_back({kCmdCamProgram, reply, 0x83, 0});
+    const test::ChainPlay play = test::PlayChain(p.fx, p.page, chain, at, how);
+    for (const test::SentPacket& sent : play.sent)
+        run.requests.push_back(sent.payload);
+    run.lateWaits = play.lateWaits;
     run.rows = p.page.m_programs->topLevelItemCount();
-    QTest::mouseClick(p.page.m_send, Qt::LeftButton);
-    if (auto sent = p.fx.TakeSentPacket())
-        run.send = sent->payload;
-    else if (!p.fx.Prompt().shown.empty())
-        run.message = test::LastBox(p.fx.Prompt()).text;
+    const test::WriteOutcome send = test::PressWrite(p.fx, p.page.m_send);
+    if (send.sent)
+        run.send = send.sent->payload;
+    run.message = send.message;
     return run;
 }
 

@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 
 #include "page_fixture.h"
+#include "reply_chain.h"
 
 namespace nms {
 namespace cam_ird_view_test {
@@ -323,7 +324,7 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     EXPECT_EQ(p.fx.Prompt().shown.size(), shown + 1);
 }
 
-enum class ReplyCase { kInTime, kLate, kMissing, kTwice };
+using test::ReplyCase;
 
 struct ChainRun {
     std::vector<std::vector<uint8_t>> requests;  // command, then payload bytes (at most 3)
@@ -341,45 +342,20 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
     std::vector<uint8_t> config(kCamOutputConfigSize, 0);
     config[0] = 0x77, config[1] = 0x77;  // TS ID 7777
     config[6] = 0x10, config[7] = 0x27;  // 10.000 Mbit/s
-    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> replies = {
-        {kCmdCamIrdParse, {1, uint8_t(programs.size())}},
-        {kCmdCamIrdCat, {1, 0}},
-        {kCmdCamIrdConfig, config}};
+    std::vector<test::ChainReply> replies = {{kCmdCamIrdParse, {1, uint8_t(programs.size())}},
+                                             {kCmdCamIrdCat, {1, 0}},
+                                             {kCmdCamIrdConfig, config}};
     for (const auto& program : programs)
         replies.push_back({kCmdCamIrdProgram, program});
-    const auto take = [&] {
-        while (auto sent = p.fx.TakeSentPacket()) {
-            std::vector<uint8_t> r = {uint8_t(sent->command)};
-            r.insert(r.end(), sent->payload.begin(),
-                     sent->payload.begin() + std::min<size_t>(3, sent->payload.size()));
-            run.requests.push_back(r);
-        }
-    };
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
-    take();
-    for (int i = 0; i < int(replies.size()); ++i) {
-        if (i == at && how == ReplyCase::kMissing) {
-            p.fx.FireTimer(&p.page, kWaitTimerId);
-            break;
-        }
-        if (i == at && how == ReplyCase::kLate)
-            p.fx.FireTimer(&p.page, kWaitTimerId);
-        p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
-        if (i == at && how == ReplyCase::kLate && i + 1 < int(replies.size()))
-            run.lateWaits = p.page.IsBusy();
-        take();
-        if (i == at && how == ReplyCase::kTwice) {
-            p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
-            take();
-        }
-    }
+    const test::ChainPlay play = test::PlayChain(p.fx, p.page, replies, at, how);
+    run.requests = test::RequestHeads(play.sent, 3);
+    run.lateWaits = play.lateWaits;
     run.rows = p.page.m_programs->topLevelItemCount();
-    const size_t shown = p.fx.Prompt().shown.size();
-    QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
-    if (auto sent = p.fx.TakeSentPacket())
-        run.set = sent->payload;
-    else if (p.fx.Prompt().shown.size() > shown)
-        run.message = test::LastBox(p.fx.Prompt()).text;
+    const test::WriteOutcome set = test::PressWrite(p.fx, p.page.m_sendSelection);
+    if (set.sent)
+        run.set = set.sent->payload;
+    run.message = set.message;
     return run;
 }
 

@@ -14,6 +14,7 @@
 #include "page_fixture.h"
 #include "pages/ird/cam_mux_view.h"
 #include "pages/mux/edit_program_dlg.h"
+#include "reply_chain.h"
 
 namespace nms {
 namespace cam_mux_test {
@@ -103,7 +104,7 @@ TEST(CamMuxTest, ALateReplyCarriesTheChainOn) {
     EXPECT_FALSE(p.fx.TakeSentPacket());
 }
 
-enum class ReplyCase { kInTime, kLate, kMissing, kTwice };
+using test::ReplyCase;
 
 struct ChainRun {
     std::vector<std::vector<uint8_t>> requests;  // command, then payload bytes (at most 3)
@@ -123,49 +124,24 @@ ChainRun RunChain(const std::vector<std::vector<uint8_t>>& programs, int at, Rep
     config[0] = 0x77, config[1] = 0x77;  // TS ID 7777
     config[2] = 0x01, config[3] = 0x02;  // network ID 0201
     config[6] = 0x10, config[7] = 0x27;  // 10.000 Mbit/s
-    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> replies = {
-        {kCmdCamIrdParse, {1, uint8_t(programs.size())}},
-        {kCmdCamIrdCat, {1, 1, 0x0b, 0x00, 0xe1, 0x00}},
-        {kCmdCamMuxCat, {1, 1, 0, 0x30, 0x00}},
-        {kCmdCamIrdConfig, config}};
+    std::vector<test::ChainReply> replies = {{kCmdCamIrdParse, {1, uint8_t(programs.size())}},
+                                             {kCmdCamIrdCat, {1, 1, 0x0b, 0x00, 0xe1, 0x00}},
+                                             {kCmdCamMuxCat, {1, 1, 0, 0x30, 0x00}},
+                                             {kCmdCamIrdConfig, config}};
     for (const auto& program : programs)
         replies.push_back({kCmdCamIrdProgram, program});
-    const auto take = [&] {
-        while (auto sent = p.fx.TakeSentPacket()) {
-            std::vector<uint8_t> r = {uint8_t(sent->command)};
-            r.insert(r.end(), sent->payload.begin(),
-                     sent->payload.begin() + std::min<size_t>(3, sent->payload.size()));
-            run.requests.push_back(r);
-        }
-    };
     QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
-    take();
-    for (int i = 0; i < int(replies.size()); ++i) {
-        if (i == at && how == ReplyCase::kMissing) {
-            p.fx.FireTimer(&p.page, kWaitTimerId);
-            break;
-        }
-        if (i == at && how == ReplyCase::kLate)
-            p.fx.FireTimer(&p.page, kWaitTimerId);
-        p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
-        if (i == at && how == ReplyCase::kLate && i + 1 < int(replies.size()))
-            run.lateWaits = p.page.IsBusy();
-        take();
-        if (i == at && how == ReplyCase::kTwice) {
-            p.fx.FeedReply(replies[size_t(i)].first, replies[size_t(i)].second);
-            take();
-        }
-    }
+    const test::ChainPlay play = test::PlayChain(p.fx, p.page, replies, at, how);
+    run.requests = test::RequestHeads(play.sent, 3);
+    run.lateWaits = play.lateWaits;
     run.rows = p.page.m_programs->topLevelItemCount();
-    const size_t shown = p.fx.Prompt().shown.size();
-    QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
-    if (auto sent = p.fx.TakeSentPacket()) {
-        run.set = sent->payload;
+    const test::WriteOutcome set = test::PressWrite(p.fx, p.page.m_setConfig);
+    run.message = set.message;
+    if (set.sent) {
+        run.set = set.sent->payload;
         p.fx.FeedReply(kCmdCamMuxWriteConfig, {});
         if (auto ops = p.fx.TakeSentPacket())
             run.operations = ops->payload;
-    } else if (p.fx.Prompt().shown.size() > shown) {
-        run.message = test::LastBox(p.fx.Prompt()).text;
     }
     return run;
 }
