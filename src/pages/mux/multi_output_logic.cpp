@@ -49,7 +49,7 @@ void MultiOutputLogic::ResetTables() {
     m_fullRead = false;
     m_channel = 0;
     m_index = 0;
-    m_awaited.Clear();
+    Clear();
 }
 
 int MultiOutputLogic::ProgramCount(int channel) const {
@@ -74,19 +74,15 @@ bool MultiOutputLogic::Analysed(int channel) const {
 
 PageStep MultiOutputLogic::Ask(uint8_t command, std::vector<uint8_t> payload, int channel, int index,
                                PageStep::Wait wait, bool followUp) {
-    m_awaited.Expect(command, channel << 8 | (index & 0xFF));
     if (payload.size() > 1)
         m_secondByte = payload[1];
-    PageStep step;
-    step.command = command;
-    step.payload = std::move(payload);
-    step.wait = wait;
+    PageStep step = Request(command, std::move(payload), wait, channel << 8 | (index & 0xFF));
     step.checkOnline = !followUp;
     return step;
 }
 
 PageStep MultiOutputLogic::Finish(PageStep step) {
-    m_awaited.Clear();
+    Clear();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }
@@ -204,12 +200,27 @@ void MultiOutputLogic::AddOutputProgram(int channel, int index) {
     m_outputTree.ExpandChannel(root, pos);
 }
 
+int MultiOutputLogic::ReplyName(const ReplyView& r) const {
+    const ByteReader p = r.Reader();
+    switch (r.Command()) {
+        case kCmdIpAnalyse:
+            return p.Size() >= 1 ? p.U8Or(0) << 8 : kNoName;
+        case kCmdIpReadProgram:
+        case kCmdIpRoute:
+        case kCmdIpModify:
+            return p.Size() >= 2 ? p.U8Or(0) << 8 | p.U8Or(1) : kNoName;
+        default:
+            return kNoName;
+    }
+}
+
 PageStep MultiOutputLogic::HandleReply(const ReplyView& r) {
     if (r.Command() == kCmdIpStatus) {
         OnStatus(r);
         return {};
     }
-    if (!r.IsValid() || !m_awaited.InTime(r))
+    // Only the awaited reply: a reply naming another channel or program answers another request.
+    if (!r.IsValid() || Take(r) != Answer::kAwaited)
         return {};
     switch (r.Command()) {
         case kCmdIpAnalyse:
@@ -229,8 +240,7 @@ PageStep MultiOutputLogic::HandleReply(const ReplyView& r) {
 
 PageStep MultiOutputLogic::OnProgram(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    // The reply names its channel and program: another one's (a copy of the reply taken) is not used.
-    if (p.Size() < 3 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
+    if (p.Size() < 3)
         return {};
     const int channel = AskedChannel();
     Table& table = m_tables[size_t(channel)];
@@ -274,7 +284,7 @@ void MultiOutputLogic::ShowFullRead(int limit) {
 
 PageStep MultiOutputLogic::OnModify(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (p.Size() < 2 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
+    if (p.Size() < 2)
         return {};
     const SentEdit& sent = m_sentEdit;
     m_tables[size_t(sent.channel)].programs[size_t(sent.index)] = sent.record;

@@ -5,7 +5,8 @@
 //
 // Every request records what it expects (the command and the channel and program its reply names); a
 // reply for another command, channel or program or a short one changes nothing. A reply that arrives after
-// its wait ended is handled as in time (late_reply.h): its chain goes on.
+// its wait ended is handled as in time (late_reply.h): its chain goes on, unless it names another channel
+// or program than the one asked for since.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,10 @@ struct ProgramInfoEdit {
     int languageFlag = 0;
 };
 
-class MultiOutputLogic : public IPageReplies {
+class MultiOutputLogic : public AwaitedReplies {
 public:
     enum TreeId { kInputTree = 0, kOutputTree = 1 };
 
-    bool Waiting() const { return m_awaited.Waiting(); }
     ProgramTree& InputTree() { return m_inputTree; }
     ProgramTree& OutputTree() { return m_outputTree; }
     const ProgramTree& InputTree() const { return m_inputTree; }
@@ -53,11 +53,9 @@ public:
     bool Analysed(int channel) const;
     const MuxOutputSettings& Settings() const { return m_settings; }
 
-    // The wait ended without its reply: its reply, should it still come, is late and handled as in time
-    // (late_reply.h): a read chain goes on from there.
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& r) override { return m_awaited.TakeLate(r); }
-    void LateHandled() override { m_awaited.Clear(); }
+    // What a reply names: the channel it analysed, or the channel and program it read, routed or
+    // modified (channel << 8 | program); the settings and a reply too short name nothing.
+    int ReplyName(const ReplyView& reply) const override;
 
     // Remove: the selected output program leaves its output.
     virtual PageStep Remove(const TreePath& outputSelection) = 0;
@@ -99,8 +97,8 @@ protected:
     // A request whose reply names (channel, index): the awaited name.
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, int channel, int index, PageStep::Wait wait,
                  bool followUp = false);
-    int AskedChannel() const { return m_awaited.AwaitedName() >> 8; }
-    int AskedIndex() const { return m_awaited.AwaitedName() & 0xFF; }
+    int AskedChannel() const { return Await().AwaitedName() >> 8; }
+    int AskedIndex() const { return Await().AwaitedName() & 0xFF; }
     PageStep Finish(PageStep step = {});
     // The program read chain: of one analysed channel, or of every channel from first on.
     PageStep ReadChannel(int channel);
@@ -131,7 +129,6 @@ protected:
     std::vector<bool> m_analysed;
     std::vector<Table> m_tables;
     MuxOutputSettings m_settings;
-    AwaitedCommand m_awaited;
     // Edit: the record as the dialog left it, sent with 0x23.
     MultiOutputProgramRecord m_editBuffer;
     int m_editChannel = -1;

@@ -143,7 +143,7 @@ ProgramTreeNode MuxChannel2Logic::ModifiedNode(int channel, int index) const {
 
 PageStep MuxChannel2Logic::OnAnalyse(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (p.Size() < 2 || p.U8Or(0) != AskedChannel())
+    if (p.Size() < 2)
         return {};
     const int channel = AskedChannel();
     m_tables[channel].count = std::min<int>(p.U8Or(1), kChannel2ProgramsPerChannel);
@@ -163,14 +163,14 @@ PageStep MuxChannel2Logic::OnSettings(const ReplyView& r) {
 
 PageStep MuxChannel2Logic::OnRoute(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 3 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
+    if (int(p.Size()) < 3)
         return {};
     const int channel = AskedChannel();
     const int index = AskedIndex();
     m_tables[channel].programs[index].SetOutputBits(p.U8Or(2));
     if (p.U8Or(2) != 0) {
         if (m_analysed[channel]) {
-            m_awaited.Clear();
+            Clear();
             PageStep step = Refresh();
             step.wait = PageStep::Wait::kRestart;
             return step;

@@ -112,12 +112,8 @@ bool MuxChannelLogic::SelectedProgram(const ProgramTree& tree, const TreePath& p
 
 PageStep MuxChannelLogic::Ask(uint8_t command, std::vector<uint8_t> payload, int channel, int index, int pass,
                               PageStep::Wait wait) {
-    m_awaited.Expect(command, (channel & 0xFF) << 16 | (index & 0xFF) << 8 | (pass & 0xFF));
-    PageStep step;
-    step.command = command;
-    step.payload = std::move(payload);
-    step.wait = wait;
-    return step;
+    return Request(command, std::move(payload), wait,
+                   (channel & 0xFF) << 16 | (index & 0xFF) << 8 | (pass & 0xFF));
 }
 
 void MuxChannelLogic::ResetCursor() {
@@ -128,7 +124,7 @@ void MuxChannelLogic::ResetCursor() {
 
 PageStep MuxChannelLogic::Finish(PageStep step) {
     ResetCursor();
-    m_awaited.Clear();
+    Clear();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }
@@ -366,8 +362,38 @@ bool MuxChannelLogic::FindIpIndexConflict(uint8_t index, int channel, int progra
 
 // ---- Replies ----
 
+int MuxChannelLogic::ReplyName(const ReplyView& r) const {
+    const ByteReader p = r.Reader();
+    const int channel = p.U8Or(0), index = p.U8Or(1);
+    switch (r.Command()) {
+        case kCmdAnalyseInput:
+        case kCmdChannelCaInfo:
+            return p.Size() >= 2 ? channel << 16 : kNoName;
+        case kCmdReadInputProgram:
+            return p.Size() >= 3 && !OutOfRange(channel, index) ? channel << 16 | index << 8 : kNoName;
+        case kCmdReadOutputProgram: {
+            const size_t header = IsTwoOutput() ? 4 : 3;
+            if (p.Size() < header || OutOfRange(channel, index))
+                return kNoName;
+            return channel << 16 | index << 8 | (IsTwoOutput() ? p.U8Or(3) : 0);
+        }
+        case kCmdSelectIntoOutput:
+        case kCmdRemoveFromOutput: {
+            const size_t header = IsTwoOutput() ? 3 : 2;
+            if (p.Size() < header)
+                return kNoName;
+            return channel << 16 | index << 8 | (IsTwoOutput() ? p.U8Or(2) : 0);
+        }
+        case kCmdModifyOutputProgram:
+            return p.Size() >= 2 ? channel << 16 | index << 8 : kNoName;
+        default:
+            return kNoName;
+    }
+}
+
 PageStep MuxChannelLogic::HandleReply(const ReplyView& r) {
-    if (!m_awaited.InTime(r))
+    // Only the awaited reply: one naming another channel, program or pass answers another request.
+    if (Take(r) != Answer::kAwaited)
         return {};
     return Dispatch(r);
 }
@@ -395,7 +421,7 @@ PageStep MuxChannelLogic::Dispatch(const ReplyView& r) {
 
 PageStep MuxChannelLogic::OnAnalyse(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 2 || p.U8Or(0) != AskedChannel())
+    if (int(p.Size()) < 2)
         return {};
     const int channel = p.U8Or(0);
     m_channel = channel;
@@ -411,7 +437,7 @@ PageStep MuxChannelLogic::OnAnalyse(const ReplyView& r) {
 
 PageStep MuxChannelLogic::OnCaInfo(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 2 || p.U8Or(0) != AskedChannel())
+    if (int(p.Size()) < 2)
         return {};
     const int channel = p.U8Or(0);
     const int count = p.U8Or(1);
@@ -452,8 +478,6 @@ PageStep MuxChannelLogic::OnInputProgram(const ReplyView& r) {
         return {};
     // A channel or index out of range: the reply's data is ignored and the chain goes on from the item asked.
     const bool ignored = OutOfRange(p.U8Or(0), p.U8Or(1));
-    if (!ignored && (p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex()))
-        return {};
     const int channel = ignored ? AskedChannel() : p.U8Or(0);
     const int index = ignored ? AskedIndex() : p.U8Or(1);
     const int count = ignored ? m_count : p.U8Or(2);
@@ -524,11 +548,7 @@ PageStep MuxChannelLogic::OnOutputProgram(const ReplyView& r) {
         return {};
     // A channel or index out of range: the reply's data is ignored and the chain goes on from the item asked.
     const bool ignored = OutOfRange(p.U8Or(0), p.U8Or(1));
-    if (!ignored && (p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex()))
-        return {};
     const int pass = IsTwoOutput() ? (ignored ? AskedPass() : p.U8Or(3)) : 0;
-    if (pass != AskedPass())
-        return {};
     const int channel = ignored ? AskedChannel() : p.U8Or(0);
     const int index = ignored ? AskedIndex() : p.U8Or(1);
     const int count = ignored ? m_count : p.U8Or(2);
@@ -602,11 +622,9 @@ PageStep MuxChannelLogic::OnOutputProgram(const ReplyView& r) {
 
 bool MuxChannelLogic::RouteAnswered(const ByteReader& p, int* channel, int* index, int* pass) const {
     const size_t headerSize = IsTwoOutput() ? 3 : 2;
-    if (p.Size() < headerSize || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
+    if (p.Size() < headerSize)
         return false;
     *pass = IsTwoOutput() ? p.U8Or(2) : 0;
-    if (*pass != AskedPass())
-        return false;
     *channel = p.U8Or(0);
     *index = p.U8Or(1);
     return true;
@@ -661,7 +679,7 @@ PageStep MuxChannelLogic::OnRemove(const ReplyView& r) {
 
 PageStep MuxChannelLogic::OnModify(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 2 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
+    if (int(p.Size()) < 2)
         return {};
     const int channel = m_sentEdit.channel;
     const int index = m_sentEdit.index;

@@ -39,7 +39,7 @@ enum : uint8_t {
 constexpr int kMaxInputChannels = 16;
 constexpr int kTranscodeChannels = 8;
 
-class MuxChannelLogic : public IOutputProgramSource, public IPageReplies {
+class MuxChannelLogic : public IOutputProgramSource, public AwaitedReplies {
 public:
     enum TreeId { kInputTree = 0, kOutputTree = 1 };
 
@@ -52,7 +52,6 @@ public:
     bool IpOutputFlag() const { return m_ipOutputFlag; }
     uint8_t IpOutputMode() const { return m_ipOutputMode; }
     bool InputsFollow() const { return m_inputsFollow; }
-    bool Waiting() const { return m_awaited.Waiting(); }
 
     ProgramTree& InputTree() { return m_inputTree; }
     ProgramTree& OutputTree() { return m_outputTree; }
@@ -87,12 +86,11 @@ public:
     PageStep CommitTranscodeEdit(const TranscodeProgramRecord& record);
     const ProgramRecord& EditBuffer() const { return m_editBuffer; }
 
-    // The wait ended without its reply (time-out, a refused send): the cursor stays where it stood, and
-    // the reply, should it still come, is late: TakeLate lets it in and it is handled as in time.
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
-    void LateHandled() override { m_awaited.Clear(); }
-
+    // What a reply names: channel << 16 | index << 8 | pass (pass on the two-output variant only; index 0
+    // for the analysis and CA replies). A reply too short, or naming a channel or index out of range,
+    // names nothing: it answers the item asked for.
+    int ReplyName(const ReplyView& reply) const override;
+    // After a time-out the cursor stays where it stood; the late reply is handled as in time.
     PageStep HandleReply(const ReplyView& reply) override;
 
     // The first program (channel by channel, in program order) other than (channel, index) whose IP output
@@ -110,9 +108,9 @@ private:
     };
 
     // What the awaited reply names: its channel, index and (two-output) pass (0: not checked).
-    int AskedChannel() const { return m_awaited.AwaitedName() >> 16; }
-    int AskedIndex() const { return (m_awaited.AwaitedName() >> 8) & 0xFF; }
-    int AskedPass() const { return m_awaited.AwaitedName() & 0xFF; }
+    int AskedChannel() const { return Await().AwaitedName() >> 16; }
+    int AskedIndex() const { return (Await().AwaitedName() >> 8) & 0xFF; }
+    int AskedPass() const { return Await().AwaitedName() & 0xFF; }
 
     int TableChannels() const { return IsTranscoder() ? kTranscodeChannels : kMaxInputChannels; }
     bool ChannelInRange(int channel) const;
@@ -134,7 +132,7 @@ private:
     bool OutOfRange(int channel, int index) const;
     PageStep OnInputProgram(const ReplyView& r);
     PageStep OnOutputProgram(const ReplyView& r);
-    // The channel, index and (two-output) pass of a select or remove reply that answers the request.
+    // The channel, index and (two-output) pass of a select or remove reply; false when it is too short.
     bool RouteAnswered(const ByteReader& payload, int* channel, int* index, int* pass) const;
     PageStep OnSelect(const ReplyView& r);
     PageStep OnRemove(const ReplyView& r);
@@ -152,7 +150,6 @@ private:
     int m_count = 1;
     int m_pass = 1;
 
-    AwaitedCommand m_awaited;
     SentEdit m_sentEdit;
     std::vector<ChannelProgramTable> m_tables;             // 16, all but PageParam 86
     std::vector<TranscodeChannelTable> m_transcodeTables;  // 8, PageParam 86

@@ -285,7 +285,7 @@ ProgramTreeNode MuxIpLogic::ModifiedNode(int channel, int index) const {
 
 PageStep MuxIpLogic::OnAnalyse(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 4 || p.U8Or(0) != AskedChannel())
+    if (int(p.Size()) < 4)
         return {};
     const int channel = p.U8Or(0);
     const uint8_t state = p.U8Or(3);
@@ -331,7 +331,7 @@ void MuxIpLogic::ShownChannels(int limit, int* from, int* to) const {
 
 PageStep MuxIpLogic::OnRoute(const ReplyView& r) {
     const ByteReader p = r.Reader();
-    if (int(p.Size()) < 3 || p.U8Or(0) != AskedChannel() || p.U8Or(1) != AskedIndex())
+    if (int(p.Size()) < 3)
         return {};
     const int channel = AskedChannel();
     const int index = AskedIndex();
@@ -341,7 +341,7 @@ PageStep MuxIpLogic::OnRoute(const ReplyView& r) {
         record.SetOutputBits(mask);
         if (m_analysed[channel]) {
             m_analysed[channel] = false;
-            m_awaited.Clear();
+            Clear();
             PageStep step = Refresh();
             step.wait = PageStep::Wait::kRestartLong;  // the output side is read again: 80 s, as its own read
             return step;

@@ -114,18 +114,18 @@ int MuxMiscLogic::ShownOutputs() const {
 }
 
 PageStep MuxMiscLogic::Ask(uint8_t command, std::vector<uint8_t> payload) {
-    PageStep step;
-    step.command = command;
-    step.payload = std::move(payload);
-    step.wait = PageStep::Wait::kBeginShort;
-    m_awaited.Expect(command);
-    return step;
+    return Request(command, std::move(payload), PageStep::Wait::kBeginShort);
 }
 
 PageStep MuxMiscLogic::AskOutput(int output) {
-    PageStep step = Ask(kCmdGetOutputParams, {uint8_t(output)});
-    m_awaited.Expect(kCmdGetOutputParams, output);
-    return step;
+    return Request(kCmdGetOutputParams, {uint8_t(output)}, PageStep::Wait::kBeginShort, output);
+}
+
+int MuxMiscLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t output = 0;
+    if (!IsTwoOutput() || reply.Command() != kCmdGetOutputParams || !reply.U8(0, &output))
+        return kNoName;
+    return output == 1 || output == 2 ? output : Await().AwaitedName();
 }
 
 PageStep MuxMiscLogic::Shown() {
@@ -314,15 +314,12 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
     } else if (IsTwoOutput()) {
         if (length < 1 + kMuxOutputParamsSize)
             return {};
-        // The output byte names the output (1 A, anything else B): while B is awaited, one naming A is a
-        // copy of A's reply and changes nothing.
-        if (m_awaited.AwaitedName() == 2 && p[0] == 1)
-            return {};
+        // The output byte names the output (1 A, anything else B).
         const int output = p[0] == 1 ? 0 : 1;
         std::copy(p + 1, p + 1 + kMuxOutputParamsSize, m_params[output].begin());
         ShowParams(output);
         // The output asked for is read (whatever output byte its reply carries).
-        ReadOf(m_awaited.AwaitedName() == 2 ? kOutputB : kOutputA).Complete();
+        ReadOf(Await().AwaitedName() == 2 ? kOutputB : kOutputA).Complete();
         if (!m_secondRead) {
             m_secondRead = true;
             PageStep next = AskOutput(2);
@@ -347,7 +344,7 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
             SetTables(m_form[0], p[kMuxOutputParamsSize]);
         ReadOf(kOutputA).Complete();
     }
-    m_awaited.Clear();
+    Clear();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }
@@ -366,12 +363,12 @@ PageStep MuxMiscLogic::OnStatus(const ByteReader& r) {
 PageStep MuxMiscLogic::HandleReply(const ReplyView& reply) {
     switch (reply.Command()) {
         case kCmdGetOutputParams:
-            return m_awaited.InTime(reply) ? OnGetReply(reply.Reader()) : PageStep{};
+            return Take(reply) == Answer::kAwaited ? OnGetReply(reply.Reader()) : PageStep{};
         case kCmdSetOutputParams:
-            if (!m_awaited.InTime(reply))
+            if (Take(reply) != Answer::kAwaited)
                 return {};
             {
-                m_awaited.Clear();
+                Clear();
                 PageStep end;
                 end.wait = PageStep::Wait::kEnd;
                 return end;

@@ -3,9 +3,9 @@
 // handling of their replies. The page copies the form to and from its controls.
 //
 // A Get or Set runs under one wait and only its own reply is used; on the two-output multiplexer the
-// output byte of a Get reply names the output, so a copy of output A's reply is not taken for B's. A reply
-// that comes after that wait ran out is handled as in time (late_reply.h): the shown read goes on to B.
-// Set writes no output whose read went out and did not arrive.
+// output byte of a Get reply names the output, so a copy of output A's reply is not taken for B's, nor
+// B's for A's. A reply that comes after that wait ran out is handled as in time (late_reply.h): the shown
+// read goes on to B. Set writes no output whose read went out and did not arrive.
 #pragma once
 
 #include <array>
@@ -49,7 +49,7 @@ struct MuxOutputForm {
     bool enable = false;
 };
 
-class MuxMiscLogic : public IPageReplies {
+class MuxMiscLogic : public AwaitedReplies {
 public:
     enum Target { kOutputA = 0, kOutputB = 1, kAllOutputs = 2 };
     // Only the real-time fields changed: values being typed elsewhere stay as they are.
@@ -65,7 +65,6 @@ public:
     int ShownOutputs() const;
     // Whether the device reported IP outputs (PageParam 20 and 39).
     bool HasIpOutputs() const { return m_ipOutputs == 1; }
-    bool Waiting() const { return m_awaited.Waiting(); }
 
     MuxOutputForm& Form(int output) { return m_form[output]; }
     const MuxOutputForm& Form(int output) const { return m_form[output]; }
@@ -82,11 +81,9 @@ public:
     PageStep Poll() const;
 
     PageStep HandleReply(const ReplyView& reply) override;
-    // The wait ended without its reply (its reply is late from now on), or the request could not be
-    // queued.
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
-    void LateHandled() override { m_awaited.Clear(); }
+    // Two-output multiplexer: a Get reply names its output by its output byte (1 A, 2 B); a byte naming
+    // neither answers the output asked for.
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload);
@@ -102,11 +99,12 @@ private:
     int m_pageParam;
     // The request of a Get: output 1 or 2 on the two-output multiplexer, named by its reply.
     PageStep AskOutput(int output);
-    // The read of an output (A, or the only record; B on the two-output multiplexer).
-    ReadState& ReadOf(Target target) { return m_read[target == kOutputB ? 1 : 0]; }
+    // The read of an output (A, or the only record; B on the two-output multiplexer). The two outputs
+    // are read and written one at a time, each with its own Get and Set: what Set may write is kept per
+    // output.
+    ReadState& ReadOf(Target target) { return m_outputRead[target == kOutputB ? 1 : 0]; }
 
-    AwaitedCommand m_awaited;
-    std::array<ReadState, 2> m_read;
+    std::array<ReadState, 2> m_outputRead;
     bool m_secondRead = true;  // PageParam 1: B was read after A
     uint8_t m_ipOutputs = 0;
     std::array<MuxOutputForm, kMuxOutputs> m_form;

@@ -21,7 +21,7 @@ constexpr int kMonitorTimerId = 66;
 constexpr int kMonitorPollMs = 1000;
 constexpr uint32_t kLowestStart = 4000000;
 
-class MuxMonitorLogic : public IPageReplies {
+class MuxMonitorLogic : public AwaitedReplies {
 public:
     explicit MuxMonitorLogic(int pageParam);
 
@@ -50,9 +50,6 @@ public:
     // (CMuxMonitorView::HandleDeviceReply); HandleReply reads a reply as before any version was known (0).
     // The status is polled: nothing is awaited, so nothing is ever late.
     PageStep HandleReply(const ReplyView& reply) override { return OnStatusReply(reply, 0); }
-    bool TakeLate(const ReplyView&) override { return false; }
-    void LateHandled() override {}
-    void WaitEnded() override {}
 
     // "%d.%03d" of kbit/s.
     static std::string FormatMbps(uint32_t kbps);

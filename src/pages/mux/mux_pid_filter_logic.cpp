@@ -13,13 +13,15 @@ std::string CheckFilterPidText(const std::string& text) {
 
 MuxPidFilterLogic::MuxPidFilterLogic(int pageParam) : m_pageParam(pageParam) {}
 
-PageStep MuxPidFilterLogic::Request(uint8_t command, std::vector<uint8_t> payload, bool begin, int name) {
-    m_awaited.Expect(command, name);
-    PageStep step;
-    step.wait = begin ? PageStep::Wait::kBegin : PageStep::Wait::kNone;
-    step.command = command;
-    step.payload = std::move(payload);
-    return step;
+int MuxPidFilterLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t echo = 0;
+    if (reply.Command() != kCmdGetPidFilter || !reply.U8(0, &echo))
+        return kNoName;
+    if (HasChannels())
+        return echo;
+    if (IsTwoOutput())
+        return echo == 1 || echo == 2 ? echo : Await().AwaitedName();
+    return kNoName;
 }
 
 PageStep MuxPidFilterLogic::Get(int channel) {
@@ -30,12 +32,12 @@ PageStep MuxPidFilterLogic::Get(int channel) {
         return step;
     }
     m_getPhase = 0;
-    m_read.Begin();
+    BeginRead();
     if (IsTwoOutput())
-        return Request(kCmdGetPidFilter, {1}, true, 1);
+        return Request(kCmdGetPidFilter, {1}, PageStep::Wait::kBegin, 1);
     if (HasChannels())
-        return Request(kCmdGetPidFilter, {uint8_t(channel)}, true, channel);
-    return Request(kCmdGetPidFilter, {0}, true);
+        return Request(kCmdGetPidFilter, {uint8_t(channel)}, PageStep::Wait::kBegin, channel);
+    return Request(kCmdGetPidFilter, {0});
 }
 
 PageStep MuxPidFilterLogic::Set(int channel) {
@@ -46,7 +48,7 @@ PageStep MuxPidFilterLogic::Set(int channel) {
     }
     // After a Get that stopped part-way the list lacks what was never read: writing it would empty the
     // device's table (both tables on the two-output multiplexer).
-    if (!m_read.MayWrite()) {
+    if (!MayWrite()) {
         step.messages.push_back(ReadFirstMessage("Get"));
         return step;
     }
@@ -69,7 +71,7 @@ PageStep MuxPidFilterLogic::Set(int channel) {
         payload.push_back(uint8_t(channel));
     payload.insert(payload.end(), first.Data(), first.Data() + PidBitmap::kBytes);
     m_setPhase = 0;
-    return Request(kCmdSetPidFilter, std::move(payload), true);
+    return Request(kCmdSetPidFilter, std::move(payload));
 }
 
 void MuxPidFilterLogic::AppendRows(const PidBitmap& bitmap, bool outA) {
@@ -84,7 +86,7 @@ void MuxPidFilterLogic::AppendRows(const PidBitmap& bitmap, bool outA) {
 PageStep MuxPidFilterLogic::HandleReply(const ReplyView& reply) {
     PageStep step;
     const uint8_t command = reply.Command();
-    if (!m_awaited.InTime(reply))
+    if (Take(reply) != Answer::kAwaited)
         return step;
     PageStep done;
     done.wait = PageStep::Wait::kEnd;
@@ -95,10 +97,10 @@ PageStep MuxPidFilterLogic::HandleReply(const ReplyView& reply) {
             m_setPhase = 1;
             std::vector<uint8_t> next{2};
             next.insert(next.end(), m_second.Data(), m_second.Data() + PidBitmap::kBytes);
-            return Request(kCmdSetPidFilter, std::move(next), false);
+            return Request(kCmdSetPidFilter, std::move(next), PageStep::Wait::kNone);
         }
         m_setPhase = 1;
-        m_awaited.Clear();
+        Clear();
         return done;
     }
 
@@ -113,22 +115,17 @@ PageStep MuxPidFilterLogic::HandleReply(const ReplyView& reply) {
     if (!in.Has(0, size_t(offset) + PidBitmap::kBytes))
         return step;
     const uint8_t selector = in.U8Or(0);
-    if (HasChannels() && selector != m_awaited.AwaitedName())
-        return step;
-    if (IsTwoOutput() && m_awaited.AwaitedName() == 2 && selector == 1)
-        return step;
     PidBitmap bitmap;
     bitmap.Load(in.Sub(size_t(offset)));
     AppendRows(bitmap, !IsTwoOutput() || selector == 1);
     if (IsTwoOutput() && m_getPhase == 0) {
         m_getPhase = 1;
-        PageStep next = Request(kCmdGetPidFilter, {2}, false, 2);
+        PageStep next = Request(kCmdGetPidFilter, {2}, PageStep::Wait::kNone, 2);
         next.refresh = PageStep::kRefreshAll;
         return next;
     }
     m_getPhase = 1;
-    m_awaited.Clear();
-    m_read.Complete();
+    EndRead();
     done.refresh = PageStep::kRefreshAll;
     return done;
 }

@@ -35,16 +35,15 @@ struct PidFilterRow {
 // The check of a typed filter PID: empty when the text is usable, else the message to show.
 std::string CheckFilterPidText(const std::string& text);
 
-class MuxPidFilterLogic : public IPageReplies {
+class MuxPidFilterLogic : public AwaitedReplies {
 public:
     explicit MuxPidFilterLogic(int pageParam);
 
     int PageParam() const { return m_pageParam; }
     bool IsTwoOutput() const { return m_pageParam == 1; }
     bool HasChannels() const { return m_pageParam == 15; }
-    bool Waiting() const { return m_awaited.Waiting(); }
     // Whether the list holds what a complete Get read (or nothing was read yet).
-    bool MayWrite() const { return m_read.MayWrite(); }
+    bool MayWrite() const { return Read().MayWrite(); }
     const std::vector<PidFilterRow>& Rows() const { return m_rows; }
     const PidBitmap& SecondBitmap() const { return m_second; }
     int GetPhase() const { return m_getPhase; }
@@ -54,18 +53,14 @@ public:
     PageStep Get(int channel);
     PageStep Set(int channel);
     PageStep HandleReply(const ReplyView& reply) override;
-    // The wait ended without its reply: the reply, should it still come, is late (TakeLate).
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
-    // The exchange is over: nothing awaited, nothing late.
-    void LateHandled() override {
-        m_awaited.Clear();
-        m_getPhase = m_setPhase = 1;
-    }
+    // The table a Get reply names: the selector echo of the two-output multiplexer (1 A, 2 B; another
+    // value answers the table asked for), the channel echo of the 4-in-1 modulator.
+    int ReplyName(const ReplyView& reply) const override;
     // The page shows another device: nothing of it was read, nothing is awaited.
     void NewDevice() {
-        LateHandled();
-        m_read.Reset();
+        Clear();
+        Reset();
+        m_getPhase = m_setPhase = 1;
     }
 
     // List edits (nothing is sent). outputSelection: the dialog's output combo (0 "A", else "B").
@@ -75,9 +70,6 @@ public:
     void Empty() { m_rows.clear(); }
 
 private:
-    // name: the selector or channel the reply echoes (AwaitedCommand::kNoName: none).
-    PageStep Request(uint8_t command, std::vector<uint8_t> payload, bool begin,
-                     int name = AwaitedCommand::kNoName);
     void AppendRows(const PidBitmap& bitmap, bool outA);
 
     int m_pageParam;
@@ -85,8 +77,6 @@ private:
     PidBitmap m_second;  // output B's table of the last Set
     int m_setPhase = 1;
     int m_getPhase = 1;
-    AwaitedCommand m_awaited;
-    ReadState m_read;
 };
 
 }  // namespace nms

@@ -93,31 +93,30 @@ PageStep PidForwardLogic::Get() {
     if (Waiting())
         return {};
     m_rows.clear();
-    m_read.Begin();
-    // The two-table variant's replies echo the table they carry.
-    m_awaited.Expect(kCmdGetPidForward, IsTwoTable() ? 1 : AwaitedCommand::kNoName);
     m_phase = 0;
-    PageStep step;
-    step.command = kCmdGetPidForward;
-    step.payload = {static_cast<uint8_t>(IsTwoTable() ? 1 : 0)};
-    step.wait = PageStep::Wait::kBeginShort;
-    return step;
+    // The list is emptied: a refused request leaves a read that did not complete. The two-table
+    // variant's replies echo the table they carry.
+    BeginRead();
+    return Request(kCmdGetPidForward, {static_cast<uint8_t>(IsTwoTable() ? 1 : 0)},
+                   PageStep::Wait::kBeginShort, IsTwoTable() ? 1 : kNoName);
+}
+
+int PidForwardLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t echo = 0;
+    if (!IsTwoTable() || reply.Command() != kCmdGetPidForward || !reply.U8(0, &echo))
+        return kNoName;
+    return echo == 1 || echo == 2 ? echo : Await().AwaitedName();
 }
 
 PageStep PidForwardLogic::Set() {
     if (Waiting())
         return {};
     // The rows of a Get that stopped part-way are not the device's table (table B never came).
-    if (!m_read.MayWrite())
+    if (!MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
-    PageStep step;
-    step.command = kCmdSetPidForward;
-    step.payload = BuildRequest();
-    step.wait = PageStep::Wait::kBeginShort;
     m_secondTable = IsTwoTable() ? BuildSecondTable() : std::vector<uint8_t>();
-    m_awaited.Expect(kCmdSetPidForward);
     m_phase = 0;
-    return step;
+    return Request(kCmdSetPidForward, BuildRequest(), PageStep::Wait::kBeginShort);
 }
 
 bool PidForwardLogic::Delete(int row) {
@@ -170,16 +169,13 @@ std::vector<uint8_t> PidForwardLogic::BuildSecondTable() const {
 }
 
 PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
-    if (!reply.IsValid() || !m_awaited.InTime(reply))
+    if (!reply.IsValid() || Take(reply) != Answer::kAwaited)
         return {};
     PageStep step;
-    if (m_awaited.Awaited() == kCmdSetPidForward) {
+    if (reply.Command() == kCmdSetPidForward) {
         if (IsTwoTable() && m_phase == 0) {
             m_phase = 1;
-            m_awaited.Expect(kCmdSetPidForward);
-            step.command = kCmdSetPidForward;
-            step.payload = m_secondTable;
-            return step;
+            return Request(kCmdSetPidForward, m_secondTable, PageStep::Wait::kNone);
         }
         Done();
         step.wait = PageStep::Wait::kEnd;
@@ -194,11 +190,8 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
         return {};
     const int first = countAt + 1;
     // A table shorter than its count is not this answer. The echo names the rows' output (1 A, anything
-    // else B); the second table is asked for after the first whatever it echoed. While table B is awaited
-    // a reply naming table A is a copy of the one taken: it changes nothing.
+    // else B); the second table is asked for after the first whatever it echoed.
     if (!reply.Has(first, count * kPidForwardEntrySize))
-        return {};
-    if (IsTwoTable() && m_awaited.AwaitedName() == 2 && echo == 1)
         return {};
     for (int i = 0; i < count; ++i) {
         const int at = first + i * kPidForwardEntrySize;
@@ -223,13 +216,10 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
     }
     if (IsTwoTable() && m_phase == 0) {
         m_phase = 1;
-        m_awaited.Expect(kCmdGetPidForward, 2);
-        step.command = kCmdGetPidForward;
-        step.payload = {2};
-        return step;
+        return Request(kCmdGetPidForward, {2}, PageStep::Wait::kNone, 2);
     }
+    EndRead();
     Done();
-    m_read.Complete();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }

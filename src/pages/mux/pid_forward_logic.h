@@ -54,11 +54,10 @@ std::string AddPidRefusal(const std::string& oldPid, const std::string& newPid, 
 std::string OutputLabels(unsigned mask, bool lastBare);
 
 // What the PID pass-through pages ask of their logic, whichever way the table travels. The page base takes
-// its replies: a reply after the time-out is taken by TakeLate and handled as in time, its exchange goes on
-// (late_reply.h); LateHandled ends the exchange.
-class PidTableLogic : public IPageReplies {
+// its replies: a reply after the time-out is taken late and handled as in time, its exchange goes on
+// (late_reply.h).
+class PidTableLogic : public AwaitedReplies {
 public:
-    virtual bool Waiting() const = 0;
     // Header text and width of each list column.
     virtual std::vector<std::pair<std::string, int>> Columns() const = 0;
     virtual bool TableFull() const = 0;
@@ -68,16 +67,13 @@ public:
     // The page shows another device: nothing awaited, nothing of it read.
     void NewDevice() {
         LateHandled();
-        m_read.Reset();
+        Reset();
     }
     // Whether the list holds what a complete Get read (or nothing was read yet): Set refuses otherwise.
-    bool MayWrite() const { return m_read.MayWrite(); }
+    bool MayWrite() const { return Read().MayWrite(); }
     // Row `row` goes (false: no such row); Empty: every row goes.
     virtual bool Delete(int row) = 0;
     virtual void Empty() = 0;
-
-protected:
-    ReadState m_read;
 };
 
 class PidForwardLogic : public PidTableLogic {
@@ -87,7 +83,6 @@ public:
     int PageParam() const { return m_pageParam; }
     bool IsTwoTable() const { return m_pageParam == 1; }
     bool IsFourOutput() const { return m_pageParam == 66; }
-    bool Waiting() const override { return m_awaited.Waiting(); }
     std::vector<std::pair<std::string, int>> Columns() const override;
 
     const std::vector<PidForwardRow>& Rows() const { return m_rows; }
@@ -97,8 +92,9 @@ public:
     PageStep Get() override;
     PageStep Set() override;
     PageStep HandleReply(const ReplyView& reply) override;
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
+    // The two-table variant's Get replies name their table by the echo (1 A, 2 B; another value answers
+    // the table asked for).
+    int ReplyName(const ReplyView& reply) const override;
     void LateHandled() override { Done(); }
 
     // The request payloads the rows make: the first table, and the output-B table of the two-table variant.
@@ -119,14 +115,13 @@ private:
     void AppendEntry(std::vector<uint8_t>* out, const PidForwardRow& row) const;
     // The exchange is over: nothing awaited, nothing late.
     void Done() {
-        m_awaited.Clear();
+        Clear();
         m_phase = 0;
     }
 
     int m_pageParam;
     std::vector<PidForwardRow> m_rows;
-    // The reply awaited; m_phase 0 for the first table, 1 for the second.
-    AwaitedCommand m_awaited;
+    // 0 for the first table, 1 for the second.
     int m_phase = 0;
     std::vector<uint8_t> m_secondTable;
 };

@@ -7,19 +7,14 @@ namespace nms {
 
 PageStep PidMonitorLogic::Get() {
     m_rows.clear();
-    m_awaited.Expect(kCmdGetPidPresence);
-    PageStep step;
-    step.wait = PageStep::Wait::kBegin;
-    step.command = kCmdGetPidPresence;
-    step.payload.assign(7, 0);
-    return step;
+    return Request(kCmdGetPidPresence, std::vector<uint8_t>(7, 0));
 }
 
 PageStep PidMonitorLogic::HandleReply(const ReplyView& reply) {
     PageStep step;
-    if (!m_awaited.InTime(reply))
+    if (Take(reply) != Answer::kAwaited)
         return step;
-    m_awaited.Clear();
+    Clear();
     step.wait = PageStep::Wait::kEnd;
     // An empty answer lists nothing; a short one lists the PIDs of the bytes that arrived.
     const ByteReader arrived = reply.Reader().Sub(0, PidBitmap::kBytes);

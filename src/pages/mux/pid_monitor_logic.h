@@ -19,21 +19,16 @@ struct PidMonitorRow {
     uint16_t pid = 0;
 };
 
-class PidMonitorLogic : public IPageReplies {
+class PidMonitorLogic : public AwaitedReplies {
 public:
-    bool Waiting() const { return m_awaited.Waiting(); }
     const std::vector<PidMonitorRow>& Rows() const { return m_rows; }
 
     PageStep Get();
+    // The bitmap; after the wait ran out it is late and still listed (late_reply.h).
     PageStep HandleReply(const ReplyView& reply) override;
-    // The wait ran out: the bitmap, should it still come, is late and still listed (late_reply.h).
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
-    void LateHandled() override { m_awaited.Clear(); }
 
 private:
     std::vector<PidMonitorRow> m_rows;
-    AwaitedCommand m_awaited;
 };
 
 }  // namespace nms

@@ -118,13 +118,16 @@ PageStep PidSegmentLogic::Get() {
     m_total = 0;
     // A Set leaves the image the size of the list it sent: a Get starts again from the whole image.
     m_image.assign(kPidImageCapacity, 0);
-    m_read.Begin();
-    m_awaited.Expect(kCmdGetPidForward, 0);
-    PageStep step;
-    step.command = kCmdGetPidForward;
-    step.payload = SegmentRequest(kCmdGetPidForward, 0);
-    step.wait = PageStep::Wait::kBeginShort;
-    return step;
+    // The list is emptied: a refused request leaves a read that did not complete.
+    BeginRead();
+    return Request(kCmdGetPidForward, SegmentRequest(kCmdGetPidForward, 0), PageStep::Wait::kBeginShort, 0);
+}
+
+int PidSegmentLogic::ReplyName(const ReplyView& reply) const {
+    uint16_t offset = 0;
+    if (reply.Command() != kCmdGetPidForward || !reply.U16BE(IsChassis() ? 8 : 0, &offset))
+        return kNoName;
+    return offset;
 }
 
 std::vector<uint8_t> PidSegmentLogic::BuildImage() const {
@@ -151,31 +154,23 @@ PageStep PidSegmentLogic::Set() {
     if (Waiting())
         return {};
     // The rows of a Get that stopped part-way are not the device's table: its count would be written.
-    if (!m_read.MayWrite())
+    if (!MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     m_image = BuildImage();
     m_total = static_cast<int>(m_image.size());
-    m_awaited.Expect(kCmdSetPidForward, 0);
-    PageStep step;
-    step.command = kCmdSetPidForward;
-    step.payload = SegmentRequest(kCmdSetPidForward, 0);
-    step.wait = PageStep::Wait::kBeginShort;
-    return step;
+    return Request(kCmdSetPidForward, SegmentRequest(kCmdSetPidForward, 0), PageStep::Wait::kBeginShort, 0);
 }
 
 PageStep PidSegmentLogic::HandleReply(const ReplyView& reply) {
-    if (!reply.IsValid() || !m_awaited.InTime(reply))
+    if (!reply.IsValid() || Take(reply) != Answer::kAwaited)
         return {};
-    return m_awaited.Awaited() == kCmdGetPidForward ? OnGet(reply) : OnSet(reply);
+    return reply.Command() == kCmdGetPidForward ? OnGet(reply) : OnSet(reply);
 }
 
 PageStep PidSegmentLogic::OnGet(const ReplyView& reply) {
     const int base = IsChassis() ? 8 : 0;
     uint16_t offset = 0, total = 0, length = 0;
     if (!reply.U16BE(base, &offset) || !reply.U16BE(base + 2, &total) || !reply.U16BE(base + 4, &length))
-        return {};
-    // The reply names its segment: another offset's answer (a copy of the segment taken) is not used.
-    if (offset != m_awaited.AwaitedName())
         return {};
     PageStep step;
     if (IsChassis()) {
@@ -198,15 +193,11 @@ PageStep PidSegmentLogic::OnGet(const ReplyView& reply) {
     m_total = total;
     reply.Bytes(base + 6, length, m_image.data() + offset);
     const int next = offset + length;
-    if (next < m_total) {
-        m_awaited.Expect(kCmdGetPidForward, next);
-        step.command = kCmdGetPidForward;
-        step.payload = SegmentRequest(kCmdGetPidForward, next);
-        return step;
-    }
+    if (next < m_total)
+        return Request(kCmdGetPidForward, SegmentRequest(kCmdGetPidForward, next), PageStep::Wait::kNone,
+                       next);
     ParseImage();
-    Done();
-    m_read.Complete();
+    EndRead();
     step.wait = PageStep::Wait::kEnd;
     return step;
 }
@@ -248,15 +239,12 @@ PageStep PidSegmentLogic::OnSet(const ReplyView& reply) {
     const int next = offset + length;
     // Only progress within the image moves the transfer on: the answer of a segment already sent (a
     // copy) changes nothing.
-    if (next <= m_awaited.AwaitedName() || next > m_total)
+    if (next <= Await().AwaitedName() || next > m_total)
         return {};
     PageStep step;
-    if (next < m_total) {
-        m_awaited.Expect(kCmdSetPidForward, next);
-        step.command = kCmdSetPidForward;
-        step.payload = SegmentRequest(kCmdSetPidForward, next);
-        return step;
-    }
+    if (next < m_total)
+        return Request(kCmdSetPidForward, SegmentRequest(kCmdSetPidForward, next), PageStep::Wait::kNone,
+                       next);
     Done();
     step.wait = PageStep::Wait::kEnd;
     return step;

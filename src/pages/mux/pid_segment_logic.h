@@ -56,7 +56,6 @@ public:
     bool IsChassis() const { return m_pageParam == 102; }
     int EntrySize() const { return IsChassis() ? 8 : 6; }
     int ModuleCount() const { return m_moduleCount; }
-    bool Waiting() const override { return m_awaited.Waiting(); }
     int InputCount() const;
     int OutputCount() const;
 
@@ -69,10 +68,9 @@ public:
     PageStep Get() override;
     PageStep Set() override;
     PageStep HandleReply(const ReplyView& reply) override;
-    // The offset asked for stays, so that the late reply of that segment is still recognised.
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
-    void LateHandled() override { Done(); }
+    // A Get reply names its segment by its offset; a Set reply names nothing (its progress is checked
+    // against the offset sent).
+    int ReplyName(const ReplyView& reply) const override;
 
     // The table image the rows make.
     std::vector<uint8_t> BuildImage() const;
@@ -92,7 +90,7 @@ private:
     PageStep OnSet(const ReplyView& reply);
     void ParseImage();
     void FillRow(PidSegmentRow* row, const AddPidMultiFields& fields) const;
-    void Done() { m_awaited.Clear(); }
+    void Done() { Clear(); }
 
     int m_pageParam;
     uint16_t m_deviceType;
@@ -100,7 +98,6 @@ private:
     std::vector<PidSegmentRow> m_rows;
     std::vector<uint8_t> m_image;  // being received or sent
     int m_total = 0;
-    AwaitedCommand m_awaited;  // named by the offset asked or sent
 };
 
 }  // namespace nms

@@ -118,9 +118,10 @@ TEST(MuxPidFilterLogicTest, TwoOutputGetReadsBothTablesNumberingEachFromOne) {
     EXPECT_EQ(Texts(logic.Rows()), (std::vector<std::string>{"1:100A", "2:200A", "1:30B"}));
 }
 
-// The selector echo names the rows' output: 1 is A, anything else B. The first reply, whatever it
-// echoes, is followed by the request for table B; while B is awaited a reply echoing 1 names table A,
-// taken already: it changes nothing and B is still awaited. Any other echo ends the exchange.
+// The selector echo names the rows' output: 1 is A, anything else B. The first reply, unless it echoes 2
+// (table B's answer, not taken while A is awaited), is followed by the request for table B; while B is
+// awaited a reply echoing 1 names table A, taken already: it changes nothing and B is still awaited.
+// Any other echo ends the exchange.
 TEST(MuxPidFilterLogicTest, TwoOutputEchoNamesTheTableAndACopyOfTableAChangesNothing) {
     struct Case {
         uint8_t first, second;
@@ -134,6 +135,14 @@ TEST(MuxPidFilterLogicTest, TwoOutputEchoNamesTheTableAndACopyOfTableAChangesNot
         SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second));
         MuxPidFilterLogic logic(1);
         logic.Get(-1);
+        if (c.first == 2) {
+            // Table B's answer while A is awaited: nothing listed, A still awaited, Set refused.
+            EXPECT_TRUE(Feed(logic, kCmdGetPidFilter, WithHead(2, BitmapBytes({0x10}))).IsEmpty());
+            EXPECT_TRUE(logic.Rows().empty());
+            EXPECT_TRUE(logic.Waiting());
+            EXPECT_FALSE(logic.MayWrite());
+            continue;
+        }
         PageStep step = Feed(logic, kCmdGetPidFilter, WithHead(c.first, BitmapBytes({0x10})));
         EXPECT_EQ(step.command, kCmdGetPidFilter);
         EXPECT_EQ(step.payload, std::vector<uint8_t>{2});

@@ -163,9 +163,10 @@ TEST(PidForwardGet, ShortLateAndForeignRepliesChangeNothing) {
     EXPECT_FALSE(logic.TakeLate(late.View()));
 }
 
-// Two tables: the echo names the rows' output ("A" for 1, anything else "B"); the first reply, whatever
-// it echoes, asks for table B. While B is awaited a reply echoing 1 names table A, taken already: it
-// changes nothing (B still awaited, Set refused); any other echo ends the exchange.
+// Two tables: the echo names the rows' output ("A" for 1, anything else "B"); the first reply, unless it
+// echoes 2 (table B's answer, not taken while A is awaited), asks for table B. While B is awaited a reply
+// echoing 1 names table A, taken already: it changes nothing (B still awaited, Set refused); any other
+// echo ends the exchange.
 TEST(PidForwardGet, TwoTableEchoNamesTheTableAndACopyOfTableAChangesNothing) {
     struct Case {
         uint8_t first, second;
@@ -177,6 +178,14 @@ TEST(PidForwardGet, TwoTableEchoNamesTheTableAndACopyOfTableAChangesNothing) {
         SCOPED_TRACE(std::to_string(c.first) + "/" + std::to_string(c.second));
         PidForwardLogic two(1);
         two.Get();
+        if (c.first == 2) {
+            // Table B's answer while A is awaited: nothing listed, A still awaited, Set refused.
+            EXPECT_TRUE(Feed(two, kCmdGetPidForward, Table({2, 1}, {Entry(1, 2, 3)})).IsEmpty());
+            EXPECT_TRUE(two.Rows().empty());
+            EXPECT_TRUE(two.Waiting());
+            EXPECT_FALSE(two.MayWrite());
+            continue;
+        }
         PageStep step = Feed(two, kCmdGetPidForward, Table({c.first, 1}, {Entry(1, 2, 3)}));
         EXPECT_EQ(step.command, kCmdGetPidForward);
         EXPECT_EQ(step.payload, Bytes{2});
