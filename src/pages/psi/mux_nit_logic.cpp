@@ -39,25 +39,38 @@ bool MuxNitLogic::HasChannelByteInSend() const {
     return ChannelInSend(m_model);
 }
 
-PageStep MuxNitLogic::Request(uint8_t channel, uint8_t b, uint8_t c) {
-    PageStep step = PageStep::Request(kCmdGetNit, {channel}, PageStep::Wait::kBeginShort);
+PageStep MuxNitLogic::RequestSection(uint8_t channel, uint8_t b, uint8_t c) {
+    PageStep step = Request(kCmdGetNit, {channel}, PageStep::Wait::kBeginShort, b);
     step.b = b;
     step.c = c;
-    m_awaited.Expect(kCmdGetNit, b);
     return step;
 }
 
+int MuxNitLogic::ReplyName(const ReplyView& reply) const {
+    const int n = reply.B();
+    if (reply.Command() == kCmdSetNit)
+        return n;
+    if (reply.Command() != kCmdGetNit || reply.PayloadLength() == 0)
+        return kNoName;
+    // A number no section can have names nothing: the read ends there. The channel byte a reply carries
+    // is followed (it selects the channel, the next request asks it), so it is no part of the name.
+    if (n == 0 || n > 4 || n > reply.C())
+        return kNoName;
+    return n;
+}
+
 void MuxNitLogic::Reset() {
-    m_awaited.Clear();
-    m_read.Reset();
+    Clear();
+    AwaitedReplies::Reset();
 }
 
 PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
     m_table.image.Clear();
     m_table.rows.clear();
     m_table.networkDescriptors.clear();
-    // The lists are empty now: what the page shows is no longer a read of the device.
-    m_read.Begin();
+    // The lists are empty now: what the page shows is no longer a read of the device (even when the
+    // request is refused).
+    BeginRead();
     m_readButton = m_model == 1 ? "Get A Channel" : "Get";
     PageStep step;
     step.refresh = kRefreshTable;
@@ -76,7 +89,7 @@ PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
     }
     if (!deviceReady || !IsIdle())
         return step;
-    PageStep request = Request(channel, 1, 1);
+    PageStep request = RequestSection(channel, 1, 1);
     request.refresh = kRefreshTable;
     return request;
 }
@@ -84,16 +97,16 @@ PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
 PageStep MuxNitLogic::GetB(bool deviceReady) {
     if (!deviceReady || !IsIdle())
         return {};
-    m_read.Begin();
+    BeginRead();
     m_readButton = "Get B Channel";
-    return Request(2, 1, 1);
+    return RequestSection(2, 1, 1);
 }
 
 PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     PageStep step;
     // Rows, descriptors and fields of a read that stopped part-way were never read: writing them would
     // replace the device's table with what the page happens to show.
-    if (deviceReady && !m_read.MayWrite())
+    if (deviceReady && !MayWrite())
         return PageStep::Message(ReadFirstMessage(m_readButton));
     const std::string& id = m_table.networkId;
     if (id.empty() || id.size() > 4) {
@@ -127,7 +140,7 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     // The first packet's count as the devices have always received it; later ones carry the real count.
     step.c = count <= 1 ? 1 : count >= 5 ? 4 : 2;
     step.wait = PageStep::Wait::kBeginShort;
-    m_awaited.Expect(kCmdSetNit, 1);
+    Expect(kCmdSetNit, 1);
     m_side = side;
     return step;
 }
@@ -136,11 +149,12 @@ PageStep MuxNitLogic::Finish(bool parse) {
     PageStep step;
     if (parse) {
         m_table.ParseNitSections();
-        m_read.Complete();
+        EndRead();
+    } else {
+        StopRead();
     }
     step.refresh = kRefreshTable;
     step.wait = PageStep::Wait::kEnd;
-    m_awaited.Clear();
     return step;
 }
 
@@ -151,22 +165,10 @@ PageStep MuxNitLogic::Refuse(int section, const std::string& problem) {
     return step;
 }
 
-bool MuxNitLogic::IsCopy(const ReplyView& reply) const {
-    // An empty section reply names nothing; a send's acknowledgement names its section in b alone, with
-    // or without a payload.
-    if (reply.Command() == kCmdGetNit && reply.PayloadLength() == 0)
-        return false;
-    return reply.B() >= 1 && reply.B() < m_awaited.AwaitedName();
-}
-
-bool MuxNitLogic::TakeLate(const ReplyView& reply) {
-    if (!m_awaited.Late(reply) || IsCopy(reply))
-        return false;
-    return m_awaited.TakeLate(reply);
-}
-
 PageStep MuxNitLogic::OnReply(uint16_t deviceType, const ReplyView& reply, int selectorIndex) {
-    if (!reply.IsValid() || !m_awaited.InTime(reply) || IsCopy(reply))
+    // Only the awaited reply: a copy of a section taken, or another section, changes
+    // nothing.
+    if (!reply.IsValid() || Take(reply) != Answer::kAwaited)
         return {};
     if (reply.Command() == kCmdGetNit)
         return OnNitSection(deviceType, reply);
@@ -203,8 +205,8 @@ PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) 
     }
     const int length = reply.PayloadLength() - offset;
     const int n = reply.B();
-    // Only the section asked for is taken: a stray one ends the read.
-    if (n == 0 || n > 4 || n > reply.C() || n != m_awaited.AwaitedName()) {
+    // A section number no section can have ends the read.
+    if (n == 0 || n > 4 || n > reply.C()) {
         PageStep step = Finish(false);
         step.refresh |= selection;
         return merge(step);
@@ -219,7 +221,8 @@ PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) 
     uint8_t* slot = m_table.image.Slot(n - 1);
     std::memset(slot, 0, kNitSlotSize);
     std::memcpy(slot, reply.Payload() + offset, static_cast<size_t>(std::min(length, kNitSlotSize)));
-    PageStep step = n < reply.C() ? Request(channel, static_cast<uint8_t>(n + 1), reply.C()) : Finish(true);
+    PageStep step =
+        n < reply.C() ? RequestSection(channel, static_cast<uint8_t>(n + 1), reply.C()) : Finish(true);
     step.refresh |= selection;
     return merge(step);
 }
@@ -229,7 +232,7 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
     const int length = reply.PayloadLength() - 1;
     const int n = reply.B();
     m_replyChannel = channel;
-    if (n != m_awaited.AwaitedName()) {
+    if (n != Await().AwaitedName()) {
         PageStep step = Finish(false);
         step.refresh |= kRefreshChannel;
         return step;
@@ -248,7 +251,7 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
     if (n == reply.C())
         step = Finish(true);
     else if (n < reply.C() && n < 2)
-        step = Request(channel, 2, 2);
+        step = RequestSection(channel, 2, 2);
     else
         step = Finish(false);
     step.refresh |= kRefreshChannel;
@@ -257,8 +260,6 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
 
 PageStep MuxNitLogic::OnSendReply(const ReplyView& reply, int selectorIndex) {
     const int n = reply.B();
-    if (n != m_awaited.AwaitedName())
-        return {};  // not the section just sent
     if (n < m_table.sectionCount && n <= 4 && m_table.image.HasSection(n)) {
         PageStep step;
         step.payload.reserve(1 + kNitSlotSize);
@@ -274,12 +275,12 @@ PageStep MuxNitLogic::OnSendReply(const ReplyView& reply, int selectorIndex) {
         step.command = kCmdSetNit;
         step.b = static_cast<uint8_t>(n + 1);
         step.c = m_table.sectionCount;
-        m_awaited.Expect(kCmdSetNit, n + 1);
+        Expect(kCmdSetNit, n + 1);
         return step;
     }
     PageStep step;
     step.wait = PageStep::Wait::kEnd;
-    m_awaited.Clear();
+    Clear();
     return step;
 }
 

@@ -1,8 +1,8 @@
 // The device side of the "Edit NIT" page: reading the NIT section by section (command 0x2F) and sending
 // it back (command 0x30), by page model. Every operator action and every reply returns a step for the
 // page to carry out (waits are the short 15-s kind); replies that were not asked for change nothing.
-// Both replies name a section (header b): a reply naming a section already taken while a later one is
-// awaited is a copy and changes nothing. A read that did not reach its end keeps Send from writing.
+// Both replies name a section (header b): a reply naming another section than the one awaited answers
+// another request and changes nothing. A read that did not reach its end keeps Send from writing.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,7 @@ class ReplyView;
 constexpr uint8_t kCmdGetNit = 0x2F;
 constexpr uint8_t kCmdSetNit = 0x30;
 
-class MuxNitLogic : public IPageReplies {
+class MuxNitLogic : public AwaitedReplies {
 public:
     // What a step asks the page to refresh besides its members.
     enum : unsigned {
@@ -39,7 +39,7 @@ public:
     NitTable& Table() { return m_table; }
     const NitTable& Table() const { return m_table; }
     int Model() const { return m_model; }
-    bool IsIdle() const { return !m_awaited.Waiting(); }
+    bool IsIdle() const { return !Waiting(); }
     // The channel the last section reply named.
     int ReplyChannel() const { return m_replyChannel; }
 
@@ -60,24 +60,21 @@ public:
     // The page passes its device's type and selection (CMuxNitEditView::HandleDeviceReply); HandleReply
     // reads a reply with neither (no type known, nothing selected).
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply, -1); }
-    // The wait timed out: what is in the image stays; nothing is retried. The reply the read or send
-    // waited for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
-    void WaitEnded() override { m_awaited.Ended(); }
-    // The late reply is taken unless it is a copy of a section already taken.
-    bool TakeLate(const ReplyView& reply) override;
-    void LateHandled() override { m_awaited.LateHandled(); }
+    // After a time-out what is in the image stays; nothing is retried. The reply the read or send waited
+    // for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
+    // What a reply names: the section (b) it carries or the send took; an empty section reply or one
+    // with an impossible section number names nothing.
+    int ReplyName(const ReplyView& reply) const override;
     // The page starts over with a device: nothing awaited, nothing read.
     void Reset();
     // The table shown came whole from a file: Send may write it.
     void TableLoaded() { m_read.Complete(); }
     // Whether the table shown came from a complete read (or was never read).
-    bool MayWrite() const { return m_read.MayWrite(); }
+    bool MayWrite() const { return Read().MayWrite(); }
 
 private:
     bool HasChannelByteInSend() const;
-    // A section reply naming a section before the one awaited: taken already.
-    bool IsCopy(const ReplyView& reply) const;
-    PageStep Request(uint8_t channel, uint8_t b, uint8_t c);
+    PageStep RequestSection(uint8_t channel, uint8_t b, uint8_t c);
     PageStep OnNitSection(uint16_t deviceType, const ReplyView& reply);
     PageStep OnNitSection102(const ReplyView& reply);
     PageStep OnSendReply(const ReplyView& reply, int selectorIndex);
@@ -87,9 +84,6 @@ private:
 
     NitTable m_table;
     int m_model;
-    // 0x2F with the section (1-based) asked for, or 0x30 with the section sent.
-    AwaitedCommand m_awaited;
-    ReadState m_read;
     std::string m_readButton = "Get";  // the caption of the button that started the read
     int m_side = 1;
     int m_replyChannel = 0;

@@ -113,10 +113,9 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
     m_model.SetCurrentItem(nullptr);
     m_model.TakeLockNotes();
     m_pmtIndex = m_pmtCount = 0;
-    m_pmtMissing = false;
-    m_taken.clear();
-    m_awaited.Expect(kReadPat);
-    m_read.Begin();
+    // The tables are emptied: a refused request leaves a read that did not complete.
+    AwaitedReplies::BeginRead();
+    Expect(kReadPat);
     PageStep request = PageStep::Request(kReadPat, {channel});
     if (m_pageParam == 102)
         request.payload = {0, 0, 0, 0, 0, 0, 0, 0, channel};
@@ -125,55 +124,55 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
 
 PageStep CMuxPsiChain::BeginParse() {
     m_sourceFlag = 1;
-    m_awaited.Expect(kParse);
-    m_read.Begin();
+    AwaitedReplies::BeginRead();
+    Expect(kParse);
     return PageStep::Request(kParse, {}, PageStep::Wait::kBeginLong);
 }
 
 int CMuxPsiChain::PmtName(uint8_t channel, uint8_t slot) const {
-    // Variant 0 asks by channel and program; the others by slot alone.
-    return m_pageParam == 0 ? channel << 8 | slot : slot;
+    // Variant 0 asks by channel and program, the multi-channel variants by channel and slot; the others
+    // by slot alone.
+    return m_pageParam == 0 || IsMultiChannel(m_pageParam) ? channel << 8 | slot : slot;
+}
+
+bool CMuxPsiChain::PmtInRange(uint8_t channel, uint8_t slot) const {
+    if (IsMultiChannel(m_pageParam))
+        return channel < ChannelCount() && slot < kPsiPrograms;
+    switch (m_pageParam) {
+        case 0:
+            return channel >= 1 && channel <= kPsiChannels && slot >= 1 && slot <= kPsiPrograms;
+        case 19:
+        case 65:
+            return slot < kPsiPrograms;
+        default:
+            return slot >= 1 && slot <= kPsiPrograms;
+    }
 }
 
 int CMuxPsiChain::ReplyName(const ReplyView& reply) const {
     switch (reply.Command()) {
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
-            // The multi-channel variants' replies lead with five bytes: fewer name nothing.
+            // The multi-channel variants' replies lead with five bytes: fewer name nothing. A channel or
+            // slot no buffer holds names nothing either: it ends the read.
             if (!reply.U8(0, &channel) || !reply.U8(1, &slot) ||
-                (IsMultiChannel(m_pageParam) && reply.PayloadLength() < 5)) {
-                return AwaitedCommand::kNoName;
+                (IsMultiChannel(m_pageParam) && reply.PayloadLength() < 5) || !PmtInRange(channel, slot)) {
+                return kNoName;
             }
             return PmtName(channel, slot);
         }
         case kReadNit:
         case kReadSdt:
-            // Segments on the multi-channel variants; an empty reply names nothing.
-            if (IsMultiChannel(m_pageParam) && reply.PayloadLength() > 0)
+            // Segments on the multi-channel variants; an empty reply, or a segment number no segment slot
+            // has, names nothing (it ends the read).
+            if (IsMultiChannel(m_pageParam) && reply.PayloadLength() > 0 && reply.B() >= 1 &&
+                reply.B() <= 2 && reply.C() >= reply.B() && reply.C() <= 2) {
                 return reply.B();
-            return AwaitedCommand::kNoName;
+            }
+            return kNoName;
         default:
-            return AwaitedCommand::kNoName;
+            return kNoName;
     }
-}
-
-bool CMuxPsiChain::IsCopy(const ReplyView& reply) const {
-    const int name = ReplyName(reply);
-    if (name == AwaitedCommand::kNoName || name == m_awaited.AwaitedName())
-        return false;
-    return std::find(m_taken.begin(), m_taken.end(), reply.Command() << 16 | name) != m_taken.end();
-}
-
-void CMuxPsiChain::Taken(const ReplyView& reply) {
-    const int name = ReplyName(reply);
-    if (name != AwaitedCommand::kNoName)
-        m_taken.push_back(reply.Command() << 16 | name);
-}
-
-bool CMuxPsiChain::TakeLate(const ReplyView& reply) {
-    if (!m_awaited.Late(reply) || IsCopy(reply))
-        return false;
-    return m_awaited.TakeLate(reply);
 }
 
 PageStep CMuxPsiChain::Request(PageStep step, uint8_t command, std::vector<uint8_t> payload, uint8_t b,
@@ -182,7 +181,7 @@ PageStep CMuxPsiChain::Request(PageStep step, uint8_t command, std::vector<uint8
     step.b = b;
     step.c = c;
     step.payload = std::move(payload);
-    m_awaited.Expect(command, name);
+    Expect(command, name);
     return step;
 }
 
@@ -191,10 +190,11 @@ PageStep CMuxPsiChain::Finish(PageStep step, bool complete) {
     step.refresh |= kRefreshTree;
     step.command = -1;
     step.payload.clear();
-    m_awaited.Clear();
     // A PMT that did not arrive leaves the tables incomplete even when the chain reached its end.
-    if (complete && !m_pmtMissing)
-        m_read.Complete();
+    if (complete)
+        EndRead();
+    else
+        StopRead();
     m_pmtIndex = m_pmtCount = 0;
     std::vector<std::string> locked = m_model.TakeLockNotes();
     if (!locked.empty()) {
@@ -210,9 +210,9 @@ PageStep CMuxPsiChain::Finish(PageStep step, bool complete) {
 }
 
 PageStep CMuxPsiChain::OnReply(const ReplyView& reply) {
-    if (!reply.IsValid() || !m_awaited.InTime(reply) || IsCopy(reply))
+    // Only the awaited reply: one naming another slot, segment or channel answers another request.
+    if (!reply.IsValid() || Take(reply) != Answer::kAwaited)
         return {};
-    Taken(reply);
     switch (reply.Command()) {
         case kWritePat:
         case kWritePmt:
@@ -262,7 +262,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             m_pmtCount = std::min(m_model.ParsePat(m_pat.data(), length), kPsiPrograms);
             if (m_pmtCount > 0) {
                 m_pmtIndex = 1;
-                return Request(step, kReadPmt, {ch, 0}, 1, 1, 0);
+                return Request(step, kReadPmt, {ch, 0}, 1, 1, PmtName(ch, 0));
             }
             m_catLength = 0;
             return Request(step, kReadCat, {ch});
@@ -272,9 +272,8 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             // A reply too short for its five leading bytes names nothing: it answers the PMT asked for
             // without it, and the chain goes on.
             if (n < 5) {
-                m_pmtMissing = true;
-            } else if (!reply.U8(0, &channel) || !reply.U8(1, &slot) || channel >= ChannelCount() ||
-                       slot >= kPsiPrograms) {
+                Missed();
+            } else if (!reply.U8(0, &channel) || !reply.U8(1, &slot) || !PmtInRange(channel, slot)) {
                 // The channel must be one of this device's and the slot one of the 128 buffers.
                 return Finish(step);
             } else if (n > 5 && p[5] == 0x02) {
@@ -284,12 +283,9 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
                 Slot(1, slot + 1).assign(p + 5, p + 5 + SectionBytes(p + 5, length));
                 m_model.ParsePmt(0, slot, p + 5, length);
             }
-            // Another slot than the one asked for: that one did not come.
-            if (n >= 5 && ReplyName(reply) != m_awaited.AwaitedName())
-                m_pmtMissing = true;
             if (m_pmtIndex < m_pmtCount) {
                 uint8_t index = static_cast<uint8_t>(m_pmtIndex++);
-                return Request(step, kReadPmt, {ch, index}, 1, 1, index);
+                return Request(step, kReadPmt, {ch, index}, 1, 1, PmtName(ch, index));
             }
             m_model.PmtsRoot()->expanded = true;
             m_catLength = 0;
@@ -312,7 +308,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             int count = reply.C();
             int length = std::max(0, n - 1);
             // Two segment slots of 1024 bytes each: any other number ends the read.
-            if (segment != m_awaited.AwaitedName() || count < segment || count > 2 ||
+            if (segment != Await().AwaitedName() || count < segment || count > 2 ||
                 length > kPsiSegmentSize) {
                 return Finish(step);
             }
@@ -423,7 +419,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             uint8_t channel = 0, slot = 0;
             if (!reply.U8(0, &channel) || !reply.U8(1, &slot)) {
                 // It names nothing: the PMT asked for did not come, and the chain goes on.
-                m_pmtMissing = true;
+                Missed();
                 return NextPmtOrCat(step);
             }
             int at = 2;
@@ -452,10 +448,6 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             Slot(storeChannel, storeProgram).assign(p + at, p + at + SectionBytes(p + at, sectionLength));
             int parseChannel = m_pageParam == 0 ? channel : 1;
             m_model.ParsePmt(parseChannel, slot, p + at, sectionLength);
-            // Another program than the one asked for: that one did not come (on variant 0 its node would
-            // still hold an older read's PMT).
-            if (ReplyName(reply) != m_awaited.AwaitedName())
-                m_pmtMissing = true;
             return NextPmtOrCat(step);
         }
         case kReadCat:
@@ -541,7 +533,7 @@ bool CMuxPsiChain::PackForWrite(std::vector<std::string>* messages) {
 
 PageStep CMuxPsiChain::BeginWrite(uint8_t channel) {
     m_channel = channel;
-    m_awaited.Expect(kWritePat);
+    Expect(kWritePat);
     PageStep request = PageStep::Request(kWritePat, {});
     request.payload.reserve(1 + m_patLength);
     if (WritesChannelByte(m_pageParam))
@@ -618,7 +610,7 @@ PageStep CMuxPsiChain::ReplyWrite(const ReplyView& reply) {
         return *next;
     step.wait = PageStep::Wait::kEnd;
     step.refresh |= kRefreshTree;
-    m_awaited.Clear();
+    Clear();
     return step;
 }
 

@@ -1,8 +1,9 @@
 // The read and write chains of the PSI/SI editor page as plain logic: each decoded reply yields the
 // next request (or the end of the wait), the tables are parsed into the model as they arrive, and before
 // writing every section is packed from the tree and checked. PMT replies name their program slot and the
-// segmented NIT and SDT replies their segment: a reply naming one already taken while another is
-// awaited is a copy and changes nothing. A read that did not reach its end keeps Set from writing.
+// segmented NIT and SDT replies their segment, and a multi-channel variant's PMT reply its channel too: a
+// reply naming another slot, segment or channel than the one awaited answers another request and
+// changes nothing. A read that did not reach its end keeps Set from writing.
 #pragma once
 
 #include <array>
@@ -23,7 +24,7 @@ constexpr int kPsiSegmentSize = 1024;
 constexpr int kPsiChannels = 8;
 constexpr int kPsiPrograms = 128;
 
-class CMuxPsiChain : public IPageReplies {
+class CMuxPsiChain : public AwaitedReplies {
 public:
     // What a step asks the page to refresh besides its members.
     enum : unsigned {
@@ -61,21 +62,19 @@ public:
     PageStep OnReply(const ReplyView& reply);
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(reply); }
     // The chain stops; nothing is awaited and nothing is late.
-    void Abort() { m_awaited.Clear(); }
-    bool IsRunning() const { return m_awaited.Waiting(); }
-    // The wait ran out: the reply it waited for, should it still come, is handled as in time and the
+    void Abort() { Clear(); }
+    bool IsRunning() const { return Waiting(); }
+    // After a time-out the reply the wait was for, should it still come, is handled as in time and the
     // chain goes on from it (late_reply.h).
-    void WaitEnded() override { m_awaited.Ended(); }
-    // The late reply is taken unless it is a copy of an item already taken.
-    bool TakeLate(const ReplyView& reply) override;
-    void LateHandled() override { m_awaited.LateHandled(); }
+    // What a reply names (kNoName for a reply that names nothing).
+    int ReplyName(const ReplyView& reply) const override;
     // Whether the tables shown came from a read that reached its end (or were never read): only then
     // may Set write them.
-    bool MayWrite() const { return m_read.MayWrite(); }
+    bool MayWrite() const { return Read().MayWrite(); }
     // The page starts over with a device: nothing awaited, nothing read.
     void Reset() {
-        m_awaited.Clear();
-        m_read.Reset();
+        Clear();
+        AwaitedReplies::Reset();
     }
     int SourceFlag() const { return m_sourceFlag; }
 
@@ -93,15 +92,13 @@ private:
     PageStep ReplyWrite(const ReplyView& reply);
     // The chain ends; complete: the read reached its last table.
     PageStep Finish(PageStep step, bool complete = false);
-    // name: what the reply to this request names (a PMT slot, a segment), AwaitedCommand::kNoName when
-    // it names nothing.
+    // name: what the reply to this request names (a PMT slot, a segment, a channel), kNoName when it
+    // names nothing.
     PageStep Request(PageStep step, uint8_t command, std::vector<uint8_t> payload, uint8_t b = 1,
-                     uint8_t c = 1, int name = AwaitedCommand::kNoName);
-    // What a reply names (kNoName for a reply that names nothing), and whether it is a copy.
-    int ReplyName(const ReplyView& reply) const;
-    bool IsCopy(const ReplyView& reply) const;
-    void Taken(const ReplyView& reply);
+                     uint8_t c = 1, int name = kNoName);
     int PmtName(uint8_t channel, uint8_t slot) const;
+    // Whether a PMT reply's channel and slot are ones this variant's buffers hold.
+    bool PmtInRange(uint8_t channel, uint8_t slot) const;
     std::vector<uint8_t> TablePayload() const;  // 45/47/43 payload of the single-channel variants
     int SectionOffset() const;                  // where a single-channel variant's table reply begins
     std::optional<PageStep> PmtRequestSingle(PageStep step);
@@ -117,12 +114,8 @@ private:
     int m_sourceFlag = 0;
     uint8_t m_channel = 0;       // channel or source byte of the running read / write
     uint8_t m_replyChannel = 0;  // variant 19: the channel the PAT reply named
-    AwaitedCommand m_awaited;    // the request whose reply continues the chain, with what it names
-    ReadState m_read;
-    std::vector<int> m_taken;  // what the replies of this read named: command << 16 | name
     int m_pmtIndex = 0;
     int m_pmtCount = 0;
-    bool m_pmtMissing = false;  // a PMT reply of this read came without what it answers
 
     std::array<uint8_t, kPsiTableBuffer> m_pat{};
     std::array<uint8_t, kPsiTableBuffer> m_cat{};

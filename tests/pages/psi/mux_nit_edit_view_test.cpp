@@ -399,7 +399,7 @@ TEST_F(MuxNitEditViewTest, StrayOrImpossibleSectionEndsTheRead) {
     const NitTable t = MakeTable(7);
     struct Case {
         uint8_t b, c;
-    } cases[] = {{3, 3}, {0, 3}, {5, 5}, {3, 2}};
+    } cases[] = {{0, 3}, {5, 5}, {3, 2}};
     Bind(0);
     for (const Case& c : cases) {
         page.OnGet();
@@ -411,6 +411,17 @@ TEST_F(MuxNitEditViewTest, StrayOrImpossibleSectionEndsTheRead) {
         EXPECT_FALSE(page.IsBusy());
         EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
     }
+    // A stray section (3 of 3 while 2 is awaited) answers another request: not taken, the read waits on
+    // for section 2 and then goes on.
+    page.OnGet();
+    Sent(0x2F);
+    fx.FeedReply(0x2F, Section(t, 0), 1, 3);
+    Sent(0x2F);
+    fx.FeedReply(0x2F, Section(t, 2), 3, 3);
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(0x2F, Section(t, 1), 2, 3);
+    EXPECT_EQ(Sent(0x2F).b, 3);
 }
 
 TEST_F(MuxNitEditViewTest, ChannelSelectorOfModelFive) {

@@ -161,7 +161,7 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
     struct Segment {
         uint8_t b, c;
     };
-    for (Segment s : {Segment{2, 2}, Segment{1, 3}, Segment{0, 1}, Segment{3, 3}}) {
+    for (Segment s : {Segment{1, 3}, Segment{0, 1}, Segment{3, 3}}) {
         SCOPED_TRACE(int(s.b) * 10 + s.c);
         chain.BeginRead(2, 0);
         Feed(39, Cat({2}, testing::MakePat(0, 1, false)));
@@ -170,6 +170,13 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
         EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
         EXPECT_FALSE(step.HasRequest());
     }
+    // Segment 2 of 2 while segment 1 is awaited names another segment: not taken, segment 1 still awaited.
+    chain.BeginRead(2, 0);
+    Feed(39, Cat({2}, testing::MakePat(0, 1, false)));
+    ExpectRequest(Feed(45, Cat({2}, cat)), {47, {2}, 1, 1});
+    EXPECT_TRUE(Feed(47, Cat({2}, nit), 2, 2).IsEmpty());
+    EXPECT_TRUE(chain.IsRunning());
+    ExpectRequest(Feed(47, Cat({2}, nit), 1, 1), {43, {2}, 1, 1});
     // A reply after the chain was stopped, or to another request, is not taken.
     chain.BeginRead(2, 0);
     chain.Abort();
@@ -179,9 +186,10 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
 }
 
 // A PMT reply that comes empty or too short to name its slot answers the PMT asked for without it: the
-// chain goes on to the last table, and the read stays incomplete so that Set writes nothing. So does a
-// reply naming another slot than the one asked for (taken there; the one asked for never came). The
-// device's own "no PMT here" reply (five bytes on the multi-channel variants) is a whole answer.
+// chain goes on to the last table, and the read stays incomplete so that Set writes nothing. A reply
+// naming another slot than the one asked for answers another request: it is not taken, and the slot
+// asked for is still awaited. The device's own "no PMT here" reply (five bytes on the multi-channel
+// variants) is a whole answer.
 TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
     struct Case {
         int variant;
@@ -192,10 +200,10 @@ TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
         {17, {}, false, 1},
         {17, {2, 0, 0}, false, 1},
         {17, {2, 0, 0, 0, 0}, true, 1},
-        {17, Cat({2, 1, 0, 0, 0}, pmt2), false, 1},
+        {17, Cat({2, 1, 0, 0, 0}, pmt2), true, 2},
         {64, {}, false, 1},
         {64, {1}, false, 1},
-        {64, Cat({1, 2}, pmt2), false, 1},
+        {64, Cat({1, 2}, pmt2), true, 2},
         {64, Cat({1, 1}, pmt1), true, 2},
     };
     for (const Case& c : cases) {
@@ -205,7 +213,16 @@ TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
         const Bytes lead = multi ? Bytes{2} : Bytes{};
         chain.BeginRead(multi ? 2 : 0, 0);
         ExpectRequest(Feed(39, Cat(lead, pat)), {41, multi ? Bytes{2, 0} : Bytes{2, 1}});
-        ExpectRequest(Feed(41, c.first), {41, multi ? Bytes{2, 1} : Bytes{2, 2}});
+        const Bytes other = multi ? Cat({2, 1, 0, 0, 0}, pmt2) : Cat({1, 2}, pmt2);
+        if (c.first == other) {
+            // Not taken: the slot asked for is still awaited, and its own reply goes on.
+            EXPECT_TRUE(Feed(41, c.first).IsEmpty());
+            EXPECT_TRUE(chain.IsRunning());
+            ExpectRequest(Feed(41, multi ? Cat({2, 0, 0, 0, 0}, pmt1) : Cat({1, 1}, pmt1)),
+                          {41, multi ? Bytes{2, 1} : Bytes{2, 2}});
+        } else {
+            ExpectRequest(Feed(41, c.first), {41, multi ? Bytes{2, 1} : Bytes{2, 2}});
+        }
         ExpectRequest(Feed(41, multi ? Cat({2, 1, 0, 0, 0}, pmt2) : Cat({1, 2}, pmt2)), {45, lead});
         ExpectRequest(Feed(45, Cat(lead, cat)), {47, lead});
         ExpectRequest(Feed(47, Cat(lead, nit)), {43, lead});
