@@ -17,6 +17,7 @@
 #include "pages/encoder/encoder8_view.h"
 #include "pages/encoder/encoder_asi_view.h"
 #include "pages/encoder/encoder_audio_view.h"
+#include "pages/encoder/encoder_system_view.h"
 #include "pages/encoder/encoder_video_view.h"
 #include "pages/encoder/magnum_cmd_view.h"
 #include "pages/encoder/magnum_view.h"
@@ -232,14 +233,22 @@ TEST(EncoderLateReadTest, AnOldReadsLateReplyIsNotTakenByANewRead) {
     }
 }
 
-// A video or audio block of the four-channel SD encoder: valid values, and a byte the page sends back as
-// read (video byte 16, audio byte 6) that tells the channel.
+// A video, audio or system block of the four-channel SD encoder: valid values, and a byte the page sends
+// back as read (video byte 16, audio byte 6, system byte 78) that tells the channel.
 std::vector<uint8_t> SdReply(uint8_t command, int channel) {
     std::vector<uint8_t> block;
     if (command == 0x60) {
         block = {1, 1, 1, 2, 0, 0, 0, 0, 0, 0, 0, 0, 3, 0, 1, 6};
         block.resize(25, 0);
         block[16] = uint8_t(0x10 + channel);
+    } else if (command == 0x64) {
+        // 3000 kbit/s, program 1, PMT PID 0x100, video 0x101, audio 0x102, PCR 0x101, CBR, SDT inserted,
+        // provider "P", service "S"; the trailing value after the 88 bytes.
+        block = {0xB8, 0x0B, 1, 0, 0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0, 1};
+        block.resize(90, 0);
+        block[14] = 'P';
+        block[46] = 'S';
+        block[78] = uint8_t(0x10 + channel);
     } else {
         block.assign(16, 0);
         block[6] = uint8_t(0x10 + channel);
@@ -286,6 +295,13 @@ std::vector<ChannelPage> ChannelPages() {
          [](Rig& r) { return r.As<CEncoderAudioView>().m_set; },
          {4},
          {4, 0, 0, 0, 0, 0, 0, 0x13}},
+        {"SD system",
+         [] { return MakeRig<CEncoderSystemView>(0x1102, 2, EncoderMultiSim(0x1102)); },
+         combo(+[](Rig& r) { return r.As<CEncoderSystemView>().m_channel; }),
+         sd,
+         [](Rig& r) { return r.As<CEncoderSystemView>().m_set; },
+         {4},
+         {4, 0xB8, 0x0B, 1, 0, 0x00, 0x01, 0x01, 0x01, 0x02, 0x01, 0x01, 0x01, 0, 1, 'P'}},
         {"transcoder",
          [] {
              return MakeRig<Ctranscoder>(0x2101, 0,

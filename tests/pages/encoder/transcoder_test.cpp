@@ -8,6 +8,7 @@
 
 #include "encoder_multi_support.h"
 #include "pages/encoder/transcoder_view.h"
+#include "shown_box.h"
 
 namespace nms {
 namespace transcoder_test {
@@ -85,6 +86,11 @@ TEST(TranscoderTest, ShortOrForeignRepliesOnlyEndTheWait) {
             EXPECT_EQ(page.Logic().Record(ch).Reader().Text(59, 32), "");
         fx.FeedReply(0x60, c.payload);  // late: nothing
         EXPECT_FALSE(fx.TakeSentPacket());
+        // Nothing of the channel shown was read: Set asks for a Get and sends nothing.
+        QTest::mouseClick(page.m_set, Qt::LeftButton);
+        EXPECT_FALSE(fx.TakeSentPacket());
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+                  "Please press 'Get' to read the device's settings before Set.");
     }
 }
 
