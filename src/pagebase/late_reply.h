@@ -1,17 +1,21 @@
-// How a page takes its device's replies, the same on every page:
+// How a page takes its device's replies, the same on every page, kept in one holder (AwaitedReplies):
+// - A read is complete only when every item it asked for (program, index, channel, input, table and half,
+//   segment, block) was taken in this read and none came without what it should carry. A reply naming an
+//   item is the awaited reply only when it names the item asked for: a reply naming another item, or
+//   answering a request made for another input, channel or tab, is not taken as the awaited one.
 // - A reply that arrives after its wait ran out ("Operation timeout") is still the page's, and the page
 //   handles it as it would have in time: it stores and shows what the reply carries and, where its chain
 //   sends the next request, that request goes out with its wait. The late reply counts only until the page
-//   sends a newer request (a reply to an older request with the same command as the newer one cannot be
-//   told apart on the wire: it counts as the newer one's).
-// - A copy of a reply is known by what the reply names (program, channel, table and half, segment, step),
-//   never by its bytes: two replies in a row may be byte for byte the same and both be right.
+//   sends a newer request (a reply to an older request that names the same item as the newer one cannot
+//   be told apart on the wire: it counts as the newer one's).
+// - A copy of a reply is known by what the reply names, never by its bytes: two replies in a row may be
+//   byte for byte the same and both be right. A reply naming nothing answers the request under way.
 // - A page never writes back what it did not read: after a read that stopped part-way, Set asks for a read
 //   and sends nothing (ReadState).
 //
-// AwaitedCommand is what a page's logic keeps for this: the request its wait is for (the command and,
-// where the reply names it, the item asked for) and, once that wait ended without it, the request whose
-// reply is still taken late. ReplyStep is the one way a page takes a reply, in time or late.
+// AwaitedCommand is the holder's record of the request its wait is for (the command and, where the reply
+// names it, the item asked for) and, once that wait ended without it, of the request whose reply is still
+// taken late. ReplyStep, called by the page base alone, is the one way a page takes a reply late.
 #pragma once
 
 #include <set>

@@ -1,8 +1,10 @@
 // Every page of every variant against the device devsim plays, its replies handed over one by one: the
 // page's first read is run again with one reply late (after the wait ran out), one reply sent twice, or
-// one reply missing. A late reply and a copy end where the read in time ends (same form, same bytes written
-// by an untouched Set); after a missing reply an untouched Set writes nothing it did not read: nothing at
-// all, or a block read whole, exactly as after the read in time.
+// one reply missing, or one reply held back until a second read of the page is under way. A late reply and a
+// copy end where the read in time ends (same form, same bytes written by an untouched Set); after a missing
+// reply an untouched Set writes nothing it did not read: nothing at all, or a block read whole, exactly as
+// after the read in time. An older read's reply that comes while the newer read waits completes nothing of
+// the newer one: after it, Set writes what the read in time gives, or nothing.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -20,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +36,9 @@
 namespace nms {
 namespace reply_rule_test {
 
-enum class Fault { kNone, kLate, kCopy, kMissing, kEmpty, kShort };
+// kOlder: the reply of the exchange is held back and its wait runs out; the page reads again (shown anew),
+// and the held reply comes while the new read waits for the reply of the exchange before it (the first).
+enum class Fault { kNone, kLate, kCopy, kMissing, kEmpty, kShort, kOlder };
 
 struct Outcome {
     int exchanges = 0;               // requests of the first read that the device answered
@@ -172,7 +177,9 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
     // link does, a request the page queued while taking a reply leaves before the next reply is handed
     // over, and the device's replies come back in the order it got the requests (a copy right behind the
     // reply it copies).
-    const auto pump = [&](int faultAt, std::vector<bool>* waited, std::vector<std::string>* sent) {
+    std::optional<test::SimReply> held;  // an older read's reply, held back (kOlder)
+    const auto pump = [&](int faultAt, std::vector<bool>* waited, std::vector<std::string>* sent,
+                          int olderAt = -1) {
         struct Due {
             test::SimReply reply;
             bool late = false;
@@ -186,7 +193,16 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
                 if (!reply)
                     continue;
                 waited->push_back(page->IsBusy());
+                if (held && exchange == olderAt) {
+                    inFlight.push_back({*held, false});  // the older read's reply comes first
+                    held.reset();
+                }
                 const bool hit = exchange++ == faultAt && fault != Fault::kNone;
+                if (hit && fault == Fault::kOlder) {
+                    held = *reply;
+                    fx.FireTimer(page.get(), kWaitTimerId);
+                    continue;
+                }
                 if (hit && fault == Fault::kMissing) {
                     fx.FireTimer(page.get(), kWaitTimerId);
                     continue;
@@ -211,6 +227,14 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
     };
     pump(inSet ? -1 : at, &run.waited, nullptr);
     run.exchanges = int(run.waited.size());
+    if (fault == Fault::kOlder && held) {
+        // The page is shown anew: its read starts again, and the held reply comes while it waits.
+        page->hide();
+        page->show();
+        QApplication::processEvents();
+        std::vector<bool> waited;
+        pump(-1, &waited, nullptr, at > 0 ? at - 1 : 0);
+    }
     // The page's polls stay out of it: a status reply moves the simulated device's values, and whether a
     // poll comes due depends on how long the run took.
     for (int id = 0; id < 256; ++id)
@@ -294,6 +318,12 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
             const Outcome copy = Drive(name, pageParam, Fault::kCopy, at);
             EXPECT_EQ(copy.form, inTime.form) << "copy";
             EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
+            if (inTime.waited[size_t(at)]) {
+                const Outcome older = Drive(name, pageParam, Fault::kOlder, at);
+                if (!older.sets.empty()) {
+                    EXPECT_TRUE(older.sets == inTime.sets) << "older: " << Diff(older.sets, inTime.sets);
+                }
+            }
         }
     });
 }
