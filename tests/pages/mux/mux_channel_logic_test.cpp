@@ -552,6 +552,59 @@ TEST(MuxChannelReplies, ALateReplyGoesOnWithTheReadAndCopiesChangeNothing) {
     EXPECT_TRUE(FeedIdle(logic, 0x22, mux.Answer(0x22, {1, 1})).IsEmpty());
 }
 
+// An older read's reply, late: Refresh Out waits in vain, Refresh Out goes out again, and the older
+// read's reply comes while the new read awaits program 1 of channel 1. It names another program (or, on
+// the two-output multiplexer, output B's pass): not taken. The new read's own replies end it with the
+// trees a read in time shows.
+TEST(MuxChannelReplies, AnOlderReadsLateReplyIsNotTakenByTheNextRead) {
+    struct Case {
+        const char* name;
+        int pageParam;
+        int answered;  // replies of the older read that came in time
+        Bytes stale;   // the request whose reply comes late
+    } cases[] = {
+        {"program 2 of channel 1", 0, 1, {1, 2}},
+        {"program 1 of channel 1 in output B's pass", 1, 0, {1, 1, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMux mux;
+        mux.pageParam = c.pageParam;
+        mux.programs[1] = {MakeRecord(263, "A", true), MakeRecord(263, "B", true)};
+        mux.programs[2] = {MakeRecord(263, "C", true)};
+        const auto shown = [](const MuxChannelLogic& l) {
+            std::vector<std::vector<std::string>> out;
+            for (int root = 0; root < static_cast<int>(l.OutputProgramTree().Roots().size()); ++root)
+                for (int pos = 0; pos < 2; ++pos)
+                    out.push_back(ChildTexts(l.OutputProgramTree().Node(root, pos)));
+            return out;
+        };
+        MuxChannelLogic inTime(c.pageParam);
+        inTime.BuildLayout(true);
+        EXPECT_EQ(Drive(inTime, mux, inTime.RefreshOut()).last.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(ChildTexts(inTime.OutputProgramTree().Node(0, 0)),
+                  (std::vector<std::string>{"1 A", "2 B"}));
+
+        MuxChannelLogic logic(c.pageParam);
+        logic.BuildLayout(true);
+        PageStep step = logic.RefreshOut();
+        for (int i = 0; i < c.answered; ++i)
+            step = Feed(logic, 0x22, mux.Answer(0x22, step.payload));
+        logic.WaitEnded();
+        step = logic.RefreshOut();
+        EXPECT_EQ(step.payload, c.pageParam == 1 ? (Bytes{1, 1, 1}) : (Bytes{1, 1}));
+        Bytes stale = mux.Answer(0x22, c.stale);
+        stale[c.pageParam == 1 ? 4 : 3] = 1;  // shown in the output, were it taken
+        EXPECT_TRUE(Feed(logic, 0x22, stale).IsEmpty());
+        EXPECT_TRUE(logic.Waiting());
+        EXPECT_TRUE(ChildTexts(logic.OutputProgramTree().Node(0, 0)).empty());
+        const Driven rest = Drive(logic, mux, step);
+        EXPECT_EQ(rest.last.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(rest.commands, Drive(inTime, mux, inTime.RefreshOut()).commands);
+        EXPECT_EQ(shown(logic), shown(inTime));
+    }
+}
+
 // ---- Select, remove ----
 
 struct Routed : ::testing::Test {

@@ -183,6 +183,60 @@ TEST(MuxIpLogic, GroupRefreshReadsFromTheGroupToTheLastChannelAndShowsOnlyTheGro
     }
 }
 
+// An older read's program reply, late: a refresh waits in vain for a program, the refresh goes out again
+// (of the same group, or of another group of the combo), and the older read's reply comes while the new
+// read awaits its first program. It names another channel or program: not taken. The new read's own
+// replies end it with the trees a read in time shows.
+TEST(MuxIpLogic, AnOlderReadsLateProgramReplyIsNotTakenByTheNextRead) {
+    struct Case {
+        const char* name;
+        int group;     // of the new read ("17-24" is 2)
+        int answered;  // program replies of the older read (group 2) that came in time
+        Bytes stale;   // the request whose reply comes late
+    } cases[] = {
+        {"program 2 of channel 17", 2, 1, {16, 1, 0}},
+        {"channel 17 of group 17-24 while 25-32 is read", 3, 0, {16, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMuxIp mux;
+        mux.channels[16] = {FakeMuxIp::Program("Alpha", 100, 0x01), FakeMuxIp::Program("Beta", 101, 0x01)};
+        mux.channels[24] = {FakeMuxIp::Program("Gamma", 102, 0x01)};
+        const auto shown = [](const MuxIpLogic& l) {
+            std::vector<std::vector<std::string>> out;
+            for (int pos = 0; pos < 8; ++pos) {
+                out.push_back(ChildTexts(l.InputTree().Node(0, pos)));
+                out.push_back(ChildTexts(l.OutputTree().Node(0, pos)));
+            }
+            return out;
+        };
+        MuxIpLogic inTime(0, 0x2101);
+        inTime.Initialise();
+        inTime.SetGroup(c.group);
+        const Driven whole = Drive(inTime, mux, inTime.Refresh());
+
+        MuxIpLogic logic(0, 0x2101);
+        logic.Initialise();
+        logic.SetGroup(2);
+        PageStep step = logic.Refresh();
+        step = Feed(logic, kCmdIpOutputSettings, mux.Answer(kCmdIpOutputSettings, {0}));
+        for (int i = 0; i < c.answered; ++i)
+            step = Feed(logic, kCmdIpReadProgram, mux.Answer(kCmdIpReadProgram, step.payload));
+        EXPECT_EQ(step.payload, c.stale);
+        logic.WaitEnded();
+        logic.SetGroup(c.group);
+        step = logic.Refresh();
+        step = Feed(logic, kCmdIpOutputSettings, mux.Answer(kCmdIpOutputSettings, {0}));
+        EXPECT_EQ(step.payload, (Bytes{static_cast<uint8_t>(c.group * 8), 0, 0}));
+        EXPECT_TRUE(Feed(logic, kCmdIpReadProgram, mux.Answer(kCmdIpReadProgram, c.stale)).IsEmpty());
+        EXPECT_TRUE(logic.Waiting());
+        const Driven rest = Drive(logic, mux, step);
+        EXPECT_EQ(rest.last.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(rest.requests, std::vector<Bytes>(whole.requests.begin() + 1, whole.requests.end()));
+        EXPECT_EQ(shown(logic), shown(inTime));
+    }
+}
+
 TEST(MuxIpLogic, RefreshRelabelsAsiAndIpInputsAsChannels) {
     MuxIpLogic logic(35, 0x4187);
     logic.Initialise();

@@ -223,5 +223,70 @@ TEST(MuxReplyRule, EveryStepInTimeLateMissingOrCopied) {
     }
 }
 
+// An older read's reply, late: read 1 waits for item `at` in vain ("Operation timeout"), a new read
+// starts, and read 1's reply for item `at` comes while the new read awaits its first item. It names
+// another item: not taken. The new read's own replies complete it, and the untouched Set writes what it
+// writes after a read in time.
+void RunOlderReadLate(const Case& k, size_t at) {
+    Chain c = k.make();
+    PageStep step = c.get();
+    for (size_t i = 0; i < at; ++i) {
+        ExpectRequest(step, k.read[i]);
+        step = Feed(c, k.read[i], true);
+    }
+    ExpectRequest(step, k.read[at]);
+    c.waitEnded();
+    step = c.get();
+    ExpectRequest(step, k.read[0]);
+    EXPECT_TRUE(Feed(c, k.read[at], true).IsEmpty());
+    for (const Exchange& e : k.read) {
+        ExpectRequest(step, e);
+        step = Feed(c, e, true);
+    }
+    EXPECT_FALSE(step.HasRequest());
+    EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+    ExpectUntouchedSet(c, k);
+}
+
+TEST(MuxReplyRule, AnOlderReadsLateReplyIsNotTakenByTheNextRead) {
+    for (const Case& k : Cases()) {
+        if (!k.copiesKnown)  // replies that name nothing apart cannot be told from the next read's
+            continue;
+        SCOPED_TRACE(k.name);
+        for (size_t at = 1; at < k.read.size(); ++at) {
+            SCOPED_TRACE("step " + std::to_string(at + 1));
+            RunOlderReadLate(k, at);
+        }
+    }
+}
+
+// The PID filter of the 4-in-1 modulator reads the channel chosen in its combo: [channel] asks, the reply
+// echoes the channel before the bitmap. A Get of channel 1 whose reply comes after the time-out, once a
+// Get of channel 2 went out, is channel 1's table: not taken for channel 2 (Set would write it there).
+TEST(MuxReplyRule, APidFilterReplyForAnotherChannelIsNotTaken) {
+    struct Case {
+        const char* name;
+        bool late;  // channel 1's reply comes after its wait ran out, else while channel 2 is awaited
+    } cases[] = {{"late, while channel 2 is awaited", true}, {"in the new wait", false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        MuxPidFilterLogic logic(15);
+        PageStep step = logic.Get(1);
+        EXPECT_EQ(step.payload, Bytes{1});
+        logic.WaitEnded();
+        step = logic.Get(2);
+        EXPECT_EQ(step.payload, Bytes{2});
+        const ReplyPacket other(0x37, Bitmap({0x40}, 1));
+        EXPECT_TRUE(ReplyStep(logic, other.View(), !k.late).IsEmpty());
+        EXPECT_TRUE(logic.Rows().empty());
+        EXPECT_FALSE(logic.MayWrite());
+        const ReplyPacket own(0x37, Bitmap({0x30}, 2));
+        EXPECT_EQ(ReplyStep(logic, own.View(), true).wait, PageStep::Wait::kEnd);
+        step = logic.Set(2);
+        EXPECT_EQ(step.command, 0x38);
+        EXPECT_EQ(step.payload, Bitmap({0x30}, 2));
+    }
+}
+
 }  // namespace mux_reply_rule_test
 }  // namespace nms

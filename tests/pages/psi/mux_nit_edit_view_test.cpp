@@ -234,6 +234,37 @@ TEST_F(MuxNitEditViewTest, ReadStepsLateMissingOrCopiedThenSet) {
     }
 }
 
+// An older read's section, late: the read waits in vain for section 2, Get goes out again, and the older
+// read's section 2 comes while the new read awaits section 1: not taken. The new read's own sections
+// complete it, and the untouched Set writes what it writes after a read in time.
+TEST_F(MuxNitEditViewTest, AnOlderReadsLateSectionIsNotTakenByTheNextRead) {
+    Bind(0);
+    page.OnGet();
+    Sent(0x2F);
+    fx.FeedReply(0x2F, kSection1, 1, 2);
+    EXPECT_EQ(Sent(0x2F).b, 2);
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    page.OnGet();
+    auto ask = Sent(0x2F);
+    EXPECT_EQ(ask.b, 1);
+    EXPECT_EQ(ask.c, 1);
+    fx.FeedReply(0x2F, kSection2, 2, 2);
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
+    fx.FeedReply(0x2F, kSection1, 1, 2);
+    ask = Sent(0x2F);
+    EXPECT_EQ(ask.b, 2);
+    EXPECT_EQ(ask.c, 2);
+    fx.FeedReply(0x2F, kSection2, 2, 2);
+    EXPECT_FALSE(page.IsBusy());
+    ASSERT_EQ(page.TsList()->topLevelItemCount(), 2);
+    fx.Prompt().shown.clear();
+    page.OnSendA();
+    EXPECT_EQ(Sent(0x30).payload, kWritten);
+    EXPECT_TRUE(fx.Prompt().shown.empty());
+}
+
 // A section reply cut short (or one whose lengths run past it) is read only as far as it arrived: it is
 // refused with a message, nothing invented is shown, and an untouched Set writes nothing. An empty or a
 // missing reply stops the read the same way, without the message.

@@ -233,6 +233,79 @@ TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
     }
 }
 
+// An older read's PMT reply, late: read 1 waits in vain for a PMT, a new read starts, and read 1's reply
+// comes while the new read awaits its first PMT. It names another slot (or, on the multi-channel
+// variants, another channel): not taken. The new read's own replies complete it, and the untouched Set
+// writes what it writes after a read in time.
+TEST_F(PsiChainTest, AnOlderReadsPmtReplyIsNotTakenByTheNextRead) {
+    struct Case {
+        const char* name;
+        int variant;
+        bool otherChannel;  // read 1 read channel 1, the new read channel 2
+    } cases[] = {
+        {"program 2 of the older read", 64, false},
+        {"slot 1 of the older read", 17, false},
+        {"slot 0 of channel 1 while channel 2 is read", 17, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Use(k.variant);
+        const bool multi = k.variant == 17;
+        const uint8_t ch = multi ? 2 : 0;
+        const Bytes lead = multi ? Bytes{2} : Bytes{};
+        const Bytes reply1 = multi ? Cat({2, 0, 0, 0, 0}, pmt1) : Cat({1, 1}, pmt1);
+        const Bytes reply2 = multi ? Cat({2, 1, 0, 0, 0}, pmt2) : Cat({1, 2}, pmt2);
+        const Expect ask1 = {41, multi ? Bytes{2, 0} : Bytes{2, 1}};
+        const Expect ask2 = {41, multi ? Bytes{2, 1} : Bytes{2, 2}};
+        // From the request of the first PMT to the end of the read.
+        const auto rest = [&](const PageStep& step) {
+            ExpectRequest(step, ask1);
+            ExpectRequest(Feed(41, reply1), ask2);
+            ExpectRequest(Feed(41, reply2), {45, lead});
+            ExpectRequest(Feed(45, Cat(lead, cat)), {47, lead});
+            ExpectRequest(Feed(47, Cat(lead, nit)), {43, lead});
+            EXPECT_EQ(Feed(43, Cat(lead, sdt)).wait, PageStep::Wait::kEnd);
+            EXPECT_TRUE(chain.MayWrite());
+        };
+        // Every request of the untouched Set, each answered.
+        const auto write = [&] {
+            std::vector<std::pair<int, Bytes>> sent;
+            EXPECT_TRUE(chain.PackForWrite(nullptr));
+            PageStep step = chain.BeginWrite(ch);
+            for (int i = 0; i < 16 && step.HasRequest(); ++i) {
+                sent.emplace_back(step.command, step.payload);
+                step = Feed(static_cast<uint8_t>(step.command), {});
+            }
+            EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+            return sent;
+        };
+        chain.BeginRead(ch, 0);
+        rest(Feed(39, Cat(lead, pat)));
+        const auto inTime = write();
+        ASSERT_EQ(inTime.size(), 6u);
+
+        Bytes stale;
+        if (k.otherChannel) {
+            chain.BeginRead(1, 0);
+            ExpectRequest(Feed(39, Cat({1}, pat)), {41, {1, 0}});
+            stale = Cat({1, 0, 0, 0, 0}, pmt2);
+        } else {
+            chain.BeginRead(ch, 0);
+            ExpectRequest(Feed(39, Cat(lead, pat)), ask1);
+            ExpectRequest(Feed(41, reply1), ask2);
+            stale = reply2;
+        }
+        chain.WaitEnded();
+        chain.BeginRead(ch, 0);
+        const PageStep first = Feed(39, Cat(lead, pat));
+        EXPECT_TRUE(Feed(41, stale).IsEmpty());
+        EXPECT_TRUE(chain.IsRunning());
+        EXPECT_FALSE(chain.MayWrite());
+        rest(first);
+        EXPECT_EQ(write(), inTime);
+    }
+}
+
 TEST_F(PsiChainTest, Variant102ModuleCount) {
     Use(102);
     PageStep first = chain.BeginRead(5, 0);
