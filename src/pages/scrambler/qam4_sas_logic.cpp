@@ -79,7 +79,7 @@ void Qam4SasLogic::SetVariant(int pageParam) {
     m_outputs.clear();
     m_acIndexes.fill(0);
     m_acIndexCount = 0;
-    m_read = false;
+    m_readOnce = false;
 }
 
 std::vector<uint8_t> Qam4SasLogic::CasPrefix() const {
@@ -113,13 +113,12 @@ PageStep Qam4SasLogic::Get() {
     m_acIndexCount = 0;
     m_getAll = true;
     m_stage = kCas;
-    BeginRead();
     std::vector<uint8_t> payload = {0};
     if (Is(Qam4SasVariant::kOutputs))
         payload.assign(17, 0);
     else if (Is(Qam4SasVariant::kAcIndexes))
         payload.assign(16, 0);
-    return Begin(PageStep::Request(kCmdSasCas, std::move(payload)));
+    return BeginReadWith(PageStep::Request(kCmdSasCas, std::move(payload)));
 }
 
 PageStep Qam4SasLogic::Parse(int channel) {
@@ -131,8 +130,8 @@ PageStep Qam4SasLogic::Parse(int channel) {
     m_channel = channel;
     m_getAll = false;
     m_stage = kParse;
-    BeginRead();
-    return Begin(PageStep::Request(kCmdSasParse, {uint8_t(channel), 0, 0}, PageStep::Wait::kBeginLong));
+    return BeginReadWith(
+        PageStep::Request(kCmdSasParse, {uint8_t(channel), 0, 0}, PageStep::Wait::kBeginLong));
 }
 
 PageStep Qam4SasLogic::Set(const SasCasForm& form) {
@@ -142,7 +141,7 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
         return {};
     // Without a whole read the block is all zero, and after a read that stopped part-way the tables lack
     // what never arrived: writing either would wipe the device's set-up.
-    if (m_readState.NeverRead() || !m_readState.MayWrite())
+    if (Read().NeverRead() || !Read().MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     if (std::string error = StoreForm(form); !error.empty())
         return PageStep::Message(error);
@@ -157,7 +156,7 @@ PageStep Qam4SasLogic::WriteAcTable() {
     if (Running())
         return {};
     // A request goes out: a reply still due from a chain whose wait ran out no longer counts.
-    m_replies.LateHandled(&m_stage);
+    LateHandled();
     m_acSent[size_t(m_tab)] = 1;
     const SasAcTableImage& image = m_acSending[size_t(m_tab)] = AcImage(m_tab);
     std::vector<uint8_t> payload = {uint8_t(m_tab), 0};
@@ -550,8 +549,8 @@ PageStep Qam4SasLogic::EndChain(unsigned refresh) {
 PageStep Qam4SasLogic::Finish() {
     for (int c = 0; c < kSasChannels; ++c)
         LoadMarks(c);
-    m_read = true;
-    m_readState.Complete();
+    m_readOnce = true;
+    EndRead();
     return EndChain(PageStep::kRefreshAll | kRefreshTree);
 }
 
@@ -621,16 +620,16 @@ int Qam4SasLogic::RequestName(const PageStep& step) const {
     switch (m_stage) {
         case kAcRead:
             // [table 0..3, half 0..1]
-            return step.command == kCmdSasAcRead && p.size() >= 2 ? p[0] * 2 + p[1] : ChainReplies::kNoName;
+            return step.command == kCmdSasAcRead && p.size() >= 2 ? p[0] * 2 + p[1] : kNoName;
         case kPrograms:
             if (step.command != kCmdSasProgram || Is(Qam4SasVariant::kAcIndexes))
-                return ChainReplies::kNoName;
+                return kNoName;
             if (Is(Qam4SasVariant::kOutputs))
-                return p.size() >= 10 ? p[8] << 8 | p[9] : ChainReplies::kNoName;
+                return p.size() >= 10 ? p[8] << 8 | p[9] : kNoName;
             // [channel, program index, 1]
-            return p.size() >= 2 ? p[0] << 8 | p[1] : ChainReplies::kNoName;
+            return p.size() >= 2 ? p[0] << 8 | p[1] : kNoName;
         default:
-            return ChainReplies::kNoName;
+            return kNoName;
     }
 }
 
@@ -640,26 +639,26 @@ int Qam4SasLogic::ReplyName(const ReplyView& reply) const {
             // A page outside the four tables names nothing: it answers the page asked for.
             uint8_t table = 0, half = 0;
             if (!reply.U8(0, &table) || !reply.U8(1, &half) || table >= 4 || half >= 2)
-                return ChainReplies::kNoName;
+                return kNoName;
             return table * 2 + half;
         }
         case kPrograms: {
             if (Is(Qam4SasVariant::kAcIndexes))
-                return ChainReplies::kNoName;
+                return kNoName;
             if (Is(Qam4SasVariant::kOutputs)) {
                 uint8_t one = 0;
                 uint16_t index = 0;
                 if (!reply.U8(7, &one) || one != 1 || !reply.U16BE(8, &index))
-                    return ChainReplies::kNoName;
+                    return kNoName;
                 return index;
             }
             uint8_t channel = 0, index = 0;
             if (!reply.U8(0, &channel) || !reply.U8(1, &index))
-                return ChainReplies::kNoName;
+                return kNoName;
             return channel << 8 | index;
         }
         default:
-            return ChainReplies::kNoName;
+            return kNoName;
     }
 }
 
@@ -694,16 +693,42 @@ PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
     // No chain sends 0x51: its replies are the AC transfer's, whatever chain runs.
     if (reply.Command() == kCmdSasAcWrite)
         return AcWriteReply(reply);
-    if (m_stage == kIdle || !m_replies.InTime(reply))
-        return {};
-    const int name = ReplyName(reply);
-    if (m_replies.IsCopy(name))
-        return {};
-    m_readOpening = false;
-    PageStep step = Step(reply);
-    if (!step.IsEmpty())
-        m_replies.Took(name);
-    return Made(std::move(step));
+    switch (Take(reply)) {
+        case Answer::kAwaited: {
+            // The probe's reply starts the Get, whose first request Get made already.
+            const bool probe = m_stage == kProbe;
+            PageStep step = Step(reply);
+            return probe ? step : Made(std::move(step));
+        }
+        case Answer::kOtherItem:
+            if (StoreOther(reply))
+                Took(ReplyName(reply));
+            return {};
+        case Answer::kCopy:
+        case Answer::kNone:
+            break;
+    }
+    return {};
+}
+
+bool Qam4SasLogic::StoreOther(const ReplyView& reply) {
+    if (m_stage == kAcRead) {
+        // ReplyName named one of the four tables' halves.
+        uint8_t table = 0, half = 0;
+        if (!reply.U8(0, &table) || !reply.U8(1, &half) || !reply.Has(0, 2 + 1024))
+            return false;
+        reply.Bytes(2, 1024, m_ac[table].data() + half * 1024);
+        return true;
+    }
+    if (m_stage != kPrograms || Is(Qam4SasVariant::kOutputs))
+        return false;  // a record of another index than the one asked for has no place yet
+    // Another program than the one asked for: stored where it belongs when its channel's count is known
+    // and it lies below it (variant 0 reads one channel at a time).
+    uint8_t channel = 0, index = 0;
+    if (!reply.U8(0, &channel) || !reply.U8(1, &index))
+        return false;
+    return channel < kSasChannels && index < ChannelCount(channel) &&
+           (!Is(Qam4SasVariant::kEntries) || channel == m_channel) && StoreProgram(reply, channel, index);
 }
 
 PageStep Qam4SasLogic::Step(const ReplyView& reply) {
@@ -747,13 +772,9 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             uint8_t table = 0, half = 0;
             if (!reply.U8(0, &table) || !reply.U8(1, &half) || !reply.Has(0, 2 + 1024))
                 return {};
-            const bool page = table < 4 && half < 2;
-            if (page)
+            // The page asked for, or one outside the four tables (which has no place in them).
+            if (table < 4 && half < 2)
                 reply.Bytes(2, 1024, m_ac[table].data() + half * 1024);
-            // Another page than the one asked for is stored where it belongs; the read still waits for
-            // its own.
-            if (page && table * 2 + half != m_replies.AwaitedName())
-                return {};
             if (++m_page < 8)
                 return PageStep::Request(kCmdSasAcRead, {uint8_t(m_page / 2), uint8_t(m_page % 2)},
                                          PageStep::Wait::kNone);
@@ -795,9 +816,6 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                     return {};
                 if (one != 1)
                     return EndChain();
-                // A record of another index than the one asked for has no place yet: the read waits.
-                if (index != m_index)
-                    return {};
                 if (end == 0xFF)
                     return Finish();
                 if (!reply.Has(0, kOutputReplySize))
@@ -812,15 +830,9 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             uint8_t channel = 0, index = 0, count = 0;
             if (!reply.U8(0, &channel) || !reply.U8(1, &index) || !reply.U8(2, &count))
                 return {};
-            if (channel != m_channel || index != m_index) {
-                // Another program than the one asked for: stored where it belongs when its channel's
-                // count is known and it lies below it (variant 0 reads one channel at a time); the read
-                // still waits for its own.
-                if (channel < kSasChannels && index < ChannelCount(channel) &&
-                    (!Is(Qam4SasVariant::kEntries) || channel == m_channel))
-                    StoreProgram(reply, channel, index);
+            // Another program than the one asked for came as kOtherItem (StoreOther).
+            if (channel != m_channel || index != m_index)
                 return {};
-            }
             Channel& c = m_channels[size_t(channel)];
             if (m_index == 0)
                 c.count = std::min<int>(count, kSasPrograms);

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/output_program_record.h"
 #include "pages/scrambler/ac_table.h"
-#include "pages/scrambler/chain_replies.h"
 
 namespace nms {
 
@@ -78,7 +78,7 @@ struct SasProgramView {
     std::vector<uint16_t> pids;
 };
 
-class Qam4SasLogic : public IPageReplies {
+class Qam4SasLogic : public AwaitedReplies {
 public:
     enum : unsigned {
         kRefreshTree = PageStep::kRefreshPageBits,
@@ -110,34 +110,28 @@ public:
     // device has both halves the page's table is the one sent.
     PageStep WriteAcTable();
     PageStep Poll() const { return PageStep::Poll(kCmdSasStatus); }
-    // A reply of the bound device: the status, or the next step of the running chain. Only the reply the
-    // chain's request waits for moves it, and a reply naming an AC page or a program this chain took
-    // already, while it waits for another, changes nothing.
+    // A reply of the bound device: the status, the AC transfer's, or the next step of the running chain.
+    // Only a reply to the chain's request moves it; a reply naming an AC page or a program this read took
+    // already, while it waits for another, changes nothing; one naming a page or program it did not take
+    // is stored where it belongs, and the read still waits for its own.
     PageStep HandleReply(const ReplyView& reply) override;
-    // The reply wait ran out: the chain stops. A reply that still comes for its request is handled as in
-    // time (TakeLate, then HandleReply in the stage the chain was in) and the chain goes on (ReplyStep);
-    // LateHandled once it sends nothing more.
-    void WaitEnded() override { m_replies.WaitEnded(&m_stage); }
-    bool TakeLate(const ReplyView& reply) override { return m_replies.TakeLate(reply, &m_stage); }
-    void LateHandled() override { m_replies.LateHandled(&m_stage); }
-    // The page could not send the step's request: a read that never went out changes nothing.
-    void SendRefused() {
-        if (m_readOpening)
-            m_readState.Refused();
-        m_readOpening = false;
-    }
-    // A Get, Set or Parse runs (under the page's wait).
-    bool Running() const { return m_stage != 0; }
+    int ReplyName(const ReplyView& reply) const override;
+    // A Get, Set or Parse runs (under the page's wait): it is at a step and awaits the reply to its request.
+    bool Running() const { return m_stage != 0 && Waiting(); }
     // The AC table transfer waits for the reply to the half it sent. It runs beside the chains, without a
     // wait: whatever runs meanwhile, the second half of the confirmed table follows the reply that accepts
     // the first, so the device never keeps half of the edited table, nor half of it and half of a read.
     bool Transferring() const {
         return std::any_of(m_acSent.begin(), m_acSent.end(), [](uint8_t half) { return half != 0; });
     }
-    // A transfer's request could not be sent: the device is gone, every transfer is over.
-    void AcTransferRefused() { m_acSent.fill(0); }
+    // A transfer's request could not be sent: the device is gone, every transfer is over. A chain that ran
+    // beside it lost its wait with it: its reply, should it still come, is late.
+    void AcTransferRefused() {
+        m_acSent.fill(0);
+        WaitEnded();
+    }
     // The last read stopped part-way: Set asks for a Get.
-    bool ReadIncomplete() const { return m_readState.Incomplete(); }
+    bool ReadIncomplete() const { return Read().Incomplete(); }
 
     // CAS tabs and the form.
     int Tab() const { return m_tab; }
@@ -175,7 +169,7 @@ public:
                                  int acIndex, const std::string& ecmPid);
 
     uint8_t Links() const { return m_links; }
-    bool HasRead() const { return m_read; }
+    bool HasRead() const { return m_readOnce; }
     int OutputGroup() const { return m_group; }
     void SetOutputGroup(int group) { m_group = group >= 0 && group < 4 ? group : 0; }
     int ModuleCount() const { return m_modules; }
@@ -190,20 +184,27 @@ private:
     };
     PageStep Step(const ReplyView& reply);
     PageStep AcWriteReply(const ReplyView& reply);
-    // What a request of the running stage asks for and what a reply names (ChainReplies::kNoName: none).
+    // A reply naming a page or program other than the one awaited, not taken yet: stored where it belongs
+    // (an AC page of the four tables; a program below its channel's known count). Whether it was.
+    bool StoreOther(const ReplyView& reply);
+    // What a request of the running stage asks for (kNoName: none).
     int RequestName(const PageStep& step) const;
-    int ReplyName(const ReplyView& reply) const;
-    PageStep Begin(PageStep step) {
-        m_replies.Start();
-        return Made(std::move(step));
-    }
+    // A chain begins with this step / the chain made this step: its request (not a poll, not the AC
+    // transfer's) is the one awaited now; a chain that is over awaits nothing.
+    PageStep Begin(PageStep step) { return Made(std::move(step)); }
     PageStep Made(PageStep step) {
-        m_replies.Made(step, m_stage != 0, RequestName(step));
+        if (step.HasRequest() && !step.poll)
+            Expect(step.command, RequestName(step));
+        else if (m_stage == 0)
+            Clear();
         return step;
     }
-    void BeginRead() {
-        m_readState.Begin();
-        m_readOpening = true;
+    // The read begins with this step (undone should its send be refused).
+    PageStep BeginReadWith(PageStep step) {
+        BeginRead();
+        step = Made(std::move(step));
+        m_readRefusable = true;
+        return step;
     }
     // The program or entry of a channel table arrived (a table may hold gaps while a read runs).
     bool Held(int channel, int index) const;
@@ -240,9 +241,9 @@ private:
     bool m_probe = true;
     bool m_laidOut = false;
     bool m_getAll = false;
-    bool m_read = false;  // a read completed once (variant 102 names its roots after it)
-    ReadState m_readState;
-    bool m_readOpening = false;  // the read's first request is not answered yet
+    bool m_readOnce = false;  // a read completed once (variant 102 names its roots after it)
+    // The chain's step (0: none ran yet or the last ended). Once a wait ran out the chain stays at its
+    // step, so that a late reply is read in it, but it no longer runs (Running).
     int m_stage = 0;
     int m_channel = 0;
     int m_index = 0;
@@ -254,7 +255,6 @@ private:
     // meanwhile reads the device's table into m_ac, and the device may still hold its old second half.
     std::array<SasAcTableImage, 4> m_acSending{};
     uint8_t m_links = 0;
-    ChainReplies m_replies;
 };
 
 }  // namespace nms

@@ -83,16 +83,14 @@ protected:
     bool DoDataExchange(bool collect) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return &m_logic; }
-    // A refused poll changes nothing; a refused read that never went out leaves the page as it was.
+    // The AC transfer runs beside the chains, outside the reply wait: a part of it that could not be sent
+    // ends every transfer, and leaves a read that runs meanwhile as it is (its first request went out).
+    // The chains' refusals go to the logic through the page base.
     void OnStepRefused(const PageStep& step) override {
-        if (step.poll)
-            return;
-        // The AC transfer began no read; a chain it ran beside stopped with the page's wait.
         if (step.command == kCmdSasAcWrite)
             m_logic.AcTransferRefused();
         else
-            m_logic.SendRefused();
-        CFormTemplateView::OnStepRefused(step);
+            CFormTemplateView::OnStepRefused(step);
     }
 
 private:

@@ -58,13 +58,12 @@ void ScrambleLogic::SetCw(int program, const std::vector<uint8_t>& cw) {
 }
 
 PageStep ScrambleLogic::Parse() {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     m_selected = 1;
     m_stage = kParse;
     m_fullRead = false;
-    BeginRead();
-    return Begin(PageStep::Request(
+    return BeginReadWith(PageStep::Request(
         NewCodes() ? static_cast<uint8_t>(kCmdScrambleParseNew) : static_cast<uint8_t>(kCmdScrParse), {1},
         PageStep::Wait::kBeginLong));
 }
@@ -81,18 +80,17 @@ PageStep ScrambleLogic::StartPrograms(uint8_t command) {
 }
 
 PageStep ScrambleLogic::Refresh() {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     m_selected = 1;
     m_fullRead = true;
-    BeginRead();
     PageStep step = StartPrograms(kCmdScrambleProgramOld);
     step.wait = PageStep::Wait::kBegin;
-    return Begin(step);
+    return BeginReadWith(step);
 }
 
 PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     // Ports of 0 mean the settings were never read: writing them would wipe the device's. So does a read
     // that stopped part-way, one that left programs out, or one whose program replies never said how many
@@ -120,7 +118,7 @@ PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) 
 }
 
 PageStep ScrambleLogic::EditCat() {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     m_stage = kSectionRead;
     m_sectionCat = true;
@@ -128,7 +126,7 @@ PageStep ScrambleLogic::EditCat() {
 }
 
 PageStep ScrambleLogic::EditPmt(int program) {
-    if (m_stage != kIdle || !Index(program))
+    if (Running() || !Index(program))
         return {};
     m_stage = kSectionRead;
     m_sectionCat = false;
@@ -136,7 +134,7 @@ PageStep ScrambleLogic::EditPmt(int program) {
 }
 
 PageStep ScrambleLogic::WriteSection(const uint8_t* section, int length) {
-    if (m_stage != kIdle || length < 0 || length > kCaSectionBufferSize)
+    if (Running() || length < 0 || length > kCaSectionBufferSize)
         return {};
     m_stage = kSectionWrite;
     return Begin(PageStep::Request(m_sectionCat ? kCmdScrambleWriteCat : kCmdScrambleWritePmt,
@@ -171,7 +169,7 @@ int ScrambleLogic::RequestName(const PageStep& step) const {
         return step.payload[1];
     if (m_stage == kAcReading && step.command == kCmdScrambleAcRead && step.payload.size() >= 2)
         return AcPageName(step.payload[0], step.payload[1]);
-    return ChainReplies::kNoName;
+    return kNoName;
 }
 
 int ScrambleLogic::ReplyName(const ReplyView& reply) const {
@@ -179,7 +177,7 @@ int ScrambleLogic::ReplyName(const ReplyView& reply) const {
         return reply.B();
     if (m_stage == kAcReading)
         return AcReplyName(reply);
-    return ChainReplies::kNoName;
+    return kNoName;
 }
 
 PageStep ScrambleLogic::SendProgram() {

@@ -55,10 +55,9 @@ void ScramblerLogic::Reset() {
     m_count = 0;
     m_slot = 0;
     m_selected = 1;
-    m_replies.LateHandled(&m_stage);
-    m_read.Reset();
-    m_readOpening = false;
-    m_stored.reset();
+    m_stage = 0;
+    Clear();
+    AwaitedReplies::Reset();
     m_status = {};
 }
 
@@ -271,31 +270,35 @@ bool ScramblerLogic::ReadStatus(const ReplyView& reply, bool asiFlags) {
 PageStep ScramblerLogic::HandleReply(const ReplyView& reply) {
     if (reply.Command() == kCmdScrStatus)
         return StatusReply(reply);
-    if (m_stage == 0 || !m_replies.InTime(reply))
-        return {};
-    const int name = ReplyName(reply);
-    if (m_replies.IsCopy(name))
-        return {};
-    m_readOpening = false;
-    PageStep step = Step(reply);
-    if (!step.IsEmpty())
-        m_replies.Took(name);
-    return Made(std::move(step));
+    switch (Take(reply)) {
+        case Answer::kAwaited:
+            return Made(Step(reply));
+        case Answer::kOtherItem: {
+            // The reads go on from the program or AC page the reply carries: it is stored where it
+            // belongs, and the read counts it as taken (the one asked for still counts as not).
+            PageStep step = Step(reply);
+            if (!step.IsEmpty())
+                Took(ReplyName(reply));
+            return Made(std::move(step));
+        }
+        case Answer::kCopy:
+        case Answer::kNone:
+            break;
+    }
+    return {};
 }
 
-bool ScramblerLogic::ReadComplete() const {
-    if (!m_read.MayWrite())
-        return false;
+bool ScramblerLogic::CompleteRead() {
     for (int p = 1; p <= std::min(m_count, kScramblerPrograms); ++p)
-        if (!m_stored.test(size_t(p)))
-            return false;
-    return true;
+        if (!Taken(kStoredRecord + p))
+            Missed();
+    return EndRead();
 }
 
 int ScramblerLogic::AcReplyName(const ReplyView& reply) const {
     uint8_t table = 0, half = 0;
     if (!reply.U8(0, &table) || !reply.U8(1, &half))
-        return ChainReplies::kNoName;
+        return kNoName;
     if (half > 2)
         half = reply.B() & 1 ? 1 : 2;
     return AcPageName(table, half);

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -15,7 +14,6 @@
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/scrambler/ac_table.h"
-#include "pages/scrambler/chain_replies.h"
 #include "pages/scrambler/scrambler_records.h"
 
 namespace nms {
@@ -47,7 +45,7 @@ struct ScramblerStatus {
     uint32_t asiFlags = 0;  // bit 0 ASI-1 fault, bit 1 ASI-2 fault
 };
 
-class ScramblerLogic : public IPageReplies {
+class ScramblerLogic : public AwaitedReplies {
 public:
     enum : unsigned {
         kProgramsRead = 1u << 0,
@@ -70,7 +68,8 @@ public:
     const ScramblerSettings& Settings() const { return m_block; }
     ScramblerSettings& Settings() { return m_block; }
     unsigned Progress() const { return m_progress; }
-    bool Running() const { return m_stage != 0; }
+    // A chain runs: it is at a step and awaits the reply to its request.
+    bool Running() const { return m_stage != 0 && Waiting(); }
     int Slot() const { return m_slot; }
     int SelectedProgram() const { return m_selected; }
     // Programs the tree shows: 1..TreeCount().
@@ -112,26 +111,14 @@ public:
     // Events for the alarm list, taken once.
     std::vector<std::string> TakeEvents() { return std::move(m_events); }
 
-    // A reply of the bound device: the status, or the next step of the running chain. Only the reply the
-    // chain's request waits for moves it, and a reply naming a program or AC page this read took already,
-    // while it waits for another, changes nothing.
+    // A reply of the bound device: the status, or the next step of the running chain. Only a reply to the
+    // chain's request moves it; a reply naming a program or AC page this read took already, while it waits
+    // for another, changes nothing. A reply naming one it did not take is stored where it belongs and the
+    // chain goes on from there (the reads follow the number the reply carries).
     PageStep HandleReply(const ReplyView& reply) override;
-
-    // The reply wait ended by its time-out: the chain stops. A reply that still comes for its request is
-    // handled as in time (TakeLate, then HandleReply in the stage the chain was in) and the chain goes on
-    // (ReplyStep); LateHandled once it sends nothing more.
-    void WaitEnded() override { m_replies.WaitEnded(&m_stage); }
-    bool TakeLate(const ReplyView& reply) override { return m_replies.TakeLate(reply, &m_stage); }
-    void LateHandled() override { m_replies.LateHandled(&m_stage); }
-    // The page could not send the step's request: a read that never went out changes nothing.
-    void SendRefused() {
-        if (m_readOpening)
-            m_read.Refused();
-        m_readOpening = false;
-    }
-    // Whether Set may write what the page holds: no read stopped part-way, and every program the last read
-    // counted arrived.
-    bool ReadComplete() const;
+    // Whether Set may write what the page holds: no read stopped part-way, and the last read took every
+    // program it counted.
+    bool ReadComplete() const { return Read().MayWrite(); }
 
 protected:
     // The status poll's reply.
@@ -139,27 +126,32 @@ protected:
     // The running chain's step for the reply its request waits for.
     virtual PageStep Step(const ReplyView& reply) = 0;
     // What the running stage's request asks for and what a reply of it names (a program number, an AC
-    // table and half, a step), ChainReplies::kNoName where it names nothing (write replies, settings).
+    // table and half, a step), kNoName where it names nothing (write replies, settings).
     virtual int RequestName(const PageStep& step) const = 0;
-    virtual int ReplyName(const ReplyView& reply) const = 0;
-    // A chain begins with this step / the chain made this step.
-    PageStep Begin(PageStep step) {
-        m_replies.Start();
-        return Made(std::move(step));
-    }
+    // A chain begins with this step / the chain made this step: its request (not a poll) is the one
+    // awaited now; a chain that is over awaits nothing.
+    PageStep Begin(PageStep step) { return Made(std::move(step)); }
     PageStep Made(PageStep step) {
-        m_replies.Made(step, m_stage != 0, RequestName(step));
+        if (step.HasRequest() && !step.poll)
+            Expect(step.command, RequestName(step));
+        else if (m_stage == 0)
+            Clear();
         return step;
     }
-    // A read of the device's settings begins / reached its end.
-    void BeginRead() {
-        m_read.Begin();
-        m_readOpening = true;
-        m_stored.reset();
+    // The read of the device's settings begins with this step (undone should its send be refused).
+    PageStep BeginReadWith(PageStep step) {
+        BeginRead();
+        step = Made(std::move(step));
+        m_readRefusable = true;
+        return step;
     }
-    void CompleteRead() { m_read.Complete(); }
-    // A program's record arrived in the running read.
-    void Stored(int program) { m_stored.set(Index(program)); }
+    // The read reached its end: complete when it took every item it asked for and every program it
+    // counted (a reply of another program than the one asked for may have left one out).
+    bool CompleteRead();
+    // A program's record arrived in the running read. The read keeps it among the items it took, under a
+    // name of its own: a program reply names its program (or, on the stand-alone scrambler, its step).
+    static constexpr int kStoredRecord = 1 << 16;
+    void Stored(int program) { Took(kStoredRecord + program); }
     // The name of an AC page (table 1..4, half 1..2), as asked for and as a reply carries it.
     static int AcPageName(int table, int half) { return table * 10 + half; }
     int AcReplyName(const ReplyView& reply) const;
@@ -191,12 +183,10 @@ protected:
     int m_slot = 0;
     int m_selected = 1;
     unsigned m_progress = 0;
-    int m_stage = 0;  // 0 idle; pages number their chain steps from 1
-    int m_next = 0;   // the program or AC page the chain waits for
-    ChainReplies m_replies;
-    ReadState m_read;
-    bool m_readOpening = false;                    // the read's first request is not answered yet
-    std::bitset<kScramblerPrograms + 1> m_stored;  // programs whose record the running read took
+    // The chain's step, from 1 (0: none ran yet or the last ended). Once a wait ran out the chain stays
+    // at its step, so that a late reply is read in it, but it no longer runs (Running).
+    int m_stage = 0;
+    int m_next = 0;  // the program or AC page the chain writes next
     uint8_t m_acCommand = 0;
     int m_acStep = 0, m_acSteps = 0, m_acTable = 1;
     bool m_twoValueElements = false;

@@ -91,13 +91,6 @@ protected:
     IPageReplies* PageReplies() override { return &m_logic; }
     // The events the reply's handler gathered.
     void AfterReply(const ReplyView&, const PageStep&) override { PostEvents(); }
-    // A refused poll changes nothing; a refused read that never went out leaves the page as it was.
-    void OnStepRefused(const PageStep& step) override {
-        if (step.poll)
-            return;
-        m_logic.SendRefused();
-        CFormTemplateView::OnStepRefused(step);
-    }
     // Carries a step and posts the events the logic gathered.
     void CarryStep(const PageStep& step);
     // Shows the selected slot and rebuilds the tree.

@@ -29,25 +29,23 @@ ScramblerProgramInfo ScramblerQamLogic::Describe(int program) const {
 }
 
 PageStep ScramblerQamLogic::Parse() {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     m_selected = 1;
     m_stage = kParse;
-    BeginRead();
-    return Begin(PageStep::Request(kCmdScrParse, {1}, PageStep::Wait::kBeginLong));
+    return BeginReadWith(PageStep::Request(kCmdScrParse, {1}, PageStep::Wait::kBeginLong));
 }
 
 PageStep ScramblerQamLogic::Refresh() {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     m_selected = 1;
     m_stage = kPrograms;
-    BeginRead();
-    return Begin(PageStep::Request(kCmdScrProgram, {1, 1}));
+    return BeginReadWith(PageStep::Request(kCmdScrProgram, {1, 1}));
 }
 
 PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
-    if (m_stage != kIdle)
+    if (Running())
         return {};
     // Without a whole read the block is what binding left (all zero), or holds programs and settings the
     // device never sent: sending it would wipe the device's.
@@ -66,7 +64,7 @@ int ScramblerQamLogic::RequestName(const PageStep& step) const {
         return step.payload.back();
     if (m_stage == kAcReading && step.command == kCmdScrAcRead && step.payload.size() >= 2)
         return AcPageName(step.payload[0], step.payload[1]);
-    return ChainReplies::kNoName;
+    return kNoName;
 }
 
 int ScramblerQamLogic::ReplyName(const ReplyView& reply) const {
@@ -74,12 +72,12 @@ int ScramblerQamLogic::ReplyName(const ReplyView& reply) const {
         // A program number outside 1..n names nothing: it answers the request it comes for.
         uint8_t number = 0, count = 0;
         if (!reply.U8(0, &number) || !reply.U8(1, &count) || number < 1 || number > count)
-            return ChainReplies::kNoName;
+            return kNoName;
         return number;
     }
     if (m_stage == kAcReading)
         return AcReplyName(reply);
-    return ChainReplies::kNoName;
+    return kNoName;
 }
 
 PageStep ScramblerQamLogic::SendProgram() {
