@@ -26,16 +26,10 @@ PageStep E1AdapterLogic::Set(int modeIndex) {
         return PageStep::Message(ReadFirstMessage("Get"));
     if (modeIndex >= 0 && modeIndex < 4)
         m_mode = uint8_t(modeIndex + 1);
-    m_await.Expect(kCmdAdapterSet);
-    m_readRefusable = false;
-    return PageStep::Request(kCmdAdapterSet, {m_mode});
+    return Request(kCmdAdapterSet, {m_mode});
 }
 
 PageStep E1AdapterLogic::HandleReply(const ReplyView& reply) {
-    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
-}
-
-PageStep E1AdapterLogic::Handle(const ReplyView& reply) {
     const ByteReader r = reply.Reader();
     PageStep step;
     switch (reply.Command()) {
@@ -47,9 +41,9 @@ PageStep E1AdapterLogic::Handle(const ReplyView& reply) {
             step.refresh = kRefreshAdapterConfig;
             return step;
         case kCmdAdapterSet:
-            if (!m_await.InTime(reply))
+            if (Take(reply) != Answer::kAwaited)
                 return {};
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         case kCmdAdapterStatus: {
             uint32_t asiToE1 = 0, e1ToAsi = 0;
@@ -66,9 +60,7 @@ PageStep E1AdapterLogic::Handle(const ReplyView& reply) {
 }
 
 PageStep Ds3AdapterLogic::Get() {
-    m_await.Expect(kCmdAdapterGet);
-    BeginRead();
-    return PageStep::Request(kCmdAdapterGet, {});
+    return ReadRequest(kCmdAdapterGet, {});
 }
 
 PageStep Ds3AdapterLogic::Set(int asiToDs3, int ds3ToAsi) {
@@ -77,41 +69,34 @@ PageStep Ds3AdapterLogic::Set(int asiToDs3, int ds3ToAsi) {
     const auto index = [&](int selection, int param) {
         if (selection >= 0 && selection < kProtocols)
             return uint8_t(selection);
-        return m_taken ? m_params[size_t(param)] : uint8_t(0xff);
+        // Set writes only after a complete read or before any: the index read, or the list's "none".
+        return Read().NeverRead() ? uint8_t(0xff) : m_params[size_t(param)];
     };
     std::vector<uint8_t> record(kRecordSize, 0);
     record[kParamsOffset] = index(asiToDs3, 0);
     record[kParamsOffset + 1] = index(ds3ToAsi, 1);
-    m_await.Expect(kCmdAdapterSet);
-    m_readRefusable = false;
-    return PageStep::Request(kCmdAdapterSet, std::move(record));
+    return Request(kCmdAdapterSet, std::move(record));
 }
 
 PageStep Ds3AdapterLogic::HandleReply(const ReplyView& reply) {
-    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
-}
-
-PageStep Ds3AdapterLogic::Handle(const ReplyView& reply) {
     const ByteReader r = reply.Reader();
     switch (reply.Command()) {
         case kCmdAdapterGet: {
             // Both protocol indexes must have arrived; the rest of the block is taken as far as it came.
-            if (!m_await.InTime(reply) || !r.Has(kParamsOffset, 2))
+            if (Take(reply) != Answer::kAwaited || !r.Has(kParamsOffset, 2))
                 return {};
             r.Sub(kParamsOffset, kParamsSize)
                 .Bytes(0, r.Sub(kParamsOffset, kParamsSize).Size(), m_params.data());
             r.U16LE(kParamsOffset + kParamsSize, &m_word);
-            m_taken = true;
-            m_read.Complete();
-            m_await.Clear();
+            EndRead();
             PageStep step = PageStep::End(kRefreshAdapterConfig);
             step.sendVersion = true;
             return step;
         }
         case kCmdAdapterSet:
-            if (!m_await.InTime(reply))
+            if (Take(reply) != Answer::kAwaited)
                 return {};
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         case kCmdAdapterStatus: {
             uint32_t asiToDs3 = 0, ds3ToAsi = 0;

@@ -48,7 +48,8 @@ public:
     // modeIndex: the list's selection (-1 none: the mode last read is sent again). After a Get whose reply
     // brought no mode (none came, or an empty one) it asks for a Get instead.
     PageStep Set(int modeIndex);
-    // A Set's reply after its wait ran out is taken once and ends nothing more.
+    // The Get's reply at any time (it has no wait), the status, and the Set's awaited reply (in time, or
+    // taken late once by the page base).
     PageStep HandleReply(const ReplyView& reply) override;
 
     uint8_t Mode() const { return m_mode; }
@@ -60,8 +61,6 @@ public:
     uint8_t LockBits() const { return m_lock; }
 
 private:
-    PageStep Handle(const ReplyView& reply);
-
     uint8_t m_mode = 0;
     std::string m_asiToE1 = "0.000", m_e1ToAsi = "0.000";
     uint8_t m_lock = 0;
@@ -79,13 +78,9 @@ public:
     // value of a list without a selection). The request is built from zeros but for the two indexes, as
     // the device expects it. After a Get that brought nothing it asks for a Get instead.
     PageStep Set(int asiToDs3, int ds3ToAsi);
-    // A Get's reply after its wait ran out is still shown (and asks for the version), once.
+    // The awaited reply (a Get's after its wait ran out is still shown and asks for the version, once:
+    // the page base takes it late) and the status.
     PageStep HandleReply(const ReplyView& reply) override;
-    // A new device: nothing of it was read.
-    void Reset() {
-        AwaitedReplies::Reset();
-        m_taken = false;
-    }
 
     const std::array<uint8_t, kParamsSize>& Params() const { return m_params; }
     uint16_t TrailingWord() const { return m_word; }
@@ -95,17 +90,14 @@ public:
     bool AsiToDs3Locked() const { return m_lock & 2; }
 
 private:
-    PageStep Handle(const ReplyView& reply);
-
     std::array<uint8_t, kParamsSize> m_params{};
     uint16_t m_word = 0;
-    bool m_taken = false;  // a Get's reply brought the parameters
     std::string m_asiToDs3 = "0.000", m_ds3ToAsi = "0.000";
     uint8_t m_lock = 0;
 };
 
 // Nothing it sends waits for a reply: nothing is awaited, nothing comes late.
-class AsiDistributorLogic : public IPageReplies {
+class AsiDistributorLogic : public AwaitedReplies {
 public:
     static constexpr int kRecordSize = 12;
     static constexpr int kStatusSize = 17;
@@ -114,9 +106,6 @@ public:
     PageStep Get() const { return PageStep::Request(kCmdAdapterGet, {}, PageStep::Wait::kNone); }
     PageStep Set(bool autoSwitch, bool input1) const;
     PageStep HandleReply(const ReplyView& reply) override;
-    bool TakeLate(const ReplyView&) override { return false; }
-    void LateHandled() override {}
-    void WaitEnded() override {}
 
     bool AutoSwitch() const { return m_auto; }
     bool Input2() const { return m_input2; }

@@ -49,8 +49,6 @@ public:
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return &m_logic; }
-    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
-    void OnStepRefused(const PageStep&) override { m_logic.Refused(); }
 
 private:
     E1AdapterLogic m_logic;
@@ -79,8 +77,6 @@ public:
 protected:
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return &m_logic; }
-    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
-    void OnStepRefused(const PageStep&) override { m_logic.Refused(); }
 
 private:
     Ds3AdapterLogic m_logic;

@@ -32,20 +32,23 @@ Cam4MonitorLogic::Cam4MonitorLogic()
                 ParamBlock(kCamInputSize)},
       m_bitrates{ParamBlock(4), ParamBlock(4), ParamBlock(4), ParamBlock(4)} {}
 
-PageStep Cam4MonitorLogic::Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
-                               int channel) {
-    m_await.Expect(command, channel);
-    m_readRefusable = false;
-    return PageStep::Request(command, std::move(payload), wait);
+int Cam4MonitorLogic::ReplyName(const ReplyView& reply) const {
+    const ByteReader r = reply.Reader();
+    uint8_t first = 0, channel = 0;
+    switch (reply.Command()) {
+        case kCmdCamReadInput:
+            return r.U8(1, &channel) && r.Has(2, kCamInputSize) ? channel : kNoName;
+        case kCmdCamWriteInput:
+            if (!r.U8(0, &first) || first == 0x80 || !r.U8(1, &channel) || channel >= kCamChannels)
+                return kNoName;
+            return channel;
+        default:
+            return kNoName;
+    }
 }
 
 PageStep Cam4MonitorLogic::Get() {
-    m_expected = 0;
-    m_taken.reset();
-    m_missed = false;
-    PageStep step = Ask(kCmdCamReadInput, {0, 0}, PageStep::Wait::kBeginShort, 0);
-    BeginRead();
-    return step;
+    return ReadRequest(kCmdCamReadInput, {0, 0}, PageStep::Wait::kBeginShort, 0);
 }
 
 PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::optional<bool> eit,
@@ -80,16 +83,15 @@ PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::o
         payload.insert(payload.end(), m_bitrates[size_t(k)].Bytes().begin(),
                        m_bitrates[size_t(k)].Bytes().end());
     }
-    m_taken.reset();
-    return Ask(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kBeginShort, 0);
+    // The whole write names no channel: the device answers with the channel it took (the next one goes out
+    // alone) or with 0x80 for all of them.
+    return Request(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kBeginShort);
 }
 
 PageStep Cam4MonitorLogic::Finish() {
-    m_await.Clear();
     // A channel that came without its record or its bitrate was not read: the rows are not the device's,
     // so the read stays unfinished and Set writes nothing.
-    if (!m_missed)
-        m_read.Complete();
+    EndRead();
     PageStep step = PageStep::End(kRefreshInputs);
     step.sendVersion = true;
     return step;
@@ -98,15 +100,11 @@ PageStep Cam4MonitorLogic::Finish() {
 PageStep Cam4MonitorLogic::ReadNext(int channel) {
     if (channel >= kCamChannels - 1)
         return Finish();
-    m_expected = channel + 1;
-    return Ask(kCmdCamReadInput, {0, uint8_t(m_expected)}, PageStep::Wait::kNone, m_expected);
+    const int next = channel + 1;
+    return Request(kCmdCamReadInput, {0, uint8_t(next)}, PageStep::Wait::kNone, next);
 }
 
 PageStep Cam4MonitorLogic::HandleReply(const ReplyView& reply) {
-    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
-}
-
-PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
     const ByteReader r = reply.Reader();
     const int command = reply.Command();
     if (command == kCmdCamStatus) {
@@ -132,28 +130,25 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
-    if (!m_await.InTime(reply))
+    // Only the awaited reply moves a chain: a copy of a channel taken already, another channel than the
+    // one asked for (an older read's, or one the page does not have) changes nothing.
+    const int asked = Await().AwaitedName();
+    if (Take(reply) != Answer::kAwaited)
         return {};
     if (command == kCmdCamReadInput) {
-        uint8_t module = 0, named = 0;
-        int index = m_expected;
-        const bool carried = r.U8(0, &module) && r.U8(1, &named) && r.Has(2, kCamInputSize);
+        // The awaited channel: the one the reply names, or the one asked for when it names none.
+        const int index = asked;
+        if (index < 0 || index >= kCamChannels)
+            return {};
+        const bool carried = ReplyName(reply) != kNoName;
         if (carried) {
-            if (named >= kCamChannels)
-                return {};  // a channel the page does not have changes nothing
-            // The reply names its channel: one the read took already, while another is asked for, is
-            // a copy and changes nothing.
-            if (named != m_await.AwaitedName() && m_taken[named])
-                return {};
-            index = named;
-            m_moduleType = module;
+            m_moduleType = r.U8Or(0);
             r.Bytes(2, kCamInputSize, m_records[size_t(index)].Bytes().data());
         }
         // A reply without its record or its bitrate answers the channel asked for and still moves the
         // read on, but the channel was not read whole: the read does not count as whole.
-        m_taken[size_t(index)] = true;
         if (!carried || !r.Has(0, 51)) {
-            m_missed = true;
+            Missed();
             return ReadNext(index);
         }
         r.Bytes(kBitrateAt[0], 4, m_bitrates[size_t(index)].Bytes().data());
@@ -162,7 +157,7 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
             // was not read.
             for (int k = 1; k < kCamChannels; ++k) {
                 if (!r.Has(size_t(kRecordAt[k]), kCamInputSize + 4)) {
-                    m_missed = true;
+                    Missed();
                     break;
                 }
                 r.Bytes(size_t(kRecordAt[k]), kCamInputSize, m_records[size_t(k)].Bytes().data());
@@ -175,16 +170,9 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
     if (command == kCmdCamWriteInput) {
         uint8_t first = 0, written = 0;
         if (!r.U8(0, &first))
-            return {};
-        if (first != 0x80 && r.U8(1, &written) && written < kCamChannels) {
-            // The reply names the channel written: one taken already, while another is being written,
-            // is a copy and changes nothing.
-            if (written != m_await.AwaitedName() && m_taken[written])
-                return {};
-            m_taken[written] = true;
-        }
+            return {};  // too short to tell anything: the wait goes on
         if (first == 0x80 || !r.U8(1, &written) || written + 1 >= kCamChannels) {
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         }
         const int next = written + 1;
@@ -193,7 +181,7 @@ PageStep Cam4MonitorLogic::Handle(const ReplyView& reply) {
                        m_records[size_t(next)].Bytes().end());
         payload.insert(payload.end(), m_bitrates[size_t(next)].Bytes().begin(),
                        m_bitrates[size_t(next)].Bytes().end());
-        return Ask(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kNone, next);
+        return Request(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kNone, next);
     }
     return {};
 }

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <array>
-#include <bitset>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -60,24 +59,22 @@ public:
     };
     PageStep Set(const std::array<Row, kCamChannels>& rows, std::optional<bool> eit, std::optional<bool> tdt);
     PageStep Poll() const { return PageStep::Poll(kCmdCamStatus); }
-    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
-    // time, so a late input reply asks for the next channel as it would have.
+    // The status, and the awaited reply in time or taken late by the page base: handled alike, so a late
+    // input reply asks for the next channel as it would have.
     PageStep HandleReply(const ReplyView& reply) override;
+    // An input reply that carries its record names its channel (byte 1; one the page does not have names
+    // that number, which no request asks for); a write reply names the channel written (byte 1) unless the
+    // device took the whole request (0x80). A reply too short for that names none.
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
-    PageStep Handle(const ReplyView& reply);
     PageStep Finish();
     PageStep ReadNext(int channel);
-    // A request of the chain, its reply naming channel.
-    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait, int channel);
 
     std::array<ParamBlock, kCamChannels> m_records;
     std::array<ParamBlock, kCamChannels> m_bitrates;
     std::array<Cam4ChannelStatus, kCamChannels> m_status;
     int m_moduleType = 0;
-    int m_expected = 0;                 // the channel the running read asked for
-    std::bitset<kCamChannels> m_taken;  // the channels the running read or write took a reply for
-    bool m_missed = false;              // a channel of the running read came without its record or bitrate
     int m_failedChannel = -1;
     int m_failedField = -1;
 };

@@ -51,8 +51,6 @@ protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return &m_logic; }
-    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
-    void OnStepRefused(const PageStep&) override { m_logic.Refused(); }
 
 private:
     void ShowInputs();

@@ -78,9 +78,9 @@ PageStep CamIrdSourceLogic::HandleReply(const ReplyView& reply) {
     switch (reply.Command()) {
         case kCmdCamReadInput: {
             uint8_t type = 0;
-            if (m_await.Awaited() != kCmdCamReadInput || !r.U8(0, &type))
+            if (!Awaits(reply) || !r.U8(0, &type))
                 return {};
-            m_await.Clear();
+            Clear();
             m_inputType = type;
             // The block comes only with a whole reply; a shorter one shows the kept block under the new type.
             if (r.Has(1, kCamSourceSize))
@@ -92,9 +92,9 @@ PageStep CamIrdSourceLogic::HandleReply(const ReplyView& reply) {
             return step;
         }
         case kCmdCamWriteInput:
-            if (m_await.Awaited() != kCmdCamWriteInput)
+            if (!Awaits(reply))
                 return {};
-            m_await.Clear();
+            Clear();
             return PageStep::End(PageStep::kRefreshNone);
         case kCmdCamStatus: {
             if (!r.Has(0, kStatusReplyMinimum))

@@ -112,10 +112,10 @@ PageStep DecoderLogic::HandleReply(const ReplyView& reply) {
             return {};  // too short for the block: the wait runs out
         m_block.Bytes() = std::move(block);
         m_offer = std::move(offer);
-        m_await.Clear();
+        Clear();
         return PageStep::End(kRefreshDecoder);
     }
-    m_await.Clear();
+    Clear();
     return PageStep::End(PageStep::kRefreshNone);
 }
 

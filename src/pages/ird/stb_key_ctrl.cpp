@@ -254,11 +254,6 @@ void CStbKeyCtrl::SetDevice(DeviceRecord* device) {
     CFormTemplateView::SetDevice(device);
 }
 
-void CStbKeyCtrl::OnStepRefused(const PageStep&) {
-    // Leaves nothing late, as the base would, and undoes a refused read.
-    m_logic.Refused();
-}
-
 void CStbKeyCtrl::OnKeyButton(int code) {
     const bool publicCmd = m_publicCheck->isChecked();
     const bool individualCmd = m_individualCheck->isChecked();

@@ -73,7 +73,6 @@ protected:
     void OnShowWindow(bool shown) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return &m_logic; }
-    void OnStepRefused(const PageStep& step) override;
 
 private:
     void FillLists();

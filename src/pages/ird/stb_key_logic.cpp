@@ -244,18 +244,20 @@ void StbKeyLogic::ShowKeyTables(StbKeyForm& form) const {
 }
 
 PageStep StbKeyLogic::Ask(uint8_t command, std::vector<uint8_t> payload, bool restart, int name) {
-    m_await.Expect(command, name);
-    m_readRefusable = false;
-    return PageStep::Request(command, std::move(payload),
-                             restart ? PageStep::Wait::kRestartShort : PageStep::Wait::kBeginShort);
+    return Request(command, std::move(payload),
+                   restart ? PageStep::Wait::kRestartShort : PageStep::Wait::kBeginShort, name);
+}
+
+int StbKeyLogic::ReplyName(const ReplyView& reply) const {
+    uint8_t table = 0;
+    if (reply.Command() != kCmdStbGetTable || !reply.Reader().U8(0, &table) || (table != 1 && table != 2))
+        return kNoName;
+    return table;
 }
 
 PageStep StbKeyLogic::Read() {
     m_step = 1;
-    m_tableTaken[1] = m_tableTaken[2] = false;
-    PageStep step = Ask(kCmdStbGetBase, std::vector<uint8_t>(8, 0), false);
-    BeginRead();
-    return step;
+    return ReadRequest(kCmdStbGetBase, std::vector<uint8_t>(8, 0), PageStep::Wait::kBeginShort);
 }
 
 PageStep StbKeyLogic::Commit(const StbKeyForm& form) {
@@ -297,13 +299,11 @@ PageStep StbKeyLogic::CommitNext() {
 }
 
 PageStep StbKeyLogic::HandleReply(const ReplyView& reply) {
-    return ReplyStep(m_await, reply, false, [&] { return Handle(reply); });
-}
-
-PageStep StbKeyLogic::Handle(const ReplyView& reply) {
-    const int command = reply.Command();
-    if (!m_await.InTime(reply))
+    // Only the awaited reply moves a chain: a copy of a table this read took, the other table while one
+    // is asked for (an older read's), or a command nothing waits for changes nothing.
+    if (Take(reply) != Answer::kAwaited)
         return {};
+    const int command = reply.Command();
     const ByteReader r = reply.Reader();
     PageStep step;
     switch (command) {
@@ -314,21 +314,18 @@ PageStep StbKeyLogic::Handle(const ReplyView& reply) {
             step.refresh |= kRefreshBase;
             break;
         case kCmdStbGetTable: {
-            // The reply names its table: one the read took already, while the other is asked for, is a
-            // copy and changes nothing. A reply naming no table (empty, another number) changes no table
-            // but answers the request: the chain goes on, the table asked for unread.
-            uint8_t table = 0;
-            if (r.U8(0, &table) && (table == 1 || table == 2)) {
-                if (table != m_await.AwaitedName() && m_tableTaken[table])
-                    return {};
-                if (!r.Bytes(1, kStbTableSize, m_tables.data() + kStbTableSize * (table - 1)))
-                    return {};
-                m_tableTaken[table] = true;
+            const int table = ReplyName(reply);
+            if (table == kNoName) {
+                // A reply naming no table changes no table but answers the request: the chain goes on,
+                // the table asked for unread.
+                Missed();
                 step = ReadNext();
-                step.refresh |= kRefreshTables;
-            } else {
-                step = ReadNext();
+                break;
             }
+            if (!r.Bytes(1, kStbTableSize, m_tables.data() + kStbTableSize * (table - 1)))
+                return {};
+            step = ReadNext();
+            step.refresh |= kRefreshTables;
             break;
         }
         case kCmdStbSetBase:
@@ -342,11 +339,12 @@ PageStep StbKeyLogic::Handle(const ReplyView& reply) {
             return {};
     }
     if (step.wait == PageStep::Wait::kEnd) {
-        m_await.Clear();
-        // A table whose reply named no table was never read: the read stays unfinished, so Commit does
-        // not write that table over the device's.
-        if ((command == kCmdStbGetBase || command == kCmdStbGetTable) && m_tableTaken[1] && m_tableTaken[2])
-            m_read.Complete();
+        // A read is complete only when it took both tables whole; Commit does not write a table it never
+        // read over the device's.
+        if (command == kCmdStbGetBase || command == kCmdStbGetTable)
+            EndRead();
+        else
+            Clear();
     }
     return step;
 }

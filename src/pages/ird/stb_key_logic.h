@@ -101,9 +101,12 @@ public:
         kRefreshBase = PageStep::kRefreshPageBits,
         kRefreshTables = PageStep::kRefreshPageBits << 1
     };
-    // The reply of the request under way, or of the one whose wait ran out (late_reply.h): handled as in
-    // time, so a late reply carries its chain on with the next request.
+    // The awaited reply, in time or taken late by the page base: handled alike, so a late reply carries
+    // its chain on with the next request.
     PageStep HandleReply(const ReplyView& reply) override;
+    // A key table reply names its table (1 or 2); any other number, or a reply too short to carry one,
+    // names none.
+    int ReplyName(const ReplyView& reply) const override;
     // The page's settings were loaded whole from a file: Commit writes them, not what a read left.
     void Loaded() {
         if (!m_read.Reading())
@@ -113,16 +116,13 @@ public:
     int ChainStep() const { return m_step; }
 
 private:
-    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, bool restart,
-                 int name = AwaitedCommand::kNoName);
+    PageStep Ask(uint8_t command, std::vector<uint8_t> payload, bool restart, int name = kNoName);
     PageStep ReadNext();
     PageStep CommitNext();
-    PageStep Handle(const ReplyView& reply);
 
     std::array<uint8_t, kStbBaseSize> m_base{};
     std::array<uint8_t, 2 * kStbTableSize> m_tables{};
     int m_step = 0;
-    bool m_tableTaken[3] = {};  // the tables (1, 2) the running read took
 };
 
 }  // namespace nms

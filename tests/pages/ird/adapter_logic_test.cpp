@@ -79,10 +79,10 @@ TEST(AdapterLogicTest, Ds3SetBeforeAnyReadAndAfterAGetThatStopped) {
     EXPECT_FALSE(refused.HasRequest());
     ASSERT_EQ(refused.messages.size(), 1u);
     EXPECT_EQ(refused.messages[0], "Please press 'Get' to read the device's settings before Set.");
-    // The reply that comes late completes the read.
+    // The reply that comes late completes the read (the page base takes it late).
     std::vector<uint8_t> record(79, 0);
     record[45] = 4, record[46] = 6;
-    ds3.HandleReply(Reply(kCmdAdapterGet, record).View());
+    ReplyStep(ds3, Reply(kCmdAdapterGet, record).View(), false);
     expected[45] = 4, expected[46] = 6;
     EXPECT_EQ(ds3.Set(-1, -1).payload, expected);
 }

@@ -227,6 +227,78 @@ TEST(Cam4MonitorTest, EveryChannelOfTheReadLateMissingOrTwice) {
     EXPECT_EQ(twice.write, write);
 }
 
+// A read whose wait ran out at channel 2 (its channels 0 and 1 came, with other records than the device
+// holds now), then a new Get: a reply of the old read comes while the new read waits for channel
+// `awaiting` and names another channel, or one the new read took already. It is not taken: the new read
+// asks for every channel once, takes its own replies, and the untouched Set writes what it writes after
+// a read in time.
+struct OldReadRun {
+    std::vector<std::vector<uint8_t>> read, write;
+    bool waited = true;  // the new read still waited after the old reply
+};
+OldReadRun RunAfterOldRead(int awaiting, uint8_t oldChannel) {
+    OldReadRun run;
+    MonitorPage p;
+    const auto old = [](uint8_t channel) {
+        std::vector<uint8_t> reply = {0, channel};
+        const std::vector<uint8_t> r = Record(uint8_t(0x30 + channel));
+        reply.insert(reply.end(), r.begin(), r.end());
+        reply.insert(reply.end(), {9, 9, 0, 0});
+        return reply;
+    };
+    const auto take = [&](std::vector<std::vector<uint8_t>>& into, uint8_t command) {
+        while (auto sent = p.fx.TakeSentPacket())
+            if (sent->command == command)
+                into.push_back(sent->payload);
+    };
+    std::vector<std::vector<uint8_t>> before;
+    take(before, 0x70);
+    p.fx.FeedReply(0x70, old(0));
+    take(before, 0x70);
+    p.fx.FeedReply(0x70, old(1));
+    take(before, 0x70);
+    p.fx.FireTimer(&p.page, kWaitTimerId);
+    EXPECT_EQ(before, (std::vector<std::vector<uint8_t>>{{0, 0}, {0, 1}, {0, 2}}));
+    p.page.OnGet();
+    take(run.read, 0x70);
+    for (uint8_t k = 0; k < 4; ++k) {
+        if (k == awaiting) {
+            p.fx.FeedReply(0x70, old(oldChannel));
+            take(run.read, 0x70);
+            run.waited = p.page.IsBusy();
+        }
+        p.fx.FeedReply(0x70, InputReply(k, true));
+        take(run.read, 0x70);
+    }
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    take(run.write, 0x71);
+    for (uint8_t k = 0; k < 4 && !run.write.empty(); ++k) {
+        p.fx.FeedReply(0x71, {0, k});
+        take(run.write, 0x71);
+    }
+    return run;
+}
+
+TEST(Cam4MonitorTest, AnOlderReadsLateReplyIsNotTakenByTheNewRead) {
+    const std::vector<std::vector<uint8_t>> read = {{0, 0}, {0, 1}, {0, 2}, {0, 3}};
+    const MonitorRun inTime = RunMonitor(-1, ReplyCase::kInTime);
+    ASSERT_EQ(inTime.write.size(), 4u);
+    const struct {
+        int awaiting;
+        uint8_t oldChannel;
+    } cases[] = {
+        {0, 2},                  // the old read's channel 2 while the new one waits for channel 0
+        {0, 1}, {1, 3}, {2, 0},  // channel 0, which the new read took already
+        {3, 1},
+    };
+    for (const auto& c : cases) {
+        const OldReadRun run = RunAfterOldRead(c.awaiting, c.oldChannel);
+        EXPECT_EQ(run.read, read) << "old " << int(c.oldChannel) << " while awaiting " << c.awaiting;
+        EXPECT_TRUE(run.waited) << "old " << int(c.oldChannel) << " while awaiting " << c.awaiting;
+        EXPECT_EQ(run.write, inTime.write) << "old " << int(c.oldChannel) << " while awaiting " << c.awaiting;
+    }
+}
+
 // A whole read, then an untouched Set the device takes channel by channel, the reply naming channel `at`
 // handled as `how` says; after a missing one the Set is pressed again and answered in time (again).
 struct WriteRun {

@@ -224,9 +224,10 @@ ReadRun RunRead(const std::vector<std::vector<uint8_t>>& tableReplies, int at, R
         }
         if (i == at && how == ReplyCase::kLate)
             logic.WaitEnded();
-        step = logic.HandleReply(reply.View());
+        // As the page base hands the reply over: a late one taken first.
+        step = ReplyStep(logic, reply.View(), false);
         if (i == at && how == ReplyCase::kCopy) {
-            EXPECT_TRUE(logic.HandleReply(reply.View()).IsEmpty()) << "a copy of reply " << i;
+            EXPECT_TRUE(ReplyStep(logic, reply.View(), true).IsEmpty()) << "a copy of reply " << i;
         }
         if (step.refresh & StbKeyLogic::kRefreshBase)
             logic.ShowBaseConfig(form, individual);
@@ -283,6 +284,79 @@ TEST(StbKeyLogicTest, EveryStepOfTheReadLateMissingOrTwice) {
     // Neither table asked for was read: Commit writes neither over the device's.
     EXPECT_TRUE(unnamed.commit.empty());
     EXPECT_EQ(unnamed.refused, "Please press 'Read' to read the device's settings before Set.");
+}
+
+// A read whose wait ran out before its last reply, then a new read: the old read's late reply comes
+// while the new read waits (for the base or for a table) and names another table than the one asked for,
+// or one the new read took already. It is not taken: the new read takes its own tables, and Commit
+// writes exactly what it writes after the new read alone.
+TEST(StbKeyLogicTest, AnOlderReadsLateReplyIsNotTakenByTheNewRead) {
+    const auto table = [](uint8_t number, uint8_t key) {
+        std::vector<uint8_t> reply(1 + 1408, 0);
+        reply[0] = number;
+        reply[1 + 44 * 2] = key;  // the third STB of the table
+        reply[2 + 44 * 2] = 5;
+        return reply;
+    };
+    // The new read's replies (what the device holds now) and the old read's (what it held before).
+    const std::vector<uint8_t> newBase = BaseReply(), newT1 = table(1, 6), newT2 = table(2, 7);
+    std::vector<uint8_t> oldBase = BaseReply();
+    oldBase[4] = 0x33;
+    const std::vector<uint8_t> oldT1 = table(1, 2), oldT2 = table(2, 3);
+    // Commit after the new read alone.
+    const auto run = [&](int awaiting, uint8_t oldCommand, const std::vector<uint8_t>* oldReply) {
+        StbKeyLogic logic;
+        StbKeyForm form;
+        std::string individual;
+        // The old read: its base and table 1 in time, table 2's wait runs out.
+        logic.Read();
+        ReplyStep(logic, Reply(kCmdStbGetBase, oldBase).View(), true);
+        ReplyStep(logic, Reply(kCmdStbGetTable, oldT1).View(), true);
+        logic.WaitEnded();
+        PageStep step = logic.Read();
+        const std::vector<std::vector<uint8_t>> replies = {newBase, newT1, newT2};
+        std::vector<std::vector<uint8_t>> requests = {step.payload};
+        for (int i = 0; i < 3; ++i) {
+            if (i == awaiting && oldReply) {
+                EXPECT_TRUE(ReplyStep(logic, Reply(oldCommand, *oldReply).View(), true).IsEmpty())
+                    << "old reply while awaiting " << i;
+            }
+            step = ReplyStep(
+                logic, Reply(i == 0 ? kCmdStbGetBase : kCmdStbGetTable, replies[size_t(i)]).View(), true);
+            if (step.refresh & StbKeyLogic::kRefreshBase)
+                logic.ShowBaseConfig(form, individual);
+            if (step.refresh & StbKeyLogic::kRefreshTables)
+                logic.ShowKeyTables(form);
+            if (step.HasRequest())
+                requests.push_back(step.payload);
+        }
+        EXPECT_EQ(requests,
+                  (std::vector<std::vector<uint8_t>>{
+                      {0, 0, 0, 0, 0, 0, 0, 0}, {1, 0, 0, 0, 0, 0, 0, 0}, {2, 0, 0, 0, 0, 0, 0, 0}}));
+        std::vector<std::vector<uint8_t>> commit;
+        for (step = logic.Commit(form); step.HasRequest();
+             step = ReplyStep(logic, Reply(uint8_t(step.command), {}).View(), true))
+            commit.push_back(step.payload);
+        return commit;
+    };
+    const std::vector<std::vector<uint8_t>> alone = run(-1, 0, nullptr);
+    ASSERT_EQ(alone.size(), 3u);
+    EXPECT_EQ(alone[0][4], 0x22);        // Down's code of the new base
+    EXPECT_EQ(alone[1][1 + 44 * 2], 6);  // STB 3: Menu
+    EXPECT_EQ(alone[2][1 + 44 * 2], 7);  // STB 35: Exit
+    const struct {
+        int awaiting;  // 0 the base, 1 table 1, 2 table 2
+        uint8_t command;
+        const std::vector<uint8_t>* reply;
+    } cases[] = {
+        {1, kCmdStbGetTable, &oldT2},   // names table 2 while table 1 is asked for
+        {0, kCmdStbGetTable, &oldT2},   // a table while the base is asked for
+        {2, kCmdStbGetTable, &oldT1},   // names table 1, which the new read took already
+        {1, kCmdStbGetBase, &oldBase},  // the base while a table is asked for
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(run(c.awaiting, c.command, c.reply), alone)
+            << "old reply " << int(c.command) << " while awaiting " << c.awaiting;
 }
 
 TEST(StbKeyLogicTest, CommitChainSendsBaseThenBothTables) {
