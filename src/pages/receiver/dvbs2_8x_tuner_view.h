@@ -28,7 +28,7 @@ public:
     QPushButton* m_set = nullptr;
 
 protected:
-    RequestLogic* Requests() override { return &m_logic; }
+    ReadWriteLogic* Requests() override { return &m_logic; }
     // A read's lists and tabs before its rows.
     void BeforeReplyStep(const ReplyView& reply, const PageStep& step) override;
     bool DoDataExchange(bool collect) override;

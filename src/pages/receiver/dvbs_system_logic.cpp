@@ -21,6 +21,11 @@ constexpr int kSixRecords = 6 * kDvbsChannelParamsSize;    // 174
 constexpr int kEightRecords = 8 * kDvbsChannelParamsSize;  // 232
 constexpr int kAllRecords = 16 * kDvbsChannelParamsSize;   // 464
 
+// The marker with at least one byte behind it starts the IP block.
+bool IpBlockAt(const ByteReader& r, size_t marker) {
+    return r.Has(0, marker + 2) && r.U8Or(marker) == kDvbsIpMarker;
+}
+
 }  // namespace
 
 const DvbsSystemVariant& DvbsSystemVariantOf(int pageParam) {
@@ -28,7 +33,8 @@ const DvbsSystemVariant& DvbsSystemVariantOf(int pageParam) {
 }
 
 DvbsSystemLogic::DvbsSystemLogic(int pageParam)
-    : m_variant(&DvbsSystemVariantOf(pageParam)),
+    : ReadWriteLogic(kCmdTunerRead, kCmdTunerWrite, PageStep::Wait::kBeginShort),
+      m_variant(&DvbsSystemVariantOf(pageParam)),
       m_records(kAllRecords, 0),
       m_ip(kDvbsIpBlockSize, 0),
       // Before any reply: zeroed records, which the empty-record check refuses to write.
@@ -46,26 +52,31 @@ void DvbsSystemLogic::Reset() {
     m_layout = l;
 }
 
+bool DvbsSystemLogic::Fits(const ReplyView& reply) const {
+    const ByteReader r = reply.Reader();
+    if (m_variant->sixteen)
+        return r.Has(0, kAllRecords);
+    if (!r.Has(0, kSixRecords))
+        return false;
+    // A block cut short is not the device's block (nor, when the reply ends inside record 7, a block at
+    // all): the reply is not used, as a Set would write the bytes it did not carry over the device's.
+    const size_t marker = r.Has(0, kEightRecords) ? kEightRecords : kSixRecords;
+    return !IpBlockAt(r, marker) || r.Has(marker + 1, kDvbsIpBlockSize);
+}
+
 bool DvbsSystemLogic::ReadReply(const ReplyView& reply) {
+    if (!Fits(reply))
+        return false;
     const ByteReader r = reply.Reader();
     const int mode = reply.B();
     if (m_variant->sixteen) {
-        if (!r.Has(0, kAllRecords))
-            return false;
         r.Bytes(0, kAllRecords, m_records.data());
         m_count = 16;
         return true;
     }
-    if (!r.Has(0, kSixRecords))
-        return false;
     const bool eight = r.Has(0, kEightRecords);
     const size_t marker = eight ? kEightRecords : kSixRecords;
-    // The marker with at least one byte behind it starts the block. A block cut short is not the
-    // device's block (nor, when the reply ends inside record 7, a block at all): the reply is not used,
-    // as a Set would write the bytes it did not carry over the device's.
-    const bool block = r.Has(0, marker + 2) && r.U8Or(marker) == kDvbsIpMarker;
-    if (block && !r.Has(marker + 1, kDvbsIpBlockSize))
-        return false;
+    const bool block = IpBlockAt(r, marker);
     r.Bytes(0, marker, m_records.data());
     m_count = eight ? 8 : 6;
     m_ipFlag = block;
@@ -136,10 +147,6 @@ std::string DvbsSystemLogic::BuildWrite(std::vector<uint8_t>* payload) const {
     return {};
 }
 
-PageStep DvbsSystemLogic::Get() {
-    return m_wait.Request(kCmdTunerRead, {}, PageStep::Wait::kBeginShort);
-}
-
 bool DvbsSystemLogic::TakeRows(const DvbsSystemForm& form, std::vector<std::string>* reports,
                                std::string* refusal) {
     for (int r = 0; r < RowsTaken(); ++r) {
@@ -180,8 +187,8 @@ bool DvbsSystemLogic::TakeIpArea(const DvbsSystemForm& form, std::string* refusa
 
 PageStep DvbsSystemLogic::Set(const DvbsSystemForm& form) {
     m_failedField = -1;
-    if (!m_wait.MayWrite())
-        return ReplyWait::ReadFirst();
+    if (!Read().MayWrite())
+        return PageStep::Message(ReadFirstMessage());
     PageStep step;
     std::string refusal;
     if (!TakeRows(form, &step.messages, &refusal) || !TakeIpArea(form, &refusal)) {
@@ -194,7 +201,7 @@ PageStep DvbsSystemLogic::Set(const DvbsSystemForm& form) {
         step.messages.push_back(empty);
         return step;
     }
-    PageStep request = m_wait.Request(kCmdTunerWrite, std::move(payload), PageStep::Wait::kBeginShort);
+    PageStep request = Write(std::move(payload));
     request.messages = std::move(step.messages);
     return request;
 }
@@ -216,9 +223,8 @@ PageStep DvbsSystemLogic::SwitchTab(const DvbsSystemForm& form, int tab, bool* s
 }
 
 PageStep DvbsSystemLogic::HandleReply(const ReplyView& reply) {
-    return m_wait.ReadOrWrite(reply, kCmdTunerRead, kCmdTunerWrite,
-                              PageStep::kRefreshAll | kDvbsRefreshLayout, true,
-                              [&] { return ReadReply(reply); });
+    return ReadOrWrite(reply, PageStep::kRefreshAll | kDvbsRefreshLayout, true,
+                       [&] { return ReadReply(reply); });
 }
 
 }  // namespace nms

@@ -9,7 +9,7 @@
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
-#include "pages/receiver/reply_wait.h"
+#include "pages/receiver/read_write_logic.h"
 #include "pages/receiver/tuner_records.h"
 
 namespace nms {
@@ -51,7 +51,7 @@ constexpr unsigned kDvbsRefreshLayout = PageStep::kRefreshPageBits;
 constexpr int kDvbsPortField = kDvbsRows;
 constexpr int kDvbsMacField = kDvbsRows + 1;
 
-class DvbsSystemLogic : public RequestLogic {
+class DvbsSystemLogic : public ReadWriteLogic {
 public:
     explicit DvbsSystemLogic(int pageParam = 0);
     const DvbsSystemVariant& Variant() const { return *m_variant; }
@@ -59,8 +59,9 @@ public:
     // The initial update: tab 0, the start layout; records and count keep what the last reply left.
     void Reset();
     // A 0x70 reply: false (nothing changes) when it is too short for the records it must carry or its IP
-    // block is cut short.
+    // block is cut short (Fits).
     bool ReadReply(const ReplyView& reply);
+    bool Fits(const ReplyView& reply) const override;
     DvbsLayout Layout() const { return m_layout; }
 
     int ChannelCount() const { return m_count; }
@@ -82,8 +83,6 @@ public:
     // or empty and the 0x71 payload.
     std::string BuildWrite(std::vector<uint8_t>* payload) const;
 
-    // Get: the 0x70 read with its 15 s wait (the page asks only for an online device).
-    PageStep Get() override;
     // Set: the form into the records (and, on the variant that shows it, the IP area into the block),
     // then the empty-record check and the 0x71 write. Every too-long number is reported and taken as 0;
     // a value that cannot be held refuses the Set at its field (FailedField).

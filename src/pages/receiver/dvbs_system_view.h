@@ -52,7 +52,7 @@ public:
     QPushButton* m_set = nullptr;
 
 protected:
-    RequestLogic* Requests() override { return m_logic.get(); }
+    ReadWriteLogic* Requests() override { return m_logic.get(); }
     // A read's layout before its rows.
     void BeforeReplyStep(const ReplyView& reply, const PageStep& step) override;
     bool DoDataExchange(bool collect) override;

@@ -78,8 +78,7 @@ bool GatewayBlockLogic::ReadReply(const ReplyView& reply) {
 }
 
 PageStep GatewayBlockLogic::HandleReply(const ReplyView& reply) {
-    return m_wait.ReadOrWrite(reply, kCmdGatewayRead, kCmdGatewayWrite, PageStep::kRefreshAll, true,
-                              [&] { return ReadReply(reply); });
+    return ReadOrWrite(reply, PageStep::kRefreshAll, true, [&] { return ReadReply(reply); });
 }
 
 // ---- IP-ASI gateway ----

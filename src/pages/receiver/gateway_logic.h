@@ -10,7 +10,7 @@
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
-#include "pages/receiver/reply_wait.h"
+#include "pages/receiver/read_write_logic.h"
 
 namespace nms {
 
@@ -31,31 +31,30 @@ std::string DottedText(const IpBytes& address);
 std::string KbpsText(uint32_t kbps);
 
 // What both gateway pages share: the block read with 0x58 and written with 0x59 (byte offset of the
-// block in the read reply, the wait of both requests), whether it was read, and the request under way.
-class GatewayBlockLogic : public RequestLogic {
+// block in the read reply, the wait of both requests) and whether it was read.
+class GatewayBlockLogic : public ReadWriteLogic {
 public:
+    static constexpr uint8_t kCmdGatewayRead = 0x58;
+    static constexpr uint8_t kCmdGatewayWrite = 0x59;
+
     GatewayBlockLogic(size_t blockSize, size_t replyOffset, PageStep::Wait wait)
-        : m_block(blockSize, 0), m_replyOffset(replyOffset), m_waitKind(wait) {}
-    virtual ~GatewayBlockLogic() = default;
+        : ReadWriteLogic(kCmdGatewayRead, kCmdGatewayWrite, wait),
+          m_block(blockSize, 0),
+          m_replyOffset(replyOffset) {}
 
     bool HasRead() const { return m_read; }
     const std::vector<uint8_t>& Block() const { return m_block; }
-    // A 0x58 reply: false (nothing changes) when shorter than the block.
+    // A 0x58 reply: false (nothing changes) when shorter than the block (Fits).
     bool ReadReply(const ReplyView& reply);
-
-    // The read, and the write of the block as the form was last stored into it.
-    PageStep Get() override { return m_wait.Request(kCmdGatewayRead, {}, m_waitKind); }
-    PageStep Write() {
-        if (!m_wait.MayWrite())
-            return ReplyWait::ReadFirst();
-        return m_wait.Request(kCmdGatewayWrite, WritePayload(), m_waitKind);
+    bool Fits(const ReplyView& reply) const override {
+        return reply.Reader().Has(m_replyOffset, m_block.size());
     }
+
+    // The write of the block as the form was last stored into it.
+    PageStep Write() { return ReadWriteLogic::Write(WritePayload()); }
     // The read's reply takes the block and shows it (kRefreshAll) and asks for the version; the write's
     // ends the wait. A late one is shown and starts nothing. Empty for a reply the page does not take.
     PageStep HandleReply(const ReplyView& reply) override;
-
-    static constexpr uint8_t kCmdGatewayRead = 0x58;
-    static constexpr uint8_t kCmdGatewayWrite = 0x59;
 
 protected:
     virtual std::vector<uint8_t> WritePayload() const { return m_block; }
@@ -64,7 +63,6 @@ protected:
 
 private:
     size_t m_replyOffset;
-    PageStep::Wait m_waitKind;
     bool m_read = false;
 };
 

@@ -35,7 +35,7 @@ public:
 protected:
     CGatewayPageView(GatewayBlockLogic& logic, QWidget* parent);
 
-    RequestLogic* Requests() override { return &m_block; }
+    ReadWriteLogic* Requests() override { return &m_block; }
     // The read's reply: the page's variant, and Set enabled.
     void BeforeReplyStep(const ReplyView& reply, const PageStep& step) override;
     // The status (0x40).

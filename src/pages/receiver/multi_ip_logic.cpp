@@ -38,7 +38,9 @@ std::string PortRangeMessage(const std::string& label) {
 }
 
 MultiIpLogic::MultiIpLogic(int pageParam, uint16_t deviceType)
-    : m_pageParam(pageParam), m_deviceType(deviceType) {
+    : ReadWriteLogic(kCmdIpBlockRead, kCmdIpBlockWrite, PageStep::Wait::kBeginShort),
+      m_pageParam(pageParam),
+      m_deviceType(deviceType) {
     switch (pageParam) {
         case 17:
         case 101:
@@ -64,6 +66,12 @@ size_t MultiIpLogic::EntryOffset(int channel) const {
     return (InputPage() ? kInputEntries : kChannelEntries) + size_t(channel) * kIpChannelEntrySize;
 }
 
+bool MultiIpLogic::Fits(const ReplyView& reply) const {
+    if (InputPage())
+        return reply.Reader().Has(0, kIpInputBlockSize);
+    return (m_pageParam == 35 && reply.PayloadLength() == 0) || reply.Reader().Has(0, kIpChannelBlockSize);
+}
+
 bool MultiIpLogic::ReadReply(const ReplyView& reply, std::string* message) {
     const ByteReader r = reply.Reader();
     if (InputPage()) {
@@ -84,23 +92,19 @@ bool MultiIpLogic::ReadReply(const ReplyView& reply, std::string* message) {
     return true;
 }
 
-PageStep MultiIpLogic::Get() {
-    return m_wait.Request(kCmdIpBlockRead, {}, PageStep::Wait::kBeginShort);
-}
-
 PageStep MultiIpLogic::Set(const MultiIpForm& form) {
-    if (!m_wait.MayWrite())
-        return ReplyWait::ReadFirst();
+    if (!Read().MayWrite())
+        return PageStep::Message(ReadFirstMessage());
     const std::string message = Store(form, m_tab);
     if (!message.empty())
         return PageStep::Message(message);
-    return m_wait.Request(kCmdIpBlockWrite, BuildSet(), PageStep::Wait::kBeginShort);
+    return Write(BuildSet());
 }
 
 PageStep MultiIpLogic::HandleReply(const ReplyView& reply) {
     std::string refusal;
-    return m_wait.ReadOrWrite(
-        reply, kCmdIpBlockRead, kCmdIpBlockWrite, PageStep::kRefreshAll | kMultiIpRefreshRebuild, true,
+    return ReadOrWrite(
+        reply, PageStep::kRefreshAll | kMultiIpRefreshRebuild, true,
         [&] { return ReadReply(reply, &refusal); }, &refusal);
 }
 

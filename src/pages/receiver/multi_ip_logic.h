@@ -11,7 +11,7 @@
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
-#include "pages/receiver/reply_wait.h"
+#include "pages/receiver/read_write_logic.h"
 
 namespace nms {
 
@@ -50,7 +50,7 @@ struct MultiIpRowLayout {
     bool right = true;
 };
 
-class MultiIpLogic : public RequestLogic {
+class MultiIpLogic : public ReadWriteLogic {
 public:
     MultiIpLogic(int pageParam, uint16_t deviceType);
 
@@ -62,12 +62,13 @@ public:
     // A Get reply: false (nothing changes) when it is shorter than its block; message is set for a
     // four-channel modulator that has no IP module (empty reply).
     bool ReadReply(const ReplyView& reply, std::string* message);
+    // Whether a Get reply holds its block, or is the empty reply of a four-channel modulator without an
+    // IP module (whose message ends the wait).
+    bool Fits(const ReplyView& reply) const override;
 
     // The tab shown (0 after every Get reply).
     int Tab() const { return m_tab; }
     void SetTab(int tab) { m_tab = tab; }
-    // Get: the 0x58 read with its 15 s wait (the page asks only for an online device).
-    PageStep Get() override;
     // Set: the shown tab's form into the block (a value that does not fit refuses the Set with its
     // message; the block keeps what it held), then the 0x59 write.
     PageStep Set(const MultiIpForm& form);

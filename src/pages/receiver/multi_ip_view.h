@@ -58,7 +58,7 @@ public:
     std::array<QLabel*, 2> m_lockHeadings{};
 
 protected:
-    RequestLogic* Requests() override { return m_logic.get(); }
+    ReadWriteLogic* Requests() override { return m_logic.get(); }
     // A Get reply shows tab 0 with its tabs rebuilt before the form.
     void BeforeReplyStep(const ReplyView& reply, const PageStep& step) override;
     // The channel states (0x26).

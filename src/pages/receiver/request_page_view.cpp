@@ -10,18 +10,10 @@ void CRequestPageView::OnShowWindow(bool shown) {
 }
 
 void CRequestPageView::OnGet() {
-    RequestLogic* logic = Requests();
+    ReadWriteLogic* logic = Requests();
     if (!logic || !DeviceOnline())
         return;
-    const PageStep step = logic->Get();
-    if (step.HasRequest())
-        logic->BeginRead();
-    Carry(step);
-}
-
-void CRequestPageView::OnStepRefused(const PageStep&) {
-    if (RequestLogic* logic = Requests())
-        logic->Refused();
+    Carry(logic->Get());
 }
 
 PageStep CRequestPageView::HandleDeviceReply(const ReplyView& reply) {

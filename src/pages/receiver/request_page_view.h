@@ -1,11 +1,11 @@
 // The base of the receiver and gateway pages that read their device when shown and by "Get", with one
-// request under way at a time: the read on showing, the device's replies through the page's logic
-// (RequestLogic, which the page base takes the replies and the end of the wait for) and a refused send.
-// A page adds its layout, what a reply brings beyond the logic's step, and its own polls.
+// request under way at a time: the read on showing, and the device's replies through the page's logic
+// (ReadWriteLogic, which the page base hands the replies, the end of the wait and a refused send). A page
+// adds its layout, what a reply brings beyond the logic's step, and its own polls.
 #pragma once
 
 #include "pagebase/form_template_view.h"
-#include "pages/receiver/reply_wait.h"
+#include "pages/receiver/read_write_logic.h"
 
 namespace nms {
 
@@ -19,20 +19,19 @@ protected:
     explicit CRequestPageView(QWidget* parent = nullptr);
 
     // The page's logic; null while it has none.
-    virtual RequestLogic* Requests() = 0;
+    virtual ReadWriteLogic* Requests() = 0;
     // A reply's step, before it is carried out: what the page lays out for it first.
     virtual void BeforeReplyStep(const ReplyView& reply, const PageStep& step) {}
     // A reply the logic did not take (status polls).
     virtual void OnOtherReply(const ReplyView& reply) {}
 
     IPageReplies* PageReplies() override { return Requests(); }
-    // The logic's step, laid out first by BeforeReplyStep when it has one.
+    // The logic's step, laid out first by BeforeReplyStep when it has one (before the end of the wait
+    // shows the form).
     PageStep HandleDeviceReply(const ReplyView& reply) override;
     // A reply that brought no step goes to OnOtherReply.
     void AfterReply(const ReplyView& reply, const PageStep& step) override;
     void OnShowWindow(bool shown) override;
-    // The logic's Refused leaves nothing late, as the base would, and undoes a refused read.
-    void OnStepRefused(const PageStep& step) override;
 };
 
 }  // namespace nms

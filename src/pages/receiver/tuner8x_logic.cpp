@@ -4,13 +4,16 @@
 
 namespace nms {
 
+bool Tuner8xLogic::Fits(const ReplyView& reply) const {
+    return reply.Reader().Has(0, size_t((reply.B() == 16 ? 16 : 8) * kTunerChannelParamsSize));
+}
+
 bool Tuner8xLogic::ReadReply(const ReplyView& reply) {
+    if (!Fits(reply))
+        return false;
     const int mode = reply.B();
     const int bytes = (mode == 16 ? 16 : 8) * kTunerChannelParamsSize;
-    const ByteReader r = reply.Reader();
-    if (!r.Has(0, size_t(bytes)))
-        return false;
-    r.Bytes(0, size_t(bytes), m_records.data());
+    reply.Reader().Bytes(0, size_t(bytes), m_records.data());
     m_mode = mode;
     if (!Sixteen())
         m_tab = 0;
@@ -74,10 +77,6 @@ bool ReadTunerSignalStatus(const ReplyView& reply, int rows, TunerSignalView* ou
     return true;
 }
 
-PageStep Tuner8xLogic::Get() {
-    return m_wait.Request(kCmdTunerRead, {}, PageStep::Wait::kBeginShort);
-}
-
 bool Tuner8xLogic::TakeRows(const std::array<TunerRowInputs, 8>& rows, std::string* refusal) {
     m_failedRow = -1;
     for (int r = 0; r < 8; ++r) {
@@ -91,13 +90,13 @@ bool Tuner8xLogic::TakeRows(const std::array<TunerRowInputs, 8>& rows, std::stri
 }
 
 PageStep Tuner8xLogic::Set(const std::array<TunerRowInputs, 8>& rows) {
-    if (!m_wait.MayWrite())
-        return ReplyWait::ReadFirst();
+    if (!Read().MayWrite())
+        return PageStep::Message(ReadFirstMessage());
     std::string message;
     std::vector<uint8_t> payload;
     if (!TakeRows(rows, &message) || !(message = BuildWrite(&payload)).empty())
         return PageStep::Message(message);
-    return m_wait.Request(kCmdTunerWrite, std::move(payload), PageStep::Wait::kBeginShort);
+    return Write(std::move(payload));
 }
 
 PageStep Tuner8xLogic::SwitchTab(const std::array<TunerRowInputs, 8>& rows, int tab, bool* switched) {
@@ -114,16 +113,16 @@ PageStep Tuner8xLogic::SwitchTab(const std::array<TunerRowInputs, 8>& rows, int 
 }
 
 PageStep Tuner8xLogic::HandleReply(const ReplyView& reply) {
-    return m_wait.ReadOrWrite(reply, kCmdTunerRead, kCmdTunerWrite,
-                              PageStep::kRefreshAll | kTuner8xRefreshLayout, false,
-                              [&] { return ReadReply(reply); });
+    return ReadOrWrite(reply, PageStep::kRefreshAll | kTuner8xRefreshLayout, false,
+                       [&] { return ReadReply(reply); });
 }
 
 void SignalMonitorLogic::Reset(int pageParam) {
     m_pageParam = pageParam;
     m_count = 8;
     m_mapPending = false;
-    m_mapRead.Reset();
+    AwaitedReplies::Reset();
+    Clear();
     m_map.assign(kPhysicalChannelMapSize, 0xFF);
 }
 
@@ -140,7 +139,7 @@ PageStep SignalMonitorLogic::Get() {
 }
 
 PageStep SignalMonitorLogic::Set(const std::array<int, kPhysicalChannelMapSize>& selections) {
-    if (!m_mapRead.MayWrite())
+    if (!Read().MayWrite())
         return PageStep::Message(ReadFirstMessage());
     for (size_t i = 0; i < selections.size(); ++i)
         if (selections[i] >= 0)
@@ -150,10 +149,10 @@ PageStep SignalMonitorLogic::Set(const std::array<int, kPhysicalChannelMapSize>&
 
 bool SignalMonitorLogic::ReadMap(const ReplyView& reply) {
     std::vector<uint8_t> map;
-    if (!m_mapRead.Reading() || !reply.Bytes(0, kPhysicalChannelMapSize, &map))
+    if (Take(reply) != Answer::kAwaited || !reply.Bytes(0, kPhysicalChannelMapSize, &map))
         return false;
     m_map = map;
-    m_mapRead.Complete();
+    EndRead();
     return true;
 }
 

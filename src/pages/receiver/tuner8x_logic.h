@@ -9,7 +9,7 @@
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
-#include "pages/receiver/reply_wait.h"
+#include "pages/receiver/read_write_logic.h"
 #include "pages/receiver/tuner_records.h"
 
 namespace nms {
@@ -24,15 +24,17 @@ enum class TunerForm { kSatellite, kCable, kTerrestrial };
 // Page refresh bit: the lists, captions, columns and tabs of the last reply's mode, before the rows.
 constexpr unsigned kTuner8xRefreshLayout = PageStep::kRefreshPageBits;
 
-class Tuner8xLogic : public RequestLogic {
+class Tuner8xLogic : public ReadWriteLogic {
 public:
+    Tuner8xLogic() : ReadWriteLogic(kCmdTunerRead, kCmdTunerWrite, PageStep::Wait::kBeginShort) {}
     // The initial update: mode 8, tab 0.
     void Reset() {
         m_mode = 8;
         m_tab = 0;
     }
-    // A 0x70 reply: false (nothing changes) when it is shorter than the records of its mode.
+    // A 0x70 reply: false (nothing changes) when it is shorter than the records of its mode (Fits).
     bool ReadReply(const ReplyView& reply);
+    bool Fits(const ReplyView& reply) const override;
 
     int Mode() const { return m_mode; }
     bool Sixteen() const { return m_mode == 16; }
@@ -46,8 +48,6 @@ public:
     // The empty-record test over the records the mode writes: the message, or empty and the payload.
     std::string BuildWrite(std::vector<uint8_t>* payload) const;
 
-    // Get: the 0x70 read with its 15 s wait (the page asks only for an online device).
-    PageStep Get() override;
     // Set: the eight rows into the current tab's records, the empty-record check, the 0x71 write. A value
     // that does not fit refuses the Set at its row (FailedRow).
     PageStep Set(const std::array<TunerRowInputs, 8>& rows);
@@ -84,8 +84,9 @@ bool ReadTunerSignalStatus(const ReplyView& reply, int rows, TunerSignalView* ou
 // The gateways' signal monitor without its windows: the variant, the channel count of the last status, the
 // physical-channel map, and the map read that follows the version request when the page is shown.
 // The map read has no wait: its reply counts whenever it comes, once; until it came whole, Set writes
-// nothing (the selectors would go out as they stand over the device's map).
-class SignalMonitorLogic {
+// nothing (the selectors would go out as they stand over the device's map). The page takes the map reply
+// itself (no wait runs for it); the read is kept on the reply holder.
+class SignalMonitorLogic : public AwaitedReplies {
 public:
     static constexpr int kMapVariant = 49;
     static constexpr int kSixteenVariant = 48;
@@ -105,7 +106,10 @@ public:
     bool MapReadPending() const { return m_mapPending; }
     void MapReadSent() { m_mapPending = false; }
     // A map read (of a showing or of "Get") went out: its reply is awaited.
-    void MapReadQueued() { m_mapRead.Begin(); }
+    void MapReadQueued() {
+        BeginRead();
+        Expect(kCmdChannelMapRead);
+    }
     // "Get": the map read at once (no wait); "Set": the selections (-1: none, the byte goes back as it
     // came) into the map and the 0x34 write (no wait). After a map read that has not come back whole,
     // Set asks for a read and sends nothing.
@@ -114,6 +118,8 @@ public:
     // A 0x33 reply: false when no map read awaits it (a copy of the one taken) or it is shorter than the
     // map (the read stays awaited).
     bool ReadMap(const ReplyView& reply);
+    // No reply of the page's is taken through the page base.
+    PageStep HandleReply(const ReplyView&) override { return {}; }
     // A 0x72 reply: the status to show; *sixteenLayout: the 16-row layout (with m_count rows 9-16).
     // False (nothing changes) when the reply is too short.
     bool ReadStatus(const ReplyView& reply, TunerSignalView* status, bool* sixteenLayout);
@@ -122,7 +128,6 @@ private:
     int m_pageParam = 0;
     int m_count = 8;
     bool m_mapPending = false;
-    ReadState m_mapRead;
     std::vector<uint8_t> m_map = std::vector<uint8_t>(kPhysicalChannelMapSize, 0xFF);
 };
 // Packets per second of 188-byte packets as Mbit/s with three decimals (665 shows 1.000).

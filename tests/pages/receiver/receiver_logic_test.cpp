@@ -1,9 +1,9 @@
-// The receiver pages' logic without windows: the reply wait the read/write pages share, the input
+// The receiver pages' logic without windows: the replies the read/write pages share, the input
 // parameter page's Set, and the signal monitor's reads when shown.
 #include <gtest/gtest.h>
 
 #include "pages/receiver/dvbs_system_logic.h"
-#include "pages/receiver/reply_wait.h"
+#include "pages/receiver/read_write_logic.h"
 #include "pages/receiver/tuner8x_logic.h"
 
 namespace nms {
@@ -21,63 +21,73 @@ struct Reply {
     ReplyView View() const { return ReplyView(bytes.data(), int(bytes.size())); }
 };
 
+// A page logic of the kind: a block read with 0x70 and written with 0x71; a read reply with at least one
+// byte holds the block.
+class OneBlock : public ReadWriteLogic {
+public:
+    OneBlock() : ReadWriteLogic(0x70, 0x71, PageStep::Wait::kBeginShort) {}
+    bool Fits(const ReplyView& reply) const override { return reply.PayloadLength() >= 1; }
+    PageStep HandleReply(const ReplyView& reply) override {
+        return ReadOrWrite(reply, PageStep::kRefreshAll, true, [&] { return Fits(reply); });
+    }
+    PageStep Set() { return Write({1, 2}); }
+    using AwaitedReplies::Waiting;
+};
+
+// A reply as the page base hands it over (busy: its wait runs): a late one is taken first.
+PageStep Hand(OneBlock& logic, const Reply& reply, bool busy = false) {
+    return ReplyStep(logic, reply.View(), busy);
+}
+
 TEST(ReplyWaitTest, ALateReplyIsTakenOnceAndOnlyUntilTheNextRequest) {
-    ReplyWait wait;
-    bool late = true;
-    EXPECT_FALSE(wait.Take(Reply(0x70, {}).View(), &late));  // nothing asked for
-    wait.Request(0x70, {}, PageStep::Wait::kBeginShort);
-    EXPECT_FALSE(wait.Take(Reply(0x71, {}).View(), &late));  // not the awaited command
-    wait.Ended();
+    OneBlock logic;
+    EXPECT_TRUE(Hand(logic, Reply(0x70, {1})).IsEmpty());  // nothing asked for
+    logic.Get();
+    EXPECT_TRUE(Hand(logic, Reply(0x71, {}), true).IsEmpty());  // not the awaited command
+    logic.WaitEnded();
     // A late reply the page cannot use (too short) stays late for a whole one.
-    ASSERT_TRUE(wait.Take(Reply(0x70, {}).View(), &late));
-    EXPECT_TRUE(late);
-    wait.Untaken(late);
-    ASSERT_TRUE(wait.Take(Reply(0x70, {1}).View(), &late));
-    EXPECT_TRUE(late);
-    // A late reply is handled as in time: what its step asks for goes out, wait and version request too.
-    PageStep step = PageStep::Request(0x71, {1, 2}, PageStep::Wait::kRestart);
-    step.sendVersion = true;
-    step = wait.Done(step, late);
-    EXPECT_TRUE(step.HasRequest());
-    EXPECT_EQ(step.wait, PageStep::Wait::kRestart);
+    EXPECT_TRUE(Hand(logic, Reply(0x70, {})).IsEmpty());
+    // A late reply is handled as in time: the wait ends, the form is shown, the version is asked for.
+    const PageStep step = Hand(logic, Reply(0x70, {1}));
+    EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+    EXPECT_EQ(step.refresh, PageStep::kRefreshAll);
     EXPECT_TRUE(step.sendVersion);
-    EXPECT_FALSE(wait.Take(Reply(0x70, {1}).View(), &late));  // once only
+    EXPECT_TRUE(Hand(logic, Reply(0x70, {1})).IsEmpty());  // once only
 
     // A newer request drops the late one; a refused one leaves nothing late.
-    wait.Request(0x70, {}, PageStep::Wait::kBeginShort);
-    wait.Ended();
-    wait.Request(0x71, {}, PageStep::Wait::kBeginShort);
-    EXPECT_FALSE(wait.Take(Reply(0x70, {1}).View(), &late));
-    wait.Refused();
-    EXPECT_FALSE(wait.Take(Reply(0x71, {}).View(), &late));
-    EXPECT_FALSE(wait.Waiting());
+    EXPECT_TRUE(logic.Set().HasRequest());
+    logic.WaitEnded();
+    logic.Get();
+    EXPECT_TRUE(Hand(logic, Reply(0x71, {})).IsEmpty());
+    logic.Refused();
+    EXPECT_TRUE(Hand(logic, Reply(0x70, {1})).IsEmpty());
+    EXPECT_FALSE(logic.Waiting());
 }
 
 TEST(ReplyWaitTest, AWriteIsRefusedAfterAReadThatDidNotComplete) {
-    ReplyWait wait;
-    const auto read = [](bool ok) { return [ok] { return ok; }; };
-    EXPECT_TRUE(wait.MayWrite());  // never read: the page writes the form as it stands
+    OneBlock logic;
+    EXPECT_TRUE(logic.Set().HasRequest());  // never read: the page writes the form as it stands
+    Hand(logic, Reply(0x71, {}), true);
     // A read that could not be sent changes nothing.
-    wait.Request(0x70, {}, PageStep::Wait::kBeginShort);
-    wait.BeginRead();
-    wait.Refused();
-    EXPECT_TRUE(wait.MayWrite());
+    logic.Get();
+    logic.Refused();
+    EXPECT_TRUE(logic.Set().HasRequest());
+    Hand(logic, Reply(0x71, {}), true);
     // A read whose wait ran out: no write until a read completes.
-    wait.Request(0x70, {}, PageStep::Wait::kBeginShort);
-    wait.BeginRead();
-    wait.Ended();
-    EXPECT_FALSE(wait.MayWrite());
-    EXPECT_EQ(ReplyWait::ReadFirst().messages,
+    logic.Get();
+    logic.WaitEnded();
+    PageStep set = logic.Set();
+    EXPECT_FALSE(set.HasRequest());
+    EXPECT_EQ(set.messages,
               (std::vector<std::string>{"Please press 'Get' to read the device's settings before Set."}));
     // A late reply too short to use completes nothing; a whole one does.
-    EXPECT_TRUE(
-        wait.ReadOrWrite(Reply(0x70, {}).View(), 0x70, 0x71, PageStep::kRefreshAll, false, read(false))
-            .IsEmpty());
-    EXPECT_FALSE(wait.MayWrite());
-    const PageStep done =
-        wait.ReadOrWrite(Reply(0x70, {1}).View(), 0x70, 0x71, PageStep::kRefreshAll, false, read(true));
+    EXPECT_TRUE(Hand(logic, Reply(0x70, {})).IsEmpty());
+    EXPECT_FALSE(logic.Set().HasRequest());
+    const PageStep done = Hand(logic, Reply(0x70, {1}));
     EXPECT_EQ(done.wait, PageStep::Wait::kEnd);
-    EXPECT_TRUE(wait.MayWrite());
+    set = logic.Set();
+    EXPECT_EQ(set.command, 0x71);
+    EXPECT_EQ(set.payload, (Bytes{1, 2}));
 }
 
 // Eight records (frequency 11700 MHz and up, LNB 10600 MHz, 27.5 Msym/s), then the IP block.
