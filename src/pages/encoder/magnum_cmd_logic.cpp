@@ -66,17 +66,6 @@ void MagnumCmdLogic::WaitEnded() {
         AwaitedReplies::WaitEnded();
 }
 
-void MagnumCmdLogic::Refused() {
-    // Only the read's first request can be refused (the later ones go out without the online test).
-    AwaitedReplies::Refused();
-    m_script.Stop();
-}
-
-void MagnumCmdLogic::LateHandled() {
-    AwaitedReplies::LateHandled();
-    m_script.Stop();
-}
-
 int MagnumCmdLogic::ReplyName(const ReplyView& reply) const {
     uint8_t segment = 0;
     switch (reply.Command()) {

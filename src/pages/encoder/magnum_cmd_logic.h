@@ -44,9 +44,6 @@ public:
     int ReplyName(const ReplyView& reply) const override;
     // The log runs without a wait: the end of a wait does not touch it.
     void WaitEnded() override;
-    // A refused request, or a late reply that ended its chain, also stops the script exchange.
-    void Refused() override;
-    void LateHandled() override;
 
 private:
     PageStep HandleLog(const ReplyView& reply);

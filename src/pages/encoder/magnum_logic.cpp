@@ -254,18 +254,6 @@ PageStep MagnumLogic::WriteScript(const std::string& text) {
     return m_script.Write(m_script.Pair(), PageStep::Wait::kBeginShort);
 }
 
-void MagnumLogic::Refused() {
-    // Only a read that never went out leaves the page as it was; a later block of it that could not be
-    // sent stops the read part-way.
-    AwaitedReplies::Refused();
-    m_script.Stop();
-}
-
-void MagnumLogic::LateHandled() {
-    AwaitedReplies::LateHandled();
-    m_script.Stop();
-}
-
 int MagnumLogic::ReplyName(const ReplyView& reply) const {
     uint8_t block = 0;
     switch (reply.Command()) {

@@ -83,9 +83,6 @@ public:
     PageStep HandleReply(const ReplyView& reply) override;
     // A block read or written is named by its block number, a script packet by its pair and first line.
     int ReplyName(const ReplyView& reply) const override;
-    // A refused request, or a late reply that ended its chain, also stops the script exchange.
-    void Refused() override;
-    void LateHandled() override;
     // Set and Reset write the blocks back: not after a read that stopped part-way.
     bool MayWrite() const { return Read().MayWrite(); }
 
