@@ -142,6 +142,31 @@ TEST(Encoder8Test, RepeatedAndShortRepliesChangeNothingALateOneCarriesTheReadOn)
     EXPECT_EQ(p.page.m_tabs->count(), 8);
 }
 
+// An empty reply, or one cut short, in the middle of the read takes nothing and asks for nothing: the read
+// waits for its time-out, and Set then asks for a Get and writes nothing.
+TEST(Encoder8Test, AnEmptyOrCutReplyMidReadWaitsForTheTimeOutThenSetAsksForAGet) {
+    for (const size_t keep : {size_t(0), size_t(200)}) {
+        SCOPED_TRACE(keep);
+        Encoder8Page p(0x1808, 82);
+        const auto first = p.fx.TakeSentPacket();
+        ASSERT_TRUE(first);
+        p.fx.FeedReply(0x60, p.sim.Handle(0x60, first->payload)->payload);
+        const auto second = p.fx.TakeSentPacket();
+        ASSERT_TRUE(second);
+        const auto whole = p.sim.Handle(0x60, second->payload)->payload;
+        ASSERT_GT(whole.size(), keep);
+        p.fx.FeedReply(0x60, std::vector<uint8_t>(whole.begin(), whole.begin() + long(keep)));
+        EXPECT_FALSE(p.fx.TakeSentPacket());
+        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        EXPECT_FALSE(p.page.IsBusy());
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        EXPECT_FALSE(p.fx.TakeSentPacket());
+        EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
+                  "Please press 'Get' to read the device's settings before Set.");
+    }
+}
+
 TEST(Encoder8Test, WideGetAsksOnePairPerTwoChannels) {
     struct Case {
         uint16_t type;
