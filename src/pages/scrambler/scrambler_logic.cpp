@@ -276,9 +276,10 @@ PageStep ScramblerLogic::HandleReply(const ReplyView& reply) {
         case Answer::kOtherItem: {
             // The reads go on from the program or AC page the reply carries: it is stored where it
             // belongs, and the read counts it as taken (the one asked for still counts as not).
+            const int name = ReplyName(reply);  // before the step, which may move the chain on
             PageStep step = Step(reply);
             if (!step.IsEmpty())
-                Took(ReplyName(reply));
+                Took(name);
             return Made(std::move(step));
         }
         case Answer::kCopy:

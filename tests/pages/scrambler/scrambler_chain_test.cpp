@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <deque>
+#include <functional>
+#include <optional>
 
 #include "devices/device_packet.h"
 #include "pagebase/late_reply.h"
+#include "pages/scrambler/qam4_sas_logic.h"
 #include "pages/scrambler/scramble_logic.h"
 #include "pages/scrambler/scrambler_logic.h"
 #include "scrambler_device_sim.h"
@@ -639,6 +643,279 @@ TEST(ScrambleChainTest, TheProgramReadFollowsTheHeaderAndIgnoresASecondCopy) {
     s = other.HandleReply(Reply(0x21, program(1, 9), 2, 2).View());
     EXPECT_EQ(s.command, 0x24);
     EXPECT_EQ(other.TreeCount(), 9);
+}
+
+// What the device answers to one request (none: it does not answer).
+using DeviceAnswer = std::function<std::optional<Reply>(const PageStep&)>;
+
+// Plays a chain the way the wire carries it: every request's reply joins the replies already due, and
+// they are handled in order. late, when given, is due before the at-th reply of the chain (0: before the
+// reply to its first request): an older read's reply that comes only now.
+template <class Logic>
+ChainRun PlayQueued(Logic& logic, PageStep step, const DeviceAnswer& answer,
+                    const std::optional<Reply>& late = std::nullopt, size_t at = 0) {
+    ChainRun run;
+    std::deque<std::pair<Reply, bool>> due;  // the reply, and whether it is the late one
+    size_t own = 0;                          // the chain's own replies handled
+    bool lateDue = late.has_value();
+    for (int i = 0; i < 400; ++i) {
+        run.ended = run.ended || step.wait == PageStep::Wait::kEnd;
+        run.messages.insert(run.messages.end(), step.messages.begin(), step.messages.end());
+        if (step.HasRequest()) {
+            run.sent.push_back(step);
+            if (std::optional<Reply> reply = answer(step))
+                due.emplace_back(*reply, false);
+        }
+        if (lateDue && own == at) {
+            due.emplace_front(*late, true);
+            lateDue = false;
+        }
+        if (due.empty())
+            break;
+        const auto [reply, isLate] = due.front();
+        due.pop_front();
+        own += isLate ? 0 : 1;
+        step = logic.HandleReply(reply.View());
+    }
+    return run;
+}
+
+// Each request of a run as its command, b, c and payload.
+std::vector<std::vector<uint8_t>> Requests(const ChainRun& run) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const PageStep& s : run.sent) {
+        std::vector<uint8_t> r = {uint8_t(s.command), s.b, s.c};
+        r.insert(r.end(), s.payload.begin(), s.payload.end());
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+// The first n payload bytes of each request with this command.
+std::vector<std::vector<uint8_t>> Heads(const ChainRun& run, int command, size_t n) {
+    std::vector<std::vector<uint8_t>> out;
+    for (const PageStep& s : run.sent)
+        if (s.command == command)
+            out.emplace_back(s.payload.begin(), s.payload.begin() + long(std::min(n, s.payload.size())));
+    return out;
+}
+
+// The cases of an older read's reply that comes late into a newer read: read 1 asked for program `late`
+// and its wait ran out; read 2 started, and read 1's reply for that program comes before the at-th reply
+// of read 2 (0: while read 2 waits for program 1). The reads follow the number a reply carries: the late
+// reply is stored where it belongs and counts as that program taken, the program asked for still counts
+// as not taken. complete: read 2 ends complete (its own replies took the rest) and the untouched Set
+// writes what it writes after a read in time; otherwise Set is refused and writes nothing.
+struct LateIntoNewRead {
+    int late;
+    size_t at;
+    bool complete;
+};
+const LateIntoNewRead kLateIntoNewRead[] = {
+    {2, 0, true},   // taken as program 2; program 1's own reply, then 3's, complete the read
+    {2, 1, true},   // read 2 awaits program 2: the reply cannot be told from its own, and is the same
+    {3, 0, false},  // program 3 of 3 ends the program read: program 1 never came in read 2
+    {3, 1, false},  // program 2's own reply comes after the read went on: program 2 never came
+};
+
+// A 0x21 reply of the QAM scrambler from the wire: program i of n, element mask 0, the 267-byte record
+// with the name "P<i>" (byte 1 on; byte 0 is the record's first byte, kept as 0 here).
+Reply QamProgramReply(int i, int n) {
+    return Reply(0x21, QamProgram(uint8_t(i), uint8_t(n)));
+}
+
+TEST(ScramblerQamChainTest, AnOlderReadsLateProgramReplyInANewRead) {
+    const auto device = [](ScramblerSimDevice& sim) -> DeviceAnswer {
+        return [&sim](const PageStep& s) -> std::optional<Reply> {
+            // 0x21 [1, 1] asks for program 1, 0x21 [i] for program i; the device holds three.
+            if (s.command == 0x21)
+                return QamProgramReply(s.payload.back(), 3);
+            auto r = sim.Handle(uint8_t(s.command), s.b, s.c, s.payload);
+            if (!r)
+                return std::nullopt;
+            return Reply(uint8_t(s.command), r->payload, r->b, r->c);
+        };
+    };
+    ScramblerSimDevice inTimeSim(0x3102);
+    ScramblerQamLogic inTime;
+    ASSERT_TRUE(PlayQueued(inTime, inTime.Refresh(), device(inTimeSim)).ended);
+    const ChainRun inTimeSet = PlayQueued(inTime, inTime.Set(Untouched(inTime), 1), device(inTimeSim));
+    ASSERT_TRUE(inTimeSet.ended);
+    // The programs go back as read: 0x23 [i] with the record ("P1".. at record byte 1).
+    ASSERT_EQ(Heads(inTimeSet, 0x23, 4),
+              (std::vector<std::vector<uint8_t>>{{1, 0, 'P', '1'}, {2, 0, 'P', '2'}, {3, 0, 'P', '3'}}));
+    for (const LateIntoNewRead& c : kLateIntoNewRead) {
+        SCOPED_TRACE(testing::Message() << "program " << c.late << " late before reply " << c.at);
+        ScramblerSimDevice sim(0x3102);
+        ScramblerQamLogic logic;
+        // Read 1 asks for programs 1..late; the reply to the last does not come in time.
+        PageStep s = logic.Refresh();
+        for (int i = 1; i < c.late; ++i)
+            s = logic.HandleReply(QamProgramReply(i, 3).View());
+        ASSERT_EQ(s.payload, std::vector<uint8_t>{uint8_t(c.late)});
+        logic.WaitEnded();
+        s = logic.Refresh();
+        ASSERT_EQ(s.payload, (std::vector<uint8_t>{1, 1}));
+        const ChainRun read = PlayQueued(logic, s, device(sim), QamProgramReply(c.late, 3), c.at);
+        EXPECT_TRUE(read.ended);
+        EXPECT_FALSE(logic.Running());
+        const PageStep set = logic.Set(Untouched(logic), 1);
+        if (c.complete) {
+            EXPECT_EQ(logic.Describe(1).name, "P1");
+            const ChainRun written = PlayQueued(logic, set, device(sim));
+            EXPECT_EQ(Requests(written), Requests(inTimeSet));
+        } else {
+            EXPECT_FALSE(set.HasRequest());
+            EXPECT_EQ(set.messages, std::vector<std::string>{
+                                        "Please press 'Refresh' to read the device's settings before Set."});
+        }
+    }
+}
+
+// A 0x21 reply of the stand-alone scrambler: header b = step k, c = 3 steps; payload 1, program k, count 3,
+// mask 0, the 135-byte record with the name "S<k>" at record byte 6.
+Reply ScrambleProgramReply(int k) {
+    std::vector<uint8_t> p = {1, uint8_t(k), 3, 0, 0, 0, 0};
+    p.resize(7 + 135, 0);
+    p[7 + 6] = 'S';
+    p[7 + 7] = uint8_t('0' + k);
+    return Reply(0x21, p, uint8_t(k), 3);
+}
+
+TEST(ScrambleChainTest, AnOlderReadsLateProgramReplyInANewRead) {
+    const auto device = [](ScramblerSimDevice& sim) -> DeviceAnswer {
+        return [&sim](const PageStep& s) -> std::optional<Reply> {
+            // 0x21 [1, k] asks for step k.
+            if (s.command == 0x21)
+                return ScrambleProgramReply(s.payload[1]);
+            auto r = sim.Handle(uint8_t(s.command), s.b, s.c, s.payload);
+            if (!r)
+                return std::nullopt;
+            return Reply(uint8_t(s.command), r->payload, r->b, r->c);
+        };
+    };
+    ScramblerSimDevice inTimeSim(0x3101);
+    ScrambleLogic inTime;
+    ASSERT_TRUE(PlayQueued(inTime, inTime.Refresh(), device(inTimeSim)).ended);
+    const ChainRun inTimeSet = PlayQueued(inTime, inTime.Set(Untouched(inTime), 1), device(inTimeSim));
+    ASSERT_TRUE(inTimeSet.ended);
+    // The programs go back as read: 0x2f [i, n] with the record ("S1".. at record byte 6).
+    ASSERT_EQ(Heads(inTimeSet, 0x2f, 10),
+              (std::vector<std::vector<uint8_t>>{{1, 3, 0, 0, 0, 0, 0, 0, 'S', '1'},
+                                                 {2, 3, 0, 0, 0, 0, 0, 0, 'S', '2'},
+                                                 {3, 3, 0, 0, 0, 0, 0, 0, 'S', '3'}}));
+    for (const LateIntoNewRead& c : kLateIntoNewRead) {
+        SCOPED_TRACE(testing::Message() << "step " << c.late << " late before reply " << c.at);
+        ScramblerSimDevice sim(0x3101);
+        ScrambleLogic logic;
+        PageStep s = logic.Refresh();
+        for (int k = 1; k < c.late; ++k)
+            s = logic.HandleReply(ScrambleProgramReply(k).View());
+        ASSERT_EQ(s.payload, (std::vector<uint8_t>{1, uint8_t(c.late)}));
+        logic.WaitEnded();
+        s = logic.Refresh();
+        ASSERT_EQ(s.payload, (std::vector<uint8_t>{1, 1}));
+        const ChainRun read = PlayQueued(logic, s, device(sim), ScrambleProgramReply(c.late), c.at);
+        EXPECT_TRUE(read.ended);
+        EXPECT_FALSE(logic.Running());
+        const PageStep set = logic.Set(Untouched(logic), 1);
+        if (c.complete) {
+            EXPECT_EQ(logic.Describe(1).name, "S1");
+            const ChainRun written = PlayQueued(logic, set, device(sim));
+            EXPECT_EQ(Requests(written), Requests(inTimeSet));
+        } else {
+            EXPECT_FALSE(set.HasRequest());
+            EXPECT_EQ(set.messages,
+                      std::vector<std::string>{
+                          "Please press 'Get' to update config. before your seting(can not set '0')"});
+        }
+    }
+}
+
+// The simulated device's reply to a request, as a packet of the wire.
+DeviceAnswer SimAnswer(ScramblerSimDevice& sim) {
+    return [&sim](const PageStep& s) -> std::optional<Reply> {
+        auto r = sim.Handle(uint8_t(s.command), s.b, s.c, s.payload);
+        if (!r)
+            return std::nullopt;
+        return Reply(uint8_t(s.command), r->payload, r->b, r->c);
+    };
+}
+
+// The scrambling QAM modulators' program reads name a program by its channel and index (0x21 [channel,
+// index, 1]; reply [0] channel, [1] index, [2] count). A reply for another program than the one asked for
+// is stored only where its channel's count is known in this read, and the read still waits for its own:
+// - Get on a record variant: read 1 asked for (channel, index) and its wait ran out; its reply comes while
+//   read 2 waits for the CAS block (reply 0), for program (0, 0) (reply 9) or for (0, 1) (reply 10);
+// - Parse on variant 0 (one channel): a reply for channel B comes while the Parse of channel A waits for
+//   (0, 0) (reply 1) or (0, 1) (reply 2): variant 0 stores nothing of another channel than the one read.
+// Either way the read ends complete and the untouched Set writes what it writes after a read in time.
+TEST(Qam4SasChainTest, AnOlderReadsReplyOrAnotherChannelsReplyInARead) {
+    const struct {
+        uint16_t type;
+        int pageParam;
+        bool parse;
+        std::vector<uint8_t> late;  // the request whose reply comes late: [channel, index, 1]
+        size_t at;
+        // The reply's program name differs from the device's (an older state): were it stored, Set would
+        // write it. Not where read 2 awaits that very program: a reply naming it is taken as its own.
+        bool older;
+    } cases[] = {
+        {0x4154, 17, false, {0, 1, 1}, 0, true},   {0x4154, 17, false, {0, 1, 1}, 9, true},
+        {0x4154, 17, false, {0, 1, 1}, 10, false}, {0x4154, 17, false, {1, 0, 1}, 9, true},
+        {0x4154, 17, false, {1, 0, 1}, 10, true},  {0x4144, 0, true, {1, 0, 1}, 1, true},
+        {0x4144, 0, true, {1, 0, 1}, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pageParam << " reply to [" << int(c.late[0]) << ", "
+                                        << int(c.late[1]) << "] before reply " << c.at);
+        // In time: Get (and Parse of channel A), then the untouched Set.
+        ScramblerSimDevice inTimeSim(c.type);
+        Qam4SasLogic inTime(c.pageParam);
+        ASSERT_TRUE(PlayQueued(inTime, inTime.Get(), SimAnswer(inTimeSim)).ended);
+        if (c.parse) {
+            ASSERT_TRUE(PlayQueued(inTime, inTime.Parse(0), SimAnswer(inTimeSim)).ended);
+        }
+        const ChainRun inTimeSet = PlayQueued(inTime, inTime.Set(inTime.Form()), SimAnswer(inTimeSim));
+        ASSERT_TRUE(inTimeSet.ended);
+
+        ScramblerSimDevice sim(c.type);
+        Qam4SasLogic logic(c.pageParam);
+        PageStep s = logic.Get();
+        std::optional<Reply> late;
+        for (int i = 0; i < 100 && s.HasRequest() && !late; ++i) {
+            if (s.command == 0x21 && s.payload == c.late)
+                late = SimAnswer(sim)(s);
+            else
+                s = logic.HandleReply(SimAnswer(sim)(s)->View());
+        }
+        ASSERT_TRUE(late.has_value());
+        const uint8_t* head = late->View().Payload();
+        ASSERT_EQ(std::vector<uint8_t>(head, head + 3),
+                  (std::vector<uint8_t>{c.late[0], c.late[1], uint8_t(c.late[0] == 0 ? 2 : 1)}));
+        // The name: record byte 33, after [channel, index, count] (and the two header bytes of the record
+        // variants).
+        std::optional<Reply> older;
+        if (c.older) {
+            std::vector<uint8_t> payload(head, head + late->View().PayloadLength());
+            payload[(c.parse ? 3 : 5) + 33] = 'Z';
+            older = Reply(0x21, payload);
+        }
+        PageStep read;
+        if (c.parse) {
+            // Read 1 got its reply in time after all; the Parse sees it again.
+            s = logic.HandleReply(late->View());
+            ASSERT_TRUE(PlayQueued(logic, s, SimAnswer(sim)).ended);
+            read = logic.Parse(0);
+        } else {
+            logic.WaitEnded();
+            read = logic.Get();
+        }
+        EXPECT_TRUE(PlayQueued(logic, read, SimAnswer(sim), c.older ? older : late, c.at).ended);
+        EXPECT_FALSE(logic.ReadIncomplete());
+        const ChainRun written = PlayQueued(logic, logic.Set(logic.Form()), SimAnswer(sim));
+        EXPECT_EQ(Requests(written), Requests(inTimeSet));
+    }
 }
 
 }  // namespace scrambler_chain_test
