@@ -37,7 +37,8 @@ namespace nms {
 namespace reply_rule_test {
 
 // kOlder: the reply of the exchange is held back and its wait runs out; the page reads again (shown anew),
-// and the held reply comes while the new read waits for the reply of the exchange before it (the first).
+// and the held reply comes while the new read waits for the reply of the exchange before it (the first),
+// whose own reply comes last.
 enum class Fault { kNone, kLate, kCopy, kMissing, kEmpty, kShort, kOlder };
 
 struct Outcome {
@@ -177,7 +178,8 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
     // link does, a request the page queued while taking a reply leaves before the next reply is handed
     // over, and the device's replies come back in the order it got the requests (a copy right behind the
     // reply it copies).
-    std::optional<test::SimReply> held;  // an older read's reply, held back (kOlder)
+    std::optional<test::SimReply> held;      // an older read's reply, held back (kOlder)
+    std::optional<test::SimReply> deferred;  // the newer read's reply it came in place of
     const auto pump = [&](int faultAt, std::vector<bool>* waited, std::vector<std::string>* sent,
                           int olderAt = -1) {
         struct Due {
@@ -194,8 +196,12 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
                     continue;
                 waited->push_back(page->IsBusy());
                 if (held && exchange == olderAt) {
-                    inFlight.push_back({*held, false});  // the older read's reply comes first
+                    // The older read's reply comes in place of this one, which comes once the rest is in.
+                    inFlight.push_back({*held, false});
                     held.reset();
+                    deferred = *reply;
+                    ++exchange;
+                    continue;
                 }
                 const bool hit = exchange++ == faultAt && fault != Fault::kNone;
                 if (hit && fault == Fault::kOlder) {
@@ -215,6 +221,10 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
                 if (hit && fault == Fault::kCopy)
                     inFlight.push_back({*reply, false});
                 continue;
+            }
+            if (inFlight.empty() && deferred) {
+                inFlight.push_back({*deferred, false});
+                deferred.reset();
             }
             if (inFlight.empty())
                 break;
