@@ -323,11 +323,19 @@ std::optional<PageStep> ScramblerLogic::TakeAcPage(const ReplyView& reply, bool 
     if (half > 2)
         half = reply.B() & 1 ? 1 : 2;
     // Half 0 or a table the page does not hold has no place in the images.
-    if (table >= 1 && table <= kCasSlots && half >= 1)
+    if (table >= 1 && table <= kCasSlots && half >= 1) {
         std::copy(reply.Payload() + 2, reply.Payload() + kAcPageReplySize,
                   m_acImages[size_t(table - 1)].begin() + (half - 1) * 1024);
-    if (m_acStep > m_acSteps)
+        Took(AcPageName(table, half));
+    }
+    if (m_acStep > m_acSteps) {
+        // The read followed the pages the replies carried: it is whole only when every page of the
+        // device's steps (table 1 half 1, table 1 half 2, table 2 half 1, ...) came in this read.
+        for (int k = 1; k <= m_acSteps; ++k)
+            if (!Taken(AcPageName((k - 1) / 2 % kCasSlots + 1, (k - 1) % 2 + 1)))
+                Missed();
         return std::nullopt;
+    }
     if (halfOrder ? half == 1 : (m_acStep & 1) != 0)
         m_acTable = m_acTable % kCasSlots + 1;
     return PageStep::Request(m_acCommand, {uint8_t(m_acTable), uint8_t(m_acStep & 1 ? 1 : 2)},
