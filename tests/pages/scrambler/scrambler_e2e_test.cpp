@@ -8,8 +8,10 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "devices/device_record.h"
 #include "live_page_test.h"
@@ -219,6 +221,75 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorPollsWhileTheAcTableGoesOut) {
     EXPECT_EQ(p->m_acIndex->itemText(2), "e2e");
     EXPECT_TRUE(live->Prompt().shown.empty());
     EXPECT_EQ(live->Events().Count("Operation timeout"), 0);
+}
+
+// The QAM scrambler and the stand-alone scrambler read their programs following the number a reply
+// carries. A read whose second program reply comes 1.5 s late (its wait ran out first), and a newer read
+// whose first program reply comes 3 s late: the older reply lands while the newer read waits for program 1,
+// is stored as the program it names, and the read goes on from there and ends without program 1 of its
+// own. Set then writes nothing and asks for a read; the next read in time lifts it, and Set writes what it
+// wrote after the first read.
+TEST_F(ScramblerEndToEnd, AnOlderReadsLateProgramReplyLeavesTheNewerReadIncomplete) {
+    const struct {
+        uint16_t type;
+        uint8_t programWrite;
+        int goesOn;  // program requests of the newer read after its first: the device holds 3 / 2 programs
+        const char* message;
+    } cases[] = {
+        {0x3102, 0x23, 1, "Please press 'Refresh' to read the device's settings before Set."},
+        {0x3101, 0x2f, 0, "Please press 'Get' to update config. before your seting(can not set '0')"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        CScramblerPageBase* p = c.type == 0x3102
+                                    ? static_cast<CScramblerPageBase*>(Open<Scrambler_qam>(c.type, 0))
+                                    : Open<CScrambleView>(c.type, 0);
+        const int index = live->SimIndex();
+        test::DeviceSimulator& sim = live->Sim();
+        const auto written = [&] {
+            std::vector<std::vector<uint8_t>> out;
+            for (const test::SimPacket& sent : sim.Requests(index))
+                if (sent.command == c.programWrite)
+                    out.push_back(sent.payload);
+            return out;
+        };
+        Click(p->m_set);
+        ASSERT_TRUE(live->Prompt().shown.empty());
+        const std::vector<std::vector<uint8_t>> inTime = written();
+        ASSERT_FALSE(inTime.empty());
+        const int writes = scrambler->Writes();
+
+        const int programs = sim.RequestCount(index, 0x21);
+        sim.DelayNthReply(index, 0x21, 2, std::chrono::milliseconds(1500));
+        sim.DelayNthReply(index, 0x21, 3, std::chrono::milliseconds(3000));
+        p->m_refresh->click();
+        for (int waited = 0; waited < 5000 && sim.RequestCount(index, 0x21) < programs + 2; waited += 10)
+            QTest::qWait(10);
+        ASSERT_EQ(sim.RequestCount(index, 0x21), programs + 2);
+        p->OnTimer(kWaitTimerId);  // "Operation timeout"
+        p->m_refresh->click();
+        QTest::qWait(3500);  // both held replies came
+        WaitIdle();
+        // The older reply, program 2, moved the newer read on to program 3 (the last of the QAM scrambler's
+        // three) or ended its program read (the stand-alone scrambler's two).
+        EXPECT_EQ(sim.RequestCount(index, 0x21), programs + 3 + c.goesOn);
+        p->m_set->click();
+        QTest::qWait(100);
+        EXPECT_EQ(test::LastBox(live->Prompt()).text, c.message);
+        EXPECT_EQ(scrambler->Writes(), writes);
+        Shot(c.type == 0x3102 ? "scrambler_qam_older_late" : "scramble_view_older_late");
+
+        Click(p->m_refresh);
+        const size_t boxes = live->Prompt().shown.size();
+        Click(p->m_set);
+        EXPECT_EQ(live->Prompt().shown.size(), boxes);
+        const std::vector<std::vector<uint8_t>> again = written();
+        ASSERT_EQ(again.size(), 2 * inTime.size());
+        EXPECT_EQ(std::vector<std::vector<uint8_t>>(again.begin() + long(inTime.size()), again.end()),
+                  inTime);
+        page.reset();
+        live.reset();
+    }
 }
 
 }  // namespace scrambler_e2e_test
