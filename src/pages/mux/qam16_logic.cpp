@@ -151,36 +151,61 @@ std::vector<ProgramTreeNode> Qam16Logic::OutputTree() const {
     return roots;
 }
 
-PageStep Qam16Logic::Ask(uint8_t command, std::vector<uint8_t> tail, PageStep::Wait wait, bool inChain) {
+// The names replies carry: a channel alone (analysis), or a channel and program (program read, route).
+static int ChannelName(int channel) {
+    return 1 << 24 | channel;
+}
+static int ProgramName(int channel, int program) {
+    return channel << 8 | program;
+}
+
+int Qam16Logic::ReplyName(const ReplyView& r) const {
+    uint16_t channel = 0;
+    uint8_t index = 0;
+    switch (r.Command()) {
+        case kCmdQam16Analyse:
+            return r.U16BE(kReplyChannel, &channel) ? ChannelName(channel) : kNoName;
+        case kCmdQam16ReadProgram:
+        case kCmdQam16Route:
+            return r.U16BE(kReplyChannel, &channel) && r.U8(kReplyProgram, &index)
+                       ? ProgramName(channel, index)
+                       : kNoName;
+        default:
+            return kNoName;
+    }
+}
+
+PageStep Qam16Logic::Ask(uint8_t command, std::vector<uint8_t> tail, PageStep::Wait wait, bool inChain,
+                         int name, bool begins) {
     std::vector<uint8_t> payload(kZeroes, 0);
     payload.insert(payload.end(), tail.begin(), tail.end());
-    PageStep step = PageStep::Request(command, std::move(payload), wait);
+    PageStep step = begins ? ReadRequest(command, std::move(payload), wait, name)
+                           : Request(command, std::move(payload), wait, name);
     step.checkOnline = !inChain;
-    m_awaited.Expect(command);
     return step;
 }
 
 PageStep Qam16Logic::ReadProgram(bool inChain) {
     return Ask(kCmdQam16ReadProgram, {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(m_program), 0},
-               PageStep::Wait::kNone, inChain);
+               PageStep::Wait::kNone, inChain, ProgramName(m_channel, m_program));
 }
 
 PageStep Qam16Logic::Finish(PageStep step) {
-    m_awaited.Clear();
+    Clear();
     step.wait = PageStep::Wait::kEnd;
     step.refresh |= PageStep::kRefreshAll;
     return step;
 }
 
 PageStep Qam16Logic::ReadComplete(PageStep step) {
-    m_read.Complete();
+    EndRead();
     return Finish(std::move(step));
 }
 
 PageStep Qam16Logic::RefuseUnread() const {
     // Rows a read never reached hold what an earlier read (of another group) left: a route or an edit
     // would write that over the device's program.
-    if (m_read.MayWrite())
+    if (Read().MayWrite())
         return {};
     return PageStep::Message(ReadFirstMessage("Refresh"));
 }
@@ -189,8 +214,7 @@ PageStep Qam16Logic::Refresh() {
     if (Waiting())
         return {};
     inputChanged = outputChanged = true;
-    m_read.Begin();
-    return Ask(kCmdQam16Config, {0}, PageStep::Wait::kBeginLong);
+    return Ask(kCmdQam16Config, {0}, PageStep::Wait::kBeginLong, false, kNoName, true);
 }
 
 PageStep Qam16Logic::InputAnalyze(const TreePath& sel, bool pidRemap) {
@@ -203,9 +227,8 @@ PageStep Qam16Logic::InputAnalyze(const TreePath& sel, bool pidRemap) {
         m_counts[size_t(sel.channel)] = 0;
     if (sel.channel < 0 || sel.channel >= kQam16Rows || m_channel >= m_inputChannels)
         return {};
-    m_read.Begin();
     return Ask(kCmdQam16Analyse, {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(pidRemap ? 1 : 0)},
-               PageStep::Wait::kBeginLong);
+               PageStep::Wait::kBeginLong, false, ChannelName(m_channel), true);
 }
 
 bool Qam16Logic::OutputProgram(const TreePath& p, int* row, int* index) const {
@@ -234,7 +257,7 @@ PageStep Qam16Logic::Remove(const TreePath& sel) {
     int row = 0, index = 0;
     if (Waiting() || !OutputProgram(sel, &row, &index))
         return {};
-    if (!m_read.MayWrite())
+    if (!Read().MayWrite())
         return RefuseUnread();
     m_channel = row + m_group * kQam16Rows;
     m_program = index;
@@ -245,7 +268,7 @@ PageStep Qam16Logic::Remove(const TreePath& sel) {
     return Ask(kCmdQam16Route,
                {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(index), uint8_t(mask),
                 uint8_t(mask >> 8), uint8_t(mask >> 16), uint8_t(mask >> 24)},
-               PageStep::Wait::kBegin);
+               PageStep::Wait::kBegin, false, ProgramName(m_channel, index));
 }
 
 int Qam16Logic::RoutedOutput(const TreePath& sel) const {
@@ -259,7 +282,7 @@ PageStep Qam16Logic::MultiplexTo(const TreePath& sel, int output) {
     int row = 0, index = 0;
     if (Waiting() || output < 0 || output >= 4 * m_moduleCount || !InputProgram(sel, &row, &index))
         return {};
-    if (!m_read.MayWrite())
+    if (!Read().MayWrite())
         return RefuseUnread();
     const QamOutputProgramRecord& r = *Program(row, index);
     if (const int first = FirstQamOutput(r.OutputMask(), m_moduleCount)) {
@@ -276,7 +299,7 @@ PageStep Qam16Logic::MultiplexTo(const TreePath& sel, int output) {
     return Ask(kCmdQam16Route,
                {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(index), uint8_t(mask),
                 uint8_t(mask >> 8), uint8_t(mask >> 16), uint8_t(mask >> 24)},
-               PageStep::Wait::kBegin);
+               PageStep::Wait::kBegin, false, ProgramName(m_channel, index));
 }
 
 bool Qam16Logic::BeginEdit(const TreePath& sel, ProgramInfoFields* f, int* languageFlag) {
@@ -312,7 +335,7 @@ bool Qam16Logic::BeginEdit(const TreePath& sel, ProgramInfoFields* f, int* langu
 PageStep Qam16Logic::CommitEdit(const ProgramInfoFields& f, int languageFlag) {
     if (Waiting() || m_editRow < 0)
         return {};
-    if (!m_read.MayWrite())
+    if (!Read().MayWrite())
         return RefuseUnread();
     QamOutputProgramRecord& r = m_edit;
     std::memcpy(r.Data() + QamOutputProgramRecord::kOutputNameOffset, f.name.data(), kProgramNameWidth);
@@ -334,7 +357,9 @@ PageStep Qam16Logic::CommitEdit(const ProgramInfoFields& f, int languageFlag) {
 }
 
 PageStep Qam16Logic::HandleReply(const ReplyView& reply) {
-    if (!m_awaited.InTime(reply))
+    // Only the awaited reply moves the page: a copy of a program taken, or a reply naming another channel
+    // or program than the one asked for, changes nothing.
+    if (Take(reply) != Answer::kAwaited)
         return {};
     switch (reply.Command()) {
         case kCmdQam16Config:
@@ -399,11 +424,8 @@ PageStep Qam16Logic::OnProgram(const ReplyView& r) {
     const bool named =
         r.U16BE(kReplyChannel, &channel) && r.U8(kReplyProgram, &index) && r.U8(kProgramCount, &count);
     const int row = m_channel % kQam16Rows;
-    // The reply names its channel and program: one already taken while another is awaited (a copy) changes
-    // nothing. One that names nothing (too short) is the answer: the read goes on with the next channel.
-    const int first = m_readAll ? m_group * kQam16Rows : m_channel;
-    if (named && ((channel >= first && channel < m_channel) || (channel == m_channel && index < m_program)))
-        return {};
+    // The awaited reply names the channel and program asked for; one that names nothing (too short) is the
+    // answer too: the read goes on with the next channel.
     if (named && channel == m_channel && index == m_program) {
         m_counts[size_t(row)] = std::min<int>(count, kQam16Programs);
         // Only a complete record is stored: a payload just longer than a record still ends before its end.

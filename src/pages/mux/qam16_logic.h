@@ -37,7 +37,7 @@ constexpr int kQam16Channels = 64;
 // 1 + the lowest output n below 4 x moduleCount whose bit is set in mask, or 0.
 int FirstQamOutput(uint32_t mask, int moduleCount);
 
-class Qam16Logic : public IPageReplies {
+class Qam16Logic : public AwaitedReplies {
 public:
     Qam16Logic();
 
@@ -45,7 +45,6 @@ public:
     int InputGroup() const { return m_group; }
     int QamGroup() const { return m_qamGroup; }
     void SetGroups(int inputGroup, int qamGroup);
-    bool Waiting() const { return m_awaited.Waiting(); }
     int ProgramCount(int row) const { return row >= 0 && row < kQam16Rows ? m_counts[size_t(row)] : 0; }
     const QamOutputProgramRecord* Program(int row, int index) const;
     const MuxOutputSettings& Settings() const { return m_settings; }
@@ -75,17 +74,16 @@ public:
     PageStep CommitEdit(const ProgramInfoFields& fields, int languageFlag);
 
     PageStep HandleReply(const ReplyView& reply) override;
-    // The wait ended without its reply: its reply, should it still come, is late and handled as in time
-    // (late_reply.h): a read goes on from there.
-    void WaitEnded() override { m_awaited.Ended(); }
-    bool TakeLate(const ReplyView& reply) override { return m_awaited.TakeLate(reply); }
-    void LateHandled() override { m_awaited.Clear(); }
+    // An analysis reply names its channel; a program or route reply its channel and program.
+    int ReplyName(const ReplyView& reply) const override;
     // Whether the table holds what a complete read gave (or nothing was read yet): the routes and edits
     // send records and masks of the table, so they refuse otherwise.
-    bool MayWrite() const { return m_read.MayWrite(); }
+    bool MayWrite() const { return Read().MayWrite(); }
 
 private:
-    PageStep Ask(uint8_t command, std::vector<uint8_t> tail, PageStep::Wait wait, bool inChain = false);
+    // A request: the eight zero bytes, then tail. name: the item it asks for; begins: it starts a read.
+    PageStep Ask(uint8_t command, std::vector<uint8_t> tail, PageStep::Wait wait, bool inChain = false,
+                 int name = kNoName, bool begins = false);
     PageStep ReadProgram(bool inChain);
     PageStep Finish(PageStep step);
     bool OutputProgram(const TreePath& path, int* row, int* index) const;
@@ -113,8 +111,6 @@ private:
     // A write's refusal after a read that stopped part-way; empty when it may write.
     PageStep RefuseUnread() const;
 
-    AwaitedCommand m_awaited;
-    ReadState m_read;
     QamOutputProgramRecord m_edit;
     int m_editRow = -1, m_editIndex = -1;
 };

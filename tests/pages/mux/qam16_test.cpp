@@ -392,6 +392,67 @@ TEST(Qam16Test, ReadsEveryReplyFieldAtItsPacketByte) {
     EXPECT_FALSE(p.fx.PeekSentPacket());
 }
 
+// A Refresh whose reply for program 2 of channel 61 comes after its wait ran out, once a second Refresh is
+// under way and waits for program 1 of channel 57: that reply names channel 61, program index 1, so it is
+// not the new read's. The new read asks every channel anew and, with its own replies, shows both programs of
+// channel 61 as a read in time does.
+TEST(Qam16Test, AnOlderReadsLateProgramReplyIsNotTakenByANewRead) {
+    ChassisPage p;
+    const auto answer = [&p](const test::SentPacket& q) {
+        const Bytes r = p.chassis.Answer(q.command, q.payload);
+        p.fx.FeedReply(q.command, Bytes(r.begin() + 7, r.end()));
+    };
+    const auto ask = [](const test::SentPacket& q) { return Bytes(q.payload.begin() + 8, q.payload.end()); };
+    p.page.OnRefreshClicked();
+    std::optional<test::SentPacket> q;
+    for (;;) {
+        q = p.fx.TakeSentPacket();
+        ASSERT_TRUE(q);
+        if (q->command == 0x21 && ask(*q) == Bytes({0, 60, 1, 0}))
+            break;  // program 2 of channel 61: its reply comes late
+        answer(*q);
+    }
+    const test::SentPacket olderRequest = *q;
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+
+    p.page.OnRefreshClicked();
+    q = p.fx.TakeSentPacket();
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->command, 0x24);
+    answer(*q);
+    q = p.fx.TakeSentPacket();
+    ASSERT_TRUE(q);
+    EXPECT_EQ(ask(*q), (Bytes{0, 56, 0, 0}));
+    answer(olderRequest);  // the older read's reply: channel 61, program index 1
+    EXPECT_FALSE(p.fx.PeekSentPacket());
+    EXPECT_TRUE(p.page.IsBusy());
+    answer(*q);
+    std::vector<Bytes> asked = {{0, 56, 0, 0}};
+    for (q = p.fx.TakeSentPacket(); q && q->command == 0x21; q = p.fx.TakeSentPacket()) {
+        asked.push_back(ask(*q));
+        answer(*q);
+    }
+    EXPECT_EQ(asked, (std::vector<Bytes>{{0, 56, 0, 0},
+                                         {0, 57, 0, 0},
+                                         {0, 58, 0, 0},
+                                         {0, 59, 0, 0},
+                                         {0, 60, 0, 0},
+                                         {0, 60, 1, 0},
+                                         {0, 61, 0, 0},
+                                         {0, 62, 0, 0},
+                                         {0, 63, 0, 0}}));
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(Children(p.Row(p.page.m_inputTree, 0)), QStringList({"1 Input A", "2 Input B"}));
+    EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 2)), QStringList{"1 Out A"});
+    // The read is whole: Remove sends program A's mask without its QAM bits.
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2)->child(0));
+    p.page.OnRemove();
+    q = p.fx.TakeSentPacket();
+    ASSERT_TRUE(q);
+    EXPECT_EQ(q->command, 0x22);
+    EXPECT_EQ(ask(*q), (Bytes{0, 60, 0, 0x00, 0x00, 0x01, 0x00}));
+}
+
 // Input Analyze, "Multiplex To", Remove and Edit against the chassis: what each sends, and what its reply
 // (read at its packet bytes) changes.
 TEST(Qam16Test, RoutesAndEditsAgainstTheChassis) {
