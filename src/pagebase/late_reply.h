@@ -51,7 +51,6 @@ public:
         m_awaited = m_late = -1;
         m_name = kNoName;
     }
-    void LateHandled() { Clear(); }
 
     bool Waiting() const { return m_awaited >= 0; }
     int Awaited() const { return m_awaited; }
