@@ -22,13 +22,17 @@ protected:
     template <class Page>
     Page* Bind(int pageParam, int width, int height) {
         auto* created = new Page;
-        page.reset(created);
+        Adopt(created, pageParam, width, height);
+        return created;
+    }
+    // The same for a page made elsewhere (the fixture owns it from now on).
+    void Adopt(CFormTemplateView* made, int pageParam, int width, int height) {
+        page.reset(made);
         page->resize(width, height);
         page->SetPageParam(pageParam);
         page->SetDevice(live->Device());
         page->show();
         WaitIdle();
-        return created;
     }
     void TearDown() override {
         page.reset();
@@ -38,6 +42,16 @@ protected:
         QTest::qWait(50);
         ASSERT_TRUE(live->WaitIdle(page.get()));
         QTest::qWait(50);
+    }
+    // Lets the page take replies until the device received count requests with this command (-1: any);
+    // false when that did not happen within 10 s.
+    bool Received(int command, int count) {
+        for (int waited = 0; waited < 10000; waited += 10) {
+            if (live->Sim().RequestCount(live->SimIndex(), command) >= count)
+                return true;
+            QTest::qWait(10);
+        }
+        return false;
     }
     void Click(QPushButton* button) {
         button->click();

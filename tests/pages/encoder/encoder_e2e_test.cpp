@@ -31,21 +31,7 @@ protected:
     void Open(const Case& c) {
         live = std::make_unique<test::LiveDevice>(c.type, 96);
         ASSERT_TRUE(live->Start());
-        page.reset(c.make());
-        page->resize(1000, 720);
-        page->SetPageParam(c.pageParam);
-        page->SetDevice(live->Device());
-        page->show();
-        WaitIdle();
-    }
-    // Lets the page take replies until the device received count requests with this command.
-    bool Received(int command, int count) {
-        for (int waited = 0; waited < 10000; waited += 10) {
-            if (live->Sim().RequestCount(live->SimIndex(), command) >= count)
-                return true;
-            QTest::qWait(10);
-        }
-        return false;
+        Adopt(c.make(), c.pageParam, 1000, 720);
     }
     // The payloads of the 0x61 requests the write button's chain sent.
     std::vector<std::vector<uint8_t>> Write(const Case& c) {

@@ -41,21 +41,7 @@ protected:
     void Open(const Case& c) {
         live = std::make_unique<test::LiveDevice>(c.type, 93);
         ASSERT_TRUE(live->Start());
-        page.reset(c.make());
-        page->resize(1100, 700);
-        page->SetPageParam(0);
-        page->SetDevice(live->Device());
-        page->show();
-        WaitIdle();
-    }
-    // Lets the page take replies until the device received count requests with this command.
-    bool Received(int command, int count) {
-        for (int waited = 0; waited < 10000; waited += 10) {
-            if (live->Sim().RequestCount(live->SimIndex(), command) >= count)
-                return true;
-            QTest::qWait(10);
-        }
-        return false;
+        Adopt(c.make(), 0, 1100, 700);
     }
     // The payload of the last 0x22 the device received, after the write button's chain ended.
     std::vector<uint8_t> Write(const Case& c) {

@@ -263,8 +263,7 @@ TEST_F(ScramblerEndToEnd, AnOlderReadsLateProgramReplyLeavesTheNewerReadIncomple
         sim.DelayNthReply(index, 0x21, 2, std::chrono::milliseconds(1500));
         sim.DelayNthReply(index, 0x21, 3, std::chrono::milliseconds(3000));
         p->m_refresh->click();
-        for (int waited = 0; waited < 5000 && sim.RequestCount(index, 0x21) < programs + 2; waited += 10)
-            QTest::qWait(10);
+        ASSERT_TRUE(Received(0x21, programs + 2));
         ASSERT_EQ(sim.RequestCount(index, 0x21), programs + 2);
         p->OnTimer(kWaitTimerId);  // "Operation timeout"
         p->m_refresh->click();
