@@ -74,6 +74,23 @@ public:
         return false;
     }
     pid_t Pid() const { return m_pid; }
+    // The one device --list printed (its port and type code), then "ready 1"; false, with the line that did
+    // not fit, otherwise.
+    bool Listed(unsigned* port, unsigned* type) {
+        unsigned index = 0;
+        char address[32] = {};
+        const std::string listed = ReadLine();
+        if (std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, port, type) != 4) {
+            ADD_FAILURE() << "not a device line: " << listed;
+            return false;
+        }
+        const std::string ready = ReadLine();
+        if (ready != "ready 1\n") {
+            ADD_FAILURE() << "not ready: " << ready;
+            return false;
+        }
+        return true;
+    }
     void Type(const std::string& line) {
         const std::string text = line + "\n";
         ASSERT_EQ(write(m_stdin, text.data(), text.size()), ssize_t(text.size()));
@@ -124,12 +141,9 @@ TEST(DevsimCli, ServesTheConfigurationFlashAndEndsOnSignalsWhileInputIsOpen) {
         SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGINT");
         Devsim devsim({"--first-address", "127.0.9.1", "--port", "0", "--config-flash", "--list"});
         ASSERT_TRUE(devsim.Started());
-        unsigned index = 0, port = 0, type = 0;
-        char address[32] = {};
-        const std::string listed = devsim.ReadLine();
-        ASSERT_EQ(std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, &port, &type), 4) << listed;
+        unsigned port = 0, type = 0;
+        ASSERT_TRUE(devsim.Listed(&port, &type));
         EXPECT_EQ(type, 0x2101u);
-        ASSERT_EQ(devsim.ReadLine(), "ready 1\n");
 
         const std::vector<uint8_t> reply = Ask(uint16_t(port), 23, 1, 251);
         const int length = CheckedPacketLength(reply.data(), int(reply.size()));
@@ -155,11 +169,8 @@ TEST(DevsimCli, ServesTheDvbT2BlockOnRequest) {
             args.push_back("--dvbt2");
         Devsim devsim(args);
         ASSERT_TRUE(devsim.Started());
-        unsigned index = 0, port = 0, type = 0;
-        char address[32] = {};
-        const std::string listed = devsim.ReadLine();
-        ASSERT_EQ(std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, &port, &type), 4) << listed;
-        ASSERT_EQ(devsim.ReadLine(), "ready 1\n");
+        unsigned port = 0, type = 0;
+        ASSERT_TRUE(devsim.Listed(&port, &type));
         const std::vector<uint8_t> reply = Ask(uint16_t(port), 0x33, 1, 1, 0x4106);
         const int length = CheckedPacketLength(reply.data(), int(reply.size()));
         ASSERT_GT(length, 0);
@@ -184,11 +195,8 @@ TEST(DevsimCli, DelaysAndRepeatsTheRepliesOfACommandOnRequest) {
     Devsim devsim(
         {"--first-address", "127.0.9.1", "--port", "0", "--list", "--delay", "0x02:400", "--repeat", "2:3"});
     ASSERT_TRUE(devsim.Started());
-    unsigned index = 0, port = 0, type = 0;
-    char address[32] = {};
-    const std::string listed = devsim.ReadLine();
-    ASSERT_EQ(std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, &port, &type), 4) << listed;
-    ASSERT_EQ(devsim.ReadLine(), "ready 1\n");
+    unsigned port = 0, type = 0;
+    ASSERT_TRUE(devsim.Listed(&port, &type));
 
     // Nothing before the delay (at least 400 ms), then three copies.
     EXPECT_TRUE(VersionReplies(uint16_t(port), 150).empty());
@@ -216,11 +224,8 @@ TEST(DevsimCli, DelaysAndRepeatsTheRepliesOfACommandOnRequest) {
 TEST(DevsimCli, HoldsBackTheReplyToOneRequestOnRequest) {
     Devsim devsim({"--first-address", "127.0.9.1", "--port", "0", "--list", "--delay-nth", "0x02:2:400"});
     ASSERT_TRUE(devsim.Started());
-    unsigned index = 0, port = 0, type = 0;
-    char address[32] = {};
-    const std::string listed = devsim.ReadLine();
-    ASSERT_EQ(std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, &port, &type), 4) << listed;
-    ASSERT_EQ(devsim.ReadLine(), "ready 1\n");
+    unsigned port = 0, type = 0;
+    ASSERT_TRUE(devsim.Listed(&port, &type));
 
     EXPECT_EQ(VersionReplies(uint16_t(port), 300, 1).size(), 1u);  // the first: at once
     EXPECT_TRUE(VersionReplies(uint16_t(port), 150).empty());      // the second: held back
@@ -240,11 +245,8 @@ TEST(DevsimCli, CutsAndZeroesTheRepliesOfACommandOnRequest) {
     Devsim devsim(
         {"--first-address", "127.0.9.1", "--port", "0", "--list", "--version", "01020304", "--cut", "2:3"});
     ASSERT_TRUE(devsim.Started());
-    unsigned index = 0, port = 0, type = 0;
-    char address[32] = {};
-    const std::string listed = devsim.ReadLine();
-    ASSERT_EQ(std::sscanf(listed.c_str(), "%u %31s %u %x", &index, address, &port, &type), 4) << listed;
-    ASSERT_EQ(devsim.ReadLine(), "ready 1\n");
+    unsigned port = 0, type = 0;
+    ASSERT_TRUE(devsim.Listed(&port, &type));
     const auto payload = [&] {
         const auto replies = VersionReplies(uint16_t(port), 5000, 1);
         if (replies.empty())

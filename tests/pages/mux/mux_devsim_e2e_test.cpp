@@ -22,6 +22,7 @@
 #include "app/page_registry.h"
 #include "devices/device_type_catalogue.h"
 #include "live_device.h"
+#include "modal_dialog.h"
 #include "mux_pages_sim.h"
 #include "pages/mux/add_pid_dlg.h"
 #include "pages/mux/add_pid_multi_dlg.h"
@@ -71,18 +72,6 @@ std::vector<uint16_t> Pids(const Bytes& bitmap) {
         if (bitmap[p / 8] & (0x80 >> (p % 8)))
             out.push_back(uint16_t(p));
     return out;
-}
-
-// Runs the modal dialog the next click opens.
-template <class Dialog>
-void WithDialog(std::function<void(Dialog*)> body) {
-    QTimer::singleShot(0, [body] {
-        auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        body(dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -414,7 +403,7 @@ TEST(MuxPagesAgainstDevsim, PidPassthroughReadsAddsWritesAndReadsBack) {
         EXPECT_EQ(TreeColumn(page.List(), 1), (QStringList{"100", "200"}));
         EXPECT_EQ(TreeColumn(page.List(), 2), (QStringList{"1100", "1200"}));
 
-        WithDialog<CAddPidDlg>([](CAddPidDlg* dlg) {
+        test::WithDialog<CAddPidDlg>([](CAddPidDlg* dlg) {
             dlg->OldPidEdit()->setText("1ff");
             dlg->NewPidEdit()->setText("a0");
             if (dlg->OnOK())
@@ -441,7 +430,7 @@ TEST(MuxPagesAgainstDevsim, PidPassthroughOfTwoOutputsAndOfFourOutputs) {
         ASSERT_TRUE(live.Show(&page, 1));
         EXPECT_EQ(TreeColumn(page.List(), 1), (QStringList{"100", "200", "300"}));
         EXPECT_EQ(TreeColumn(page.List(), 3), (QStringList{"A", "A", "B"}));
-        WithDialog<CAddPidDlg>([](CAddPidDlg* dlg) {
+        test::WithDialog<CAddPidDlg>([](CAddPidDlg* dlg) {
             dlg->OldPidEdit()->setText("44");
             dlg->NewPidEdit()->setText("55");
             dlg->OutputCombo()->setCurrentIndex(1);
@@ -494,7 +483,7 @@ TEST(MuxPagesAgainstDevsim, SegmentedPassthroughWritesAndReadsBackAWholeTable) {
         // Fill the table, write it, read it back: the image grows past one segment each way.
         const int rows = c.rows;
         for (int i = 2; i < rows; ++i) {
-            WithDialog<CAddPidMultiDlg>([i](CAddPidMultiDlg* dlg) {
+            test::WithDialog<CAddPidMultiDlg>([i](CAddPidMultiDlg* dlg) {
                 dlg->OldPidEdit()->setText(QString::number(0x400 + i, 16));
                 dlg->NewPidEdit()->setText(QString::number(0x800 + i, 16));
                 dlg->OnOK();
@@ -515,7 +504,7 @@ TEST(MuxPagesAgainstDevsim, SegmentedPassthroughWritesAndReadsBackAWholeTable) {
         // And back to a short table: the next Get shows exactly it.
         live.Prompt().answers = {IDOK};
         page.EmptyButton()->click();
-        WithDialog<CAddPidMultiDlg>([](CAddPidMultiDlg* dlg) {
+        test::WithDialog<CAddPidMultiDlg>([](CAddPidMultiDlg* dlg) {
             dlg->OldPidEdit()->setText("33");
             dlg->NewPidEdit()->setText("44");
             dlg->OnOK();
@@ -574,7 +563,7 @@ TEST(MuxPagesAgainstDevsim, IpMultiplexerReadsRoutesEditsAndRemoves) {
 
     // Edit it there: a new name and service id reach the device.
     page.OutputTreeWidget()->setCurrentItem(outB->child(1)->child(0));
-    WithDialog<CProgramInfoDlg>([](CProgramInfoDlg* dlg) {
+    test::WithDialog<CProgramInfoDlg>([](CProgramInfoDlg* dlg) {
         dlg->NameEdit()->setText("Sport 2");
         dlg->ServiceIdEdit()->setText("777");
         if (dlg->OnOK())

@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "app/page_registry.h"
+#include "modal_dialog.h"
 #include "page_fixture.h"
 #include "pages/mux/add_pid_multi_dlg.h"
 
@@ -30,16 +31,6 @@ QStringList Row(QTreeWidget* list, int row) {
     return out;
 }
 
-void WithDialog(std::function<void(CAddPidMultiDlg*)> body) {
-    QTimer::singleShot(0, [body] {
-        auto* dlg = qobject_cast<CAddPidMultiDlg*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        body(dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-}
-
 TEST(PidForwardView1Test, GatewayReadsAddsWithSelectAllAndWrites) {
     PageFixture fx(0x2125);
     CMuxPidForwardView1 page;
@@ -55,7 +46,7 @@ TEST(PidForwardView1Test, GatewayReadsAddsWithSelectAllAndWrites) {
     ASSERT_EQ(page.List()->topLevelItemCount(), 1);
     EXPECT_EQ(Row(page.List(), 0), (QStringList{"1", "3", "10", "20", "1,3,", ""}));
 
-    WithDialog([](CAddPidMultiDlg* dlg) {
+    test::WithDialog<CAddPidMultiDlg>([](CAddPidMultiDlg* dlg) {
         EXPECT_EQ(dlg->InputCombo()->count(), 16);
         EXPECT_EQ(dlg->InputCombo()->itemText(0), "01");
         EXPECT_TRUE(dlg->OutputCheck(3)->isVisibleTo(dlg));
@@ -138,7 +129,7 @@ TEST(PidForwardView1Test, OneOutputHidesTheBoxesAndEditKeepsTheMask) {
     fx.FeedReply(kCmdGetPidForward, {0, 0, 0, 8, 0, 8, 0, 1, 0, 6, 0, 0x10, 0, 0x20});
     ASSERT_EQ(page.List()->topLevelItemCount(), 1);
     page.List()->topLevelItem(0)->setSelected(true);
-    WithDialog([](CAddPidMultiDlg* dlg) {
+    test::WithDialog<CAddPidMultiDlg>([](CAddPidMultiDlg* dlg) {
         EXPECT_FALSE(dlg->OutputGroup()->isVisibleTo(dlg));
         EXPECT_FALSE(dlg->SelectAllCheck()->isVisibleTo(dlg));
         dlg->NewPidEdit()->setText("30");

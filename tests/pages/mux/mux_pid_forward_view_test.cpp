@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "app/page_registry.h"
+#include "modal_dialog.h"
 #include "page_fixture.h"
 #include "pages/mux/add_pid_dlg.h"
 
@@ -52,17 +53,6 @@ protected:
         for (int c = 0; item && c < page->List()->columnCount(); ++c)
             out << item->text(c);
         return out;
-    }
-
-    // Runs the dialog the next click opens.
-    static void WithDialog(std::function<void(CAddPidDlg*)> body) {
-        QTimer::singleShot(0, [body] {
-            auto* dlg = qobject_cast<CAddPidDlg*>(QApplication::activeModalWidget());
-            ASSERT_NE(dlg, nullptr);
-            body(dlg);
-            if (dlg->isVisible())
-                dlg->reject();
-        });
     }
 };
 
@@ -128,7 +118,7 @@ TEST_F(PidForwardViewTest, AnyEchoOtherThanOneIsOutputBAndTheExchangeGoesOn) {
 TEST_F(PidForwardViewTest, AddThroughTheDialogThenSetBothTables) {
     Open(1);
     // Refused first (the box stays open), then accepted without a chosen output: a "B" row.
-    WithDialog([this](CAddPidDlg* dlg) {
+    test::WithDialog<CAddPidDlg>([this](CAddPidDlg* dlg) {
         EXPECT_EQ(dlg->windowTitle(), "Add PID");
         EXPECT_TRUE(dlg->OutputCombo()->isVisibleTo(dlg));
         EXPECT_TRUE(dlg->InputCombo()->isEnabled());
@@ -146,7 +136,7 @@ TEST_F(PidForwardViewTest, AddThroughTheDialogThenSetBothTables) {
     ASSERT_EQ(page->List()->topLevelItemCount(), 1);
     EXPECT_EQ(Row(0), (QStringList{"4", "1ff", "10", "B"}));
 
-    WithDialog([](CAddPidDlg* dlg) {
+    test::WithDialog<CAddPidDlg>([](CAddPidDlg* dlg) {
         dlg->OldPidEdit()->setText("20");
         dlg->NewPidEdit()->setText("21");
         dlg->OutputCombo()->setCurrentIndex(0);
@@ -174,7 +164,7 @@ TEST_F(PidForwardViewTest, TableOf200RefusesAdd) {
     Open(0);
     for (int i = 0; i < 199; ++i)
         page->Logic()->Rows().push_back({"1", "10", "20", "", ""});
-    WithDialog([](CAddPidDlg* dlg) {
+    test::WithDialog<CAddPidDlg>([](CAddPidDlg* dlg) {
         dlg->OldPidEdit()->setText("1");
         dlg->NewPidEdit()->setText("2");
         dlg->OnOK();
@@ -200,7 +190,7 @@ TEST_F(PidForwardViewTest, FourOutputEditShowsTheMaskAndTakesItBack) {
     EXPECT_EQ(Row(0), (QStringList{"5", "1", "2", "(1) (4)", "9"}));
 
     page->List()->topLevelItem(0)->setSelected(true);
-    WithDialog([](CAddPidDlg* dlg) {
+    test::WithDialog<CAddPidDlg>([](CAddPidDlg* dlg) {
         EXPECT_FALSE(dlg->InputCombo()->isEnabled());
         EXPECT_FALSE(dlg->OutputCombo()->isVisibleTo(dlg));
         EXPECT_EQ(dlg->OldPidEdit()->text(), "1");

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "modal_dialog.h"
 #include "page_fixture.h"
 #include "pages/mux/program_info_dlg.h"
 #include "pages/mux/program_tree_mirror.h"
@@ -52,18 +53,6 @@ struct Qam16Page {
         item->setSelected(true);
     }
 };
-
-// Runs the modal dialog the next call opens.
-template <class Dialog>
-void WithDialog(std::function<void(Dialog*)> body) {
-    QTimer::singleShot(0, [body] {
-        auto* dlg = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dlg, nullptr);
-        body(dlg);
-        if (dlg->isVisible())
-            dlg->reject();
-    });
-}
 
 QStringList Items(QComboBox* c) {
     QStringList l;
@@ -375,7 +364,7 @@ TEST(Qam16Test, ReadsEveryReplyFieldAtItsPacketByte) {
     // The edit dialog gets the output fields, the ECM PIDs and the settings' four CAS entries.
     p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2)->child(0));
     ProgramInfoFields shown;
-    WithDialog<CProgramInfoDlg>([&shown](CProgramInfoDlg* dlg) { shown = dlg->m_info; });
+    test::WithDialog<CProgramInfoDlg>([&shown](CProgramInfoDlg* dlg) { shown = dlg->m_info; });
     p.page.OnEdit();
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(shown.name.data())), "Out A");
     EXPECT_EQ(shown.serviceId, 0x2222);
@@ -523,7 +512,7 @@ TEST(Qam16Test, RoutesAndEditsAgainstTheChassis) {
 
     // Edit program B on QAM 2: a new name and service id go out in its whole record.
     p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 1)->child(0));
-    WithDialog<CProgramInfoDlg>([](CProgramInfoDlg* dlg) {
+    test::WithDialog<CProgramInfoDlg>([](CProgramInfoDlg* dlg) {
         dlg->NameEdit()->setText("Edited B");
         dlg->ServiceIdEdit()->setText("4660");
         if (dlg->OnOK())
