@@ -167,8 +167,14 @@ void CFormTemplateView::OnDeviceReply(DeviceRecord* device, const ReplyView& rep
     IPageReplies* replies = PageReplies();
     if (!replies || !device || device != m_device || !reply.IsValid())
         return;
-    const PageStep step = ReplyStep(*replies, reply, IsBusy(), [&] { return HandleDeviceReply(reply); });
-    Carry(step);
+    bool late = false;
+    const PageStep step =
+        ReplyStep(*replies, reply, IsBusy(), [&] { return HandleDeviceReply(reply); }, &late);
+    const int rc = Carry(step);
+    // A late reply's chain goes on only to a device listed online: the rest of its read or write was not
+    // sent, and the operator is told so (a read that stopped part-way keeps Set from writing).
+    if (late && step.HasRequest() && !step.poll && rc == kSendOffline)
+        ShowMessageBox(kChainStoppedOffline, "");
     AfterReply(reply, step);
 }
 

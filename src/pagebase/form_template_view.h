@@ -25,6 +25,12 @@ constexpr int kLongWaitMs = 80000;
 constexpr int kShortWaitMs = 15000;
 constexpr int kConfigOperationWaitMs = 30000;
 
+// Shown when a reply that came after its wait ran out would carry its read or write on to a device the
+// program lists offline by then.
+constexpr const char* kChainStoppedOffline =
+    "The device is offline: the operation stopped part-way and the rest of it was not sent. Press the "
+    "button again once the device is online.";
+
 class CFormTemplateView : public QWidget, public IReplyReceiver {
     Q_OBJECT
 public:

@@ -109,23 +109,39 @@ public:
 
 // The step a late reply's handler made, as the page carries it: everything the handler asked for, and a
 // request that would have gone out inside the running wait gets a wait of its own (none runs any more).
+// No wait held the device while the reply was late, so the program may list it offline by now: the next
+// request goes out only to a device it lists online (a refused one stops the chain there).
 inline PageStep LateReplyStep(PageStep step) {
-    if (step.HasRequest() && !step.poll && step.wait == PageStep::Wait::kNone)
-        step.wait = PageStep::Wait::kBegin;
+    if (step.HasRequest() && !step.poll) {
+        if (step.wait == PageStep::Wait::kNone)
+            step.wait = PageStep::Wait::kBegin;
+        step.checkOnline = true;
+    }
     return step;
 }
 
-// The step a page carries for a reply. late: what offers the late reply, anything with
-//   bool TakeLate(const ReplyView&)  the reply answers the request whose wait ran out and no newer request
-//                                    went out; once taken the handler takes it as awaited
-//   void LateHandled()               nothing awaited and nothing late any more (the chain is over)
-// (an AwaitedCommand, or a page logic that keeps one). busy: the page waits for a reply of a newer request,
-// so nothing is late. handle: the page's handler, which makes the step for the reply.
+// The step a page carries for a reply. late: what offers the late reply (IPageReplies):
+//   TakeLate     the reply answers the request whose wait ran out and no newer request went out; once
+//                taken the handler takes it as awaited
+//   LateHandled  nothing awaited and nothing late any more (the chain is over)
+//   WaitEnded    the request is late again
+// busy: the page waits for a reply of a newer request, so nothing is late. handle: the page's handler,
+// which makes the step for the reply. tookLate, when given, tells whether the reply was taken late.
+//
+// A late reply the handler could not use (an empty step: cut short, empty, a copy) changes nothing, as in
+// time, where such a reply leaves the wait running: its request stays late, so the whole reply, should it
+// still come, is taken.
 template <class Late, class Handle>
-PageStep ReplyStep(Late& late, const ReplyView& reply, bool busy, Handle handle) {
+PageStep ReplyStep(Late& late, const ReplyView& reply, bool busy, Handle handle, bool* tookLate = nullptr) {
+    if (tookLate)
+        *tookLate = false;
     if (!busy && late.TakeLate(reply)) {
+        if (tookLate)
+            *tookLate = true;
         PageStep step = LateReplyStep(handle());
-        if (!step.HasRequest() || step.poll)
+        if (step.IsEmpty())
+            late.WaitEnded();
+        else if (!step.HasRequest() || step.poll)
             late.LateHandled();
         return step;
     }

@@ -332,6 +332,9 @@ public:
             return ++polls, PageStep{};
         if (!Awaits(reply))
             return {};
+        // A read reply cut short carries nothing to show: the wait goes on for the whole one.
+        if (reply.Command() == 0x33 && reply.PayloadLength() < 2)
+            return {};
         m_await.Clear();
         if (reply.Command() == 0x33)
             m_block.Load(reply.Reader());
@@ -493,6 +496,55 @@ TEST(BlockPageView, SetWritesNothingAfterAReadThatStoppedPartWay) {
     auto set = fx.TakeSentPacket();
     ASSERT_TRUE(set.has_value());
     EXPECT_EQ(set->payload, (std::vector<uint8_t>{4, 4}));
+}
+
+// A late reply cut short changes nothing, as in time: its request stays late and the whole reply that
+// follows is still taken, its chain going on.
+TEST(BlockPageView, ALateReplyCutShortLeavesItsRequestLate) {
+    test::PageFixture fx;
+    LevelPage page;
+    page.logic.chainAfterGet = true;
+    fx.Bind(&page);
+    ASSERT_EQ(fx.TakeSentPacket()->command, 0x33);
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.FeedReply(0x33, {7});
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_FALSE(page.IsBusy());
+    fx.FeedReply(0x33, {7, 8});
+    EXPECT_EQ(page.logic.m_block.Bytes(), (std::vector<uint8_t>{7, 8}));
+    auto next = fx.TakeSentPacket();
+    ASSERT_TRUE(next.has_value());
+    EXPECT_EQ(next->command, 0x35);
+    EXPECT_TRUE(page.IsBusy());
+}
+
+// The program lists the device offline by the time a late reply comes: the reply is stored as in time, but
+// its chain sends nothing more, the operator is told, and Set then asks for a read.
+TEST(BlockPageView, ALateReplySendsNothingToADeviceListedOffline) {
+    test::PageFixture fx;
+    LevelPage page;
+    page.logic.chainAfterGet = true;
+    fx.Bind(&page);
+    ASSERT_EQ(fx.TakeSentPacket()->command, 0x33);
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.Device()->status = 0;
+    fx.FeedReply(0x33, {5, 6});
+    EXPECT_EQ(page.logic.m_block.Bytes(), (std::vector<uint8_t>{5, 6}));
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_FALSE(page.logic.Waiting());
+    ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(fx.Prompt().shown[0].text,
+              "The device is offline: the operation stopped part-way and the rest of it was not sent. Press "
+              "the button again once the device is online.");
+
+    // The chain's own reply can come no more, and the device is back: the read stopped part-way.
+    fx.Device()->status = 3;
+    fx.FeedReply(0x35, {});
+    page.m_set->click();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    ASSERT_EQ(fx.Prompt().shown.size(), 2u);
+    EXPECT_EQ(fx.Prompt().shown[1].text, "Please press 'Get' to read the device's settings before Set.");
 }
 
 TEST(BlockPageView, ALateReplyCountsOnlyUntilTheNextRequestAndNotAfterARefusedSend) {

@@ -19,6 +19,7 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -39,7 +40,9 @@ namespace reply_rule_test {
 // kOlder: the reply of the exchange is held back and its wait runs out; the page reads again (shown anew),
 // and the held reply comes while the new read waits for the reply of the exchange before it (the first),
 // whose own reply comes last.
-enum class Fault { kNone, kLate, kCopy, kMissing, kEmpty, kShort, kOlder };
+// kShortWhole: the reply comes cut short, then whole; kLateShortWhole: the same after the wait ran out.
+// kOffline: the wait runs out, the program lists the device offline, then the reply comes.
+enum class Fault { kNone, kLate, kCopy, kMissing, kEmpty, kShort, kOlder, kShortWhole, kLateShortWhole, kOffline };
 
 struct Outcome {
     int exchanges = 0;               // requests of the first read that the device answered
@@ -51,6 +54,7 @@ struct Outcome {
     bool setFound = false;
     std::string after;                 // what the page shows once the button's chain ended
     std::vector<std::string> buttons;  // the page's buttons after the read (Buttons)
+    std::vector<std::string> offline;  // requests that went out while the device was listed offline
 };
 
 // What the page shows: every edit, list choice, check box and row text, in widget order.
@@ -191,6 +195,8 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
             if (auto request = fx.TakeSentPacket()) {
                 if (sent && request->command != 2)
                     sent->push_back(Describe(*request));
+                if (fx.Device()->status.load() <= 0 && request->command != 2)
+                    run.offline.push_back(Describe(*request));
                 auto reply = answer(*request);
                 if (!reply)
                     continue;
@@ -211,6 +217,19 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
                 }
                 if (hit && fault == Fault::kMissing) {
                     fx.FireTimer(page.get(), kWaitTimerId);
+                    continue;
+                }
+                if (hit && fault == Fault::kOffline) {
+                    fx.FireTimer(page.get(), kWaitTimerId);
+                    fx.Device()->status.store(0);
+                    inFlight.push_back({*reply, false});
+                    continue;
+                }
+                if (hit && (fault == Fault::kShortWhole || fault == Fault::kLateShortWhole)) {
+                    test::SimReply cut = *reply;
+                    cut.payload.resize(std::min<size_t>(cut.payload.size(), 3));
+                    inFlight.push_back({cut, fault == Fault::kLateShortWhole});
+                    inFlight.push_back({*reply, false});
                     continue;
                 }
                 if (hit && fault == Fault::kEmpty)
@@ -237,6 +256,8 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
     };
     pump(inSet ? -1 : at, &run.waited, nullptr);
     run.exchanges = int(run.waited.size());
+    // The device is back: what follows is the operator's next step.
+    fx.Device()->status.store(3);
     if (fault == Fault::kOlder && held) {
         // The page is shown anew: its read starts again, and the held reply comes while it waits.
         page->hide();
@@ -263,6 +284,7 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
     if (set) {
         set->click();
         pump(inSet ? at : -1, &run.setWaited, &run.sets);
+        fx.Device()->status.store(3);
         if (inSet && fault == Fault::kMissing) {
             fx.FireTimer(page.get(), kWaitTimerId);
             set->click();
@@ -329,6 +351,22 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
             EXPECT_EQ(copy.form, inTime.form) << "copy";
             EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
             if (inTime.waited[size_t(at)]) {
+                // A reply cut short and then the whole one: late, they end where they end in time (a cut
+                // reply the page cannot use leaves its request late, so the whole one is still taken).
+                const Outcome cutInTime = Drive(name, pageParam, Fault::kShortWhole, at);
+                const Outcome cutLate = Drive(name, pageParam, Fault::kLateShortWhole, at);
+                EXPECT_EQ(cutLate.form, cutInTime.form) << "late cut, then whole";
+                EXPECT_TRUE(cutLate.sets == cutInTime.sets)
+                    << "late cut, then whole: " << Diff(cutLate.sets, cutInTime.sets);
+                // The device listed offline when the late reply comes: nothing more goes to it, and Set
+                // then writes nothing it did not read.
+                const Outcome offline = Drive(name, pageParam, Fault::kOffline, at);
+                EXPECT_TRUE(offline.offline.empty()) << "sent while offline: " << offline.offline.front();
+                if (offline.setFound && !offline.sets.empty()) {
+                    EXPECT_TRUE(offline.sets == inTime.sets) << "offline: " << Diff(offline.sets, inTime.sets);
+                }
+            }
+            if (inTime.waited[size_t(at)]) {
                 const Outcome older = Drive(name, pageParam, Fault::kOlder, at);
                 if (!older.sets.empty()) {
                     EXPECT_TRUE(older.sets == inTime.sets) << "older: " << Diff(older.sets, inTime.sets);
@@ -349,6 +387,10 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheSet) {
             if (inTime.setWaited[size_t(at)]) {
                 const Outcome late = Drive(name, pageParam, Fault::kLate, at, true);
                 EXPECT_TRUE(late.sets == inTime.sets) << "late: " << Diff(late.sets, inTime.sets);
+                const Outcome offline = Drive(name, pageParam, Fault::kOffline, at, true);
+                EXPECT_TRUE(offline.offline.empty()) << "sent while offline: " << offline.offline.front();
+                EXPECT_TRUE(WithinInTime(offline.sets, inTime.sets))
+                    << "offline: " << Diff(offline.sets, inTime.sets);
                 const Outcome missing = Drive(name, pageParam, Fault::kMissing, at, true);
                 if (!missing.again.empty()) {
                     EXPECT_TRUE(missing.again == inTime.sets)

@@ -26,11 +26,6 @@ public:
     // Whether a read reply carries what the page reads; false for one too short (cut before the end of
     // its records or of its block).
     virtual bool Fits(const ReplyView& reply) const = 0;
-    // A late read reply that the page cannot use is not taken: as in time, where such a reply leaves the
-    // wait running, the whole reply, should it still come, is taken late.
-    bool TakeLate(const ReplyView& reply) override {
-        return (reply.Command() != m_readCommand || Fits(reply)) && AwaitedReplies::TakeLate(reply);
-    }
 
 protected:
     // The write of payload; after a read that stopped part-way it asks for a read and sends nothing.
