@@ -198,6 +198,7 @@ void CMuxNitEditView::ApplyModel() {
     for (const std::string& item : m_logic->SelectorItems())
         m_channel->addItem(QString::fromStdString(item));
     m_channel->setCurrentIndex(0);
+    m_tableChannel = 0;
     m_channel->setVisible(m_logic->SelectorShown());
     m_channelLabel->setVisible(m_logic->SelectorShown());
 }
@@ -277,46 +278,71 @@ void CMuxNitEditView::OnRefresh(unsigned what, bool refreshed) {
         m_channelLabel->hide();
     }
     const int channel = m_logic->ReplyChannel();
-    if ((what & MuxNitLogic::kRefreshChannel) && channel >= 0 && channel < m_channel->count())
+    if ((what & MuxNitLogic::kRefreshChannel) && channel >= 0 && channel < m_channel->count()) {
         m_channel->setCurrentIndex(channel);
+        m_tableChannel = channel;
+    }
     if (what & MuxNitLogic::kRefreshTable)
         ShowTable();
     CFormTemplateView::OnRefresh(what, refreshed);
 }
 
+bool CMuxNitEditView::DeviceReady() const {
+    return DeviceOnline() && !IsBusy();
+}
+
 void CMuxNitEditView::OnGet() {
-    UpdateData(false);
-    g_markedRow = -1;
-    Carry(m_logic->Get(SelectorIndex(), DeviceOnline()));
+    // The lists are emptied (and shown so) only when the read goes out.
+    const PageStep step = m_logic->Get(SelectorIndex(), DeviceReady());
+    if (step.HasRequest()) {
+        g_markedRow = -1;
+        m_tableChannel = SelectorIndex();
+    }
+    Carry(step);
+}
+
+void CMuxNitEditView::OnSelChangeChannel() {
+    // A channel that cannot be read now is not selected: the table shown, and the one Set writes, are
+    // of the channel the selector names.
+    if (!DeviceReady()) {
+        if (m_tableChannel >= 0 && m_tableChannel < m_channel->count())
+            m_channel->setCurrentIndex(m_tableChannel);
+        return;
+    }
+    OnGet();
 }
 
 void CMuxNitEditView::OnGetB() {
-    Carry(m_logic->GetB(DeviceOnline()));
+    Carry(m_logic->GetB(DeviceReady()));
 }
 
 void CMuxNitEditView::SendNit(int side) {
+    // Offline, or while a read or send is under way, Set changes nothing (not even the members).
+    if (!DeviceReady())
+        return;
     if (!UpdateData(true))
         return;
-    Carry(m_logic->Send(side, SelectorIndex(), DeviceOnline()));
+    Carry(m_logic->Send(side, SelectorIndex(), DeviceReady()));
 }
 
 PageStep CMuxNitEditView::HandleDeviceReply(const ReplyView& reply) {
-    return m_logic->OnReply(m_device->typeCode, reply, SelectorIndex());
+    return m_logic->OnReply(m_device->typeCode, reply);
 }
 
 void CMuxNitEditView::OnReadLocal() {
+    // While a read or send is under way the table is its own: no file replaces it.
+    if (IsBusy())
+        return;
     FileRequest request;
     request.filter = "*.nit|*.nit||";
     request.defaultExt = "nit";
     const std::string path = Prompt().ChooseFile(request);
     if (path.empty())
         return;
-    NitTable& t = m_logic->Table();
-    t.rows.clear();
-    t.networkDescriptors.clear();
-    m_tsList->clear();
-    m_ndList->clear();
-    switch (ReadNitFile(path, &t.image, &t.imageLength)) {
+    // A file that cannot be read changes nothing: the table shown stays.
+    NitImage image;
+    int length = 0;
+    switch (ReadNitFile(path, &image, &length)) {
         case NitFileRead::kCannotOpen:
             return;
         case NitFileRead::kTooLong:
@@ -325,6 +351,14 @@ void CMuxNitEditView::OnReadLocal() {
         case NitFileRead::kOk:
             break;
     }
+    // The file replaces what the page showed: a read or send whose wait ran out is over, and its late
+    // replies change nothing.
+    m_logic->EndOperation();
+    NitTable& t = m_logic->Table();
+    t.rows.clear();
+    t.networkDescriptors.clear();
+    t.image = image;
+    t.imageLength = length;
     t.ParseNitSections();
     // A file that holds a table replaces what the page showed of the device, whole.
     if (t.image.HasSection(0))
@@ -333,9 +367,14 @@ void CMuxNitEditView::OnReadLocal() {
 }
 
 void CMuxNitEditView::OnSaveLocal() {
+    // While a read or send is under way the table is its own.
+    if (IsBusy())
+        return;
     if (!UpdateData(true))
         return;
-    NitTable& t = m_logic->Table();
+    // Built apart from the page's image, which holds what the device sent (and a late section may
+    // still add to).
+    NitTable t = m_logic->Table();
     if (!t.Build()) {
         if (!t.networkId.empty())
             ShowMessageBox("The NIT does not fit into five sections.");

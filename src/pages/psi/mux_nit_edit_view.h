@@ -42,7 +42,7 @@ public:
     void OnEditNetworkDescriptor();
     void OnDeleteNetworkDescriptor();
     void OnClearNetworkDescriptors();
-    void OnSelChangeChannel() { OnGet(); }
+    void OnSelChangeChannel();
 
     QComboBox* ChannelSelector() const { return m_channel; }
     QTreeWidget* TsList() const { return m_tsList; }
@@ -77,6 +77,8 @@ protected:
 
 private:
     void SendNit(int side);
+    // The device is online and the page does not wait: a Get or Set can go out.
+    bool DeviceReady() const;
     int SelectorIndex() const;
     void ShowTable();  // lists from the table
     void CollectNetworkDescriptors();
@@ -110,6 +112,7 @@ private:
     // The buttons under the list, and the row the two channels' exchange buttons move to.
     QHBoxLayout* m_buttonRow;
     QHBoxLayout* m_exchangeRow;
+    int m_tableChannel = 0;  // the selector's entry of the table shown
 };
 
 }  // namespace nms

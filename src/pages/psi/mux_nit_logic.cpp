@@ -65,6 +65,20 @@ void MuxNitLogic::Reset() {
 }
 
 PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
+    uint8_t channel = 0;
+    if (m_model == 1) {
+        channel = 1;
+    } else if (m_model == 4) {
+        channel = 2;
+    } else if (selectorIndex < 0) {
+        return SelectsChannel(m_model) ? PageStep::Message("Please select Channel !") : PageStep{};
+    } else {
+        channel = static_cast<uint8_t>(selectorIndex);
+    }
+    // A Get that cannot go out (the device is offline, a read or write is under way) changes nothing:
+    // the table stays, and so does the operation under way.
+    if (!deviceReady || !IsIdle())
+        return {};
     m_table.image.Clear();
     m_table.rows.clear();
     m_table.networkDescriptors.clear();
@@ -72,23 +86,6 @@ PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
     // request is refused).
     BeginRead();
     m_readButton = m_model == 1 ? "Get A Channel" : "Get";
-    PageStep step;
-    step.refresh = kRefreshTable;
-    uint8_t channel = 0;
-    if (m_model == 1) {
-        channel = 1;
-    } else if (m_model == 4) {
-        channel = 2;
-    } else {
-        if (selectorIndex < 0) {
-            if (SelectsChannel(m_model))
-                step.messages.push_back("Please select Channel !");
-            return step;
-        }
-        channel = static_cast<uint8_t>(selectorIndex);
-    }
-    if (!deviceReady || !IsIdle())
-        return step;
     PageStep request = RequestSection(channel, 1, 1);
     request.refresh = kRefreshTable;
     return request;
@@ -103,10 +100,12 @@ PageStep MuxNitLogic::GetB(bool deviceReady) {
 }
 
 PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
-    PageStep step;
+    // A Set that cannot go out (the device is offline, a read or write is under way) changes nothing.
+    if (!deviceReady || !IsIdle())
+        return {};
     // Rows, descriptors and fields of a read that stopped part-way were never read: writing them would
     // replace the device's table with what the page happens to show.
-    if (deviceReady && !MayWrite())
+    if (!MayWrite())
         return PageStep::Message(ReadFirstMessage(m_readButton));
     const std::string& id = m_table.networkId;
     if (id.empty() || id.size() > 4) {
@@ -124,16 +123,14 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     if (!m_table.Build()) {
         return PageStep::Message("The NIT does not fit into five sections.");
     }
-    if (!deviceReady || !IsIdle() || m_table.imageLength <= 0)
+    PageStep step;
+    if (m_table.imageLength <= 0)
         return step;
-    if (HasChannelByteInSend()) {
-        if (m_model == 1)
-            step.payload.push_back(static_cast<uint8_t>(side));
-        else
-            step.payload.push_back(static_cast<uint8_t>(std::max(selectorIndex, 0)));
-    }
-    const uint8_t* slot0 = m_table.image.Slot(0);
-    step.payload.insert(step.payload.end(), slot0, slot0 + m_table.imageLength);
+    const uint8_t channel = static_cast<uint8_t>(m_model == 1 ? side : std::max(selectorIndex, 0));
+    const size_t head = HasChannelByteInSend() ? 1 : 0;
+    const size_t length = static_cast<size_t>(std::min(m_table.imageLength, kNitSlotSize));
+    step.payload.assign(head + length, channel);
+    std::memcpy(step.payload.data() + head, m_table.image.Slot(0), length);
     const int count = m_table.sectionCount;
     step.command = kCmdSetNit;
     step.b = 1;
@@ -141,8 +138,17 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     step.c = count <= 1 ? 1 : count >= 5 ? 4 : 2;
     step.wait = PageStep::Wait::kBeginShort;
     Expect(kCmdSetNit, 1);
+    // The send owns what the operator confirmed: its later sections go out from this image on this
+    // channel, whatever the page builds, loads or selects meanwhile.
+    m_sending = m_table.image;
+    m_sendingCount = m_table.sectionCount;
+    m_sendingChannel = channel;
     m_side = side;
     return step;
+}
+
+void MuxNitLogic::EndOperation() {
+    Clear();
 }
 
 PageStep MuxNitLogic::Finish(bool parse) {
@@ -165,14 +171,14 @@ PageStep MuxNitLogic::Refuse(int section, const std::string& problem) {
     return step;
 }
 
-PageStep MuxNitLogic::OnReply(uint16_t deviceType, const ReplyView& reply, int selectorIndex) {
+PageStep MuxNitLogic::OnReply(uint16_t deviceType, const ReplyView& reply) {
     // Only the awaited reply: a copy of a section taken, or another section, changes
     // nothing.
     if (!reply.IsValid() || Take(reply) != Answer::kAwaited)
         return {};
     if (reply.Command() == kCmdGetNit)
         return OnNitSection(deviceType, reply);
-    return OnSendReply(reply, selectorIndex);
+    return OnSendReply(reply);
 }
 
 PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) {
@@ -258,9 +264,9 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
     return step;
 }
 
-PageStep MuxNitLogic::OnSendReply(const ReplyView& reply, int selectorIndex) {
+PageStep MuxNitLogic::OnSendReply(const ReplyView& reply) {
     const int n = reply.B();
-    if (n < m_table.sectionCount && n <= 4 && m_table.image.HasSection(n)) {
+    if (n < m_sendingCount && n <= 4 && m_sending.HasSection(n)) {
         PageStep step;
         step.payload.reserve(1 + kNitSlotSize);
         if (m_model == 1) {
@@ -268,13 +274,13 @@ PageStep MuxNitLogic::OnSendReply(const ReplyView& reply, int selectorIndex) {
             reply.U8(0, &side);
             step.payload.push_back(side);
         } else if (SelectsChannel(m_model)) {
-            step.payload.push_back(static_cast<uint8_t>(std::max(selectorIndex, 0)));
+            step.payload.push_back(m_sendingChannel);
         }
-        const uint8_t* slot = m_table.image.Slot(n);
+        const uint8_t* slot = m_sending.Slot(n);
         step.payload.insert(step.payload.end(), slot, slot + kNitSlotSize);
         step.command = kCmdSetNit;
         step.b = static_cast<uint8_t>(n + 1);
-        step.c = m_table.sectionCount;
+        step.c = static_cast<uint8_t>(m_sendingCount);
         Expect(kCmdSetNit, n + 1);
         return step;
     }

@@ -2,7 +2,9 @@
 // it back (command 0x30), by page model. Every operator action and every reply returns a step for the
 // page to carry out (waits are the short 15-s kind); replies that were not asked for change nothing.
 // Both replies name a section (header b): a reply naming another section than the one awaited answers
-// another request and changes nothing. A read that did not reach its end keeps Send from writing.
+// another request and changes nothing. A read that did not reach its end keeps Send from writing. A send
+// owns what the operator confirmed: its later sections go out as built then. A Get or Set the page cannot
+// carry out (the device is offline, a read or send is under way) changes nothing at all.
 #pragma once
 
 #include <cstdint>
@@ -49,17 +51,20 @@ public:
     bool IsTwoSided() const { return m_model == 1; }
 
     // "Get" (or "Get A Channel"): empties the table and asks for section 1. selectorIndex -1: nothing
-    // selected. Without a ready device only the emptying happens.
+    // selected. deviceReady: the device is online and the page does not wait. A Get that cannot go out
+    // (no device ready, a read or send under way, nothing selected) changes nothing.
     PageStep Get(int selectorIndex, bool deviceReady);
     // "Get B Channel".
     PageStep GetB(bool deviceReady);
-    // "Set" / "Send to A" (side 1) and "Send to B" (side 2): checks the members, builds and sends section 0.
-    // After a read that stopped part-way it asks for a read instead and sends nothing.
+    // "Set" / "Send to A" (side 1) and "Send to B" (side 2): checks the members, builds and sends section 0;
+    // the later sections go out from what was built here. Without a ready device, or while a read or send
+    // is under way, nothing at all. After a read that stopped part-way it asks for a read instead and
+    // sends nothing.
     PageStep Send(int side, int selectorIndex, bool deviceReady);
-    PageStep OnReply(uint16_t deviceType, const ReplyView& reply, int selectorIndex);
-    // The page passes its device's type and selection (CMuxNitEditView::HandleDeviceReply); HandleReply
-    // reads a reply with neither (no type known, nothing selected).
-    PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply, -1); }
+    PageStep OnReply(uint16_t deviceType, const ReplyView& reply);
+    // The page passes its device's type (CMuxNitEditView::HandleDeviceReply); HandleReply reads a reply
+    // without it.
+    PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply); }
     // After a time-out what is in the image stays; nothing is retried. The reply the read or send waited
     // for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
     // What a reply names: the section (b) it carries or the send took; an empty section reply or one
@@ -69,6 +74,9 @@ public:
     void Reset();
     // The table shown came whole from a file: Send may write it.
     void TableLoaded() { m_read.Complete(); }
+    // The page replaced what it shows (a file loaded): the read or send under way is over, and its
+    // replies, should they still come, change nothing.
+    void EndOperation();
     // Whether the table shown came from a complete read (or was never read).
     bool MayWrite() const { return Read().MayWrite(); }
 
@@ -77,7 +85,7 @@ private:
     PageStep RequestSection(uint8_t channel, uint8_t b, uint8_t c);
     PageStep OnNitSection(uint16_t deviceType, const ReplyView& reply);
     PageStep OnNitSection102(const ReplyView& reply);
-    PageStep OnSendReply(const ReplyView& reply, int selectorIndex);
+    PageStep OnSendReply(const ReplyView& reply);
     PageStep Finish(bool parse);
     // A section that could not be taken: the read ends there, incomplete.
     PageStep Refuse(int section, const std::string& problem);
@@ -86,6 +94,10 @@ private:
     int m_model;
     std::string m_readButton = "Get";  // the caption of the button that started the read
     int m_side = 1;
+    // The send under way: the image, section count and channel byte confirmed with it.
+    NitImage m_sending;
+    int m_sendingCount = 0;
+    uint8_t m_sendingChannel = 0;
     int m_replyChannel = 0;
 };
 

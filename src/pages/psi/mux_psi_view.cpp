@@ -154,7 +154,9 @@ QTreeWidgetItem* CMuxPsiView::WidgetItem(const PsiItem* item) const {
 }
 
 PsiItem* CMuxPsiView::ModelItem(const QTreeWidgetItem* item) const {
-    if (!item)
+    // While a read changes the tree the control is mirrored only at its end: until then a widget may
+    // stand for an item that is gone, and no widget is taken for an item.
+    if (!item || m_shownRevision != m_model.Tree().Revision())
         return nullptr;
     auto* model = reinterpret_cast<PsiItem*>(item->data(0, kItemRole).value<quintptr>());
     auto it = m_widgets.find(model);
@@ -275,6 +277,7 @@ void CMuxPsiView::ClearTables() {
     FillChannels(4 * m_chain.ModuleCount(), false);
     m_channelCombo->setCurrentIndex(0);
     m_chain.ClearTables();
+    m_readChannel = 0;
     SyncTree();
 }
 
@@ -313,6 +316,7 @@ void CMuxPsiView::OnInitialUpdate() {
         m_channelLabel->show();
     }
     m_chain.ClearTables();
+    m_readChannel = 0;
     ShowItem(nullptr);
     SyncTree();
 }
@@ -338,6 +342,10 @@ void CMuxPsiView::RebuildPmtsFromFirstPage() {
 void CMuxPsiView::OnShowWindow(bool shown) {
     if (!shown || !m_device)
         return;
+    // A read that cannot go out (the page waits, the device is offline) leaves the tree as it is: the
+    // program list of the first page is the start of the read.
+    if (!MayRead())
+        return;
     if (m_firstPageCopy) {
         m_model.SetCurrentItem(nullptr);
         if (PageParam() != 65)
@@ -358,9 +366,16 @@ uint8_t CMuxPsiView::ChannelByte() const {
     return 0;
 }
 
+bool CMuxPsiView::MayRead() const {
+    return DeviceOnline() && !IsBusy();
+}
+
 void CMuxPsiView::StartRead(uint8_t channel, int sourceFlag, bool parse, const QPushButton* button) {
-    if (!DeviceOnline())
+    // While the page waits for a read or write under way, or with the device offline, a read changes
+    // nothing: the tree, the buffers and the operation under way stay as they are.
+    if (!MayRead())
         return;
+    m_readChannel = m_channelCombo->currentIndex();
     m_readButton = button->text().toStdString();
     Carry(parse ? m_chain.BeginParse() : m_chain.BeginRead(channel, sourceFlag));
     m_model.SetCurrentItem(nullptr);
@@ -382,11 +397,19 @@ void CMuxPsiView::OnParse() {
 }
 
 void CMuxPsiView::OnChannelChange() {
+    // A channel that cannot be read now is not selected: the tables shown, and those Set writes, are
+    // of the channel the selector names.
+    if (!MayRead()) {
+        if (m_readChannel >= 0 && m_readChannel < m_channelCombo->count())
+            m_channelCombo->setCurrentIndex(m_readChannel);
+        return;
+    }
     OnGet();
 }
 
 void CMuxPsiView::OnSet() {
-    if (!DeviceOnline())
+    // While a read or write is under way nothing is packed or sent: the buffers belong to it.
+    if (!DeviceOnline() || IsBusy())
         return;
     UpdateData(true);
     // Tables of a read that stopped part-way (or PMTs of an older read) were never read whole from the

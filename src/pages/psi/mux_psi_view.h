@@ -91,6 +91,8 @@ private:
     void ClearTables();
     void FillChannels(int count, bool letters);
     void RebuildPmtsFromFirstPage();
+    // Whether a read can go out now: the device is online and no read or write is under way.
+    bool MayRead() const;
     // button: the one that started the read, named when Set asks for a read.
     void StartRead(uint8_t channel, int sourceFlag, bool parse, const QPushButton* button);
     // The Value box into the current item; false when the value was refused.
@@ -109,6 +111,7 @@ private:
     uint64_t m_shownRevision = ~0ull;
     bool m_syncing = false;
     std::string m_readButton = "Get";
+    int m_readChannel = 0;  // the selector's entry when the last read went out
 };
 
 }  // namespace nms

@@ -115,7 +115,7 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
     m_pmtIndex = m_pmtCount = 0;
     // The tables are emptied: a refused request leaves a read that did not complete.
     AwaitedReplies::BeginRead();
-    Expect(kReadPat);
+    Expect(kReadPat, SourceName());
     PageStep request = PageStep::Request(kReadPat, {channel});
     if (m_pageParam == 102)
         request.payload = {0, 0, 0, 0, 0, 0, 0, 0, channel};
@@ -130,9 +130,9 @@ PageStep CMuxPsiChain::BeginParse() {
 }
 
 int CMuxPsiChain::PmtName(uint8_t channel, uint8_t slot) const {
-    // Variant 0 asks by channel and program, the multi-channel variants by channel and slot; the others
-    // by slot alone.
-    return m_pageParam == 0 || IsMultiChannel(m_pageParam) ? channel << 8 | slot : slot;
+    // Variant 0 asks by channel and program, the multi-channel variants by channel and slot, variant 16
+    // by source and program; the others by slot alone.
+    return m_pageParam == 0 || m_pageParam == 16 || IsMultiChannel(m_pageParam) ? channel << 8 | slot : slot;
 }
 
 bool CMuxPsiChain::PmtInRange(uint8_t channel, uint8_t slot) const {
@@ -149,8 +149,21 @@ bool CMuxPsiChain::PmtInRange(uint8_t channel, uint8_t slot) const {
     }
 }
 
+int CMuxPsiChain::SourceName() const {
+    return m_pageParam == 16 ? (m_sourceFlag ? 1 : 2) : kNoName;
+}
+
 int CMuxPsiChain::ReplyName(const ReplyView& reply) const {
     switch (reply.Command()) {
+        case kReadPat:
+        case kReadCat: {
+            // Variant 16 reads two sources of one output: every table reply names its source in byte 0,
+            // so that a late reply of one source is never taken by a read of the other.
+            uint8_t source = 0;
+            if (m_pageParam == 16 && reply.U8(0, &source))
+                return source;
+            return kNoName;
+        }
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
             // The multi-channel variants' replies lead with five bytes: fewer name nothing. A channel or
@@ -162,7 +175,10 @@ int CMuxPsiChain::ReplyName(const ReplyView& reply) const {
             return PmtName(channel, slot);
         }
         case kReadNit:
-        case kReadSdt:
+        case kReadSdt: {
+            uint8_t source = 0;
+            if (m_pageParam == 16 && reply.U8(0, &source))
+                return source;
             // Segments on the multi-channel variants; an empty reply, or a segment number no segment slot
             // has, names nothing (it ends the read).
             if (IsMultiChannel(m_pageParam) && reply.PayloadLength() > 0 && reply.B() >= 1 &&
@@ -170,6 +186,7 @@ int CMuxPsiChain::ReplyName(const ReplyView& reply) const {
                 return reply.B();
             }
             return kNoName;
+        }
         default:
             return kNoName;
     }
@@ -358,7 +375,7 @@ PageStep CMuxPsiChain::NextPmtOrCat(PageStep step) {
         return *next;
     m_model.PmtsRoot()->expanded = true;
     m_pmtIndex = m_pmtCount = 0;
-    return Request(step, kReadCat, TablePayload());
+    return Request(step, kReadCat, TablePayload(), 1, 1, SourceName());
 }
 
 std::optional<PageStep> CMuxPsiChain::PmtRequestSingle(PageStep step) {
@@ -380,7 +397,8 @@ std::optional<PageStep> CMuxPsiChain::PmtRequestSingle(PageStep step) {
         case 65:
             return Request(step, kReadPmt, {0, static_cast<uint8_t>(i)}, 1, 1, i);
         default:  // 16, 64, 96: programs from 1
-            return Request(step, kReadPmt, {source, static_cast<uint8_t>(i + 1)}, 1, 1, i + 1);
+            return Request(step, kReadPmt, {source, static_cast<uint8_t>(i + 1)}, 1, 1,
+                           PmtName(source, static_cast<uint8_t>(i + 1)));
     }
 }
 
@@ -413,7 +431,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             m_pmtIndex = 0;
             if (auto next = PmtRequestSingle(step))
                 return *next;
-            return Request(step, kReadCat, TablePayload());
+            return Request(step, kReadCat, TablePayload(), 1, 1, SourceName());
         }
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
@@ -474,9 +492,9 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
                 }
             }
             if (command == kReadCat)
-                return Request(step, kReadNit, TablePayload());
+                return Request(step, kReadNit, TablePayload(), 1, 1, SourceName());
             if (command == kReadNit)
-                return Request(step, kReadSdt, TablePayload());
+                return Request(step, kReadSdt, TablePayload(), 1, 1, SourceName());
             if (m_pageParam == 16 && m_model.TopRoot()) {
                 m_model.TopRoot()->text = m_sourceFlag ? "PSI/SI(from TS)" : "PSI/SI(Local)";
                 m_model.Tree().Touch();

@@ -1,9 +1,10 @@
 // The read and write chains of the PSI/SI editor page as plain logic: each decoded reply yields the
 // next request (or the end of the wait), the tables are parsed into the model as they arrive, and before
 // writing every section is packed from the tree and checked. PMT replies name their program slot and the
-// segmented NIT and SDT replies their segment, and a multi-channel variant's PMT reply its channel too: a
-// reply naming another slot, segment or channel than the one awaited answers another request and
-// changes nothing. A read that did not reach its end keeps Set from writing.
+// segmented NIT and SDT replies their segment, a multi-channel variant's PMT reply its channel too, and
+// every table reply of variant 16 its source (local or input): a reply naming another slot, segment,
+// channel or source than the one awaited answers another request and changes nothing. A read that did
+// not reach its end keeps Set from writing.
 #pragma once
 
 #include <array>
@@ -97,6 +98,9 @@ private:
     PageStep Request(PageStep step, uint8_t command, std::vector<uint8_t> payload, uint8_t b = 1,
                      uint8_t c = 1, int name = kNoName);
     int PmtName(uint8_t channel, uint8_t slot) const;
+    // What the table replies of the read under way name: its source on variant 16 (1 input, 2 local),
+    // nothing on the others.
+    int SourceName() const;
     // Whether a PMT reply's channel and slot are ones this variant's buffers hold.
     bool PmtInRange(uint8_t channel, uint8_t slot) const;
     std::vector<uint8_t> TablePayload() const;  // 45/47/43 payload of the single-channel variants

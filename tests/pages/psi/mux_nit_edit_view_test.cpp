@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <filesystem>
+#include <fstream>
 
 #include "devsim_device.h"
 #include "page_fixture.h"
@@ -63,6 +64,11 @@ const Bytes kWritten = {0x40, 0xF0, 0x38, 0x00, 0x3A, 0xC9, 0x00, 0x00, 0xF0, 0x
                         0x0B, 0x03, 0x46, 0x00, 0x00, 0xFF, 0xF2, 0x03, 0x00, 0x68, 0x75, 0x05,
                         0x00, 0x02, 0x00, 0x01, 0xF0, 0x0D, 0x44, 0x0B, 0x03, 0x46, 0x00, 0x00,
                         0xFF, 0xF2, 0x03, 0x00, 0x68, 0x75, 0x05, 0x75, 0xF2, 0xA5, 0xD0};
+// A NIT file of one section: network 0x003A, version 4, name "Net", transport stream 1 alone; an untouched
+// Set after loading it writes the same section.
+const Bytes kOneStream = {0x40, 0xF0, 0x25, 0x00, 0x3A, 0xC9, 0x00, 0x00, 0xF0, 0x05, 0x40, 0x03, 0x4E, 0x65,
+                          0x74, 0xF0, 0x13, 0x00, 0x01, 0x00, 0x01, 0xF0, 0x0D, 0x44, 0x0B, 0x03, 0x46, 0x00,
+                          0x00, 0xFF, 0xF2, 0x03, 0x00, 0x68, 0x75, 0x05, 0xE7, 0xDA, 0x03, 0xD7};
 const char kReadFirst[] = "Please press 'Get' to read the device's settings before Set.";
 
 Bytes Section(const NitTable& t, int k) {
@@ -263,6 +269,217 @@ TEST_F(MuxNitEditViewTest, AnOlderReadsLateSectionIsNotTakenByTheNextRead) {
     page.OnSendA();
     EXPECT_EQ(Sent(0x30).payload, kWritten);
     EXPECT_TRUE(fx.Prompt().shown.empty());
+}
+
+// Writes bytes to a file of the test's own temporary folder; returns its path.
+std::string WriteFile(const std::string& name, const Bytes& bytes) {
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+// A file loaded after a read or a send ran out of time replaces what the page shows and ends that
+// operation: its late section (or acknowledgement) changes nothing, asks for nothing and sends nothing, and
+// the untouched Set writes the file's table. A file that cannot be read changes nothing: the late section
+// then still completes the read.
+TEST_F(MuxNitEditViewTest, AFileLoadedAfterATimedOutOperationEndsIt) {
+    const std::string file = WriteFile("one_stream.nit", kOneStream);
+    const std::string missing = (std::filesystem::temp_directory_path() / "no_such.nit").string();
+    const NitTable three = MakeTable(7);
+    struct Case {
+        const char* name;
+        bool writing;  // the send's first acknowledgement is late, else the read's section 2
+        bool loads;    // the file can be read
+    } cases[] = {
+        {"section 2 late, then a file", false, true},
+        {"first acknowledgement late, then a file", true, true},
+        {"section 2 late, then a file that cannot be read", false, false},
+    };
+    Bind(0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.Prompt().shown.clear();
+        if (c.writing) {
+            page.OnGet();
+            Sent(0x2F);
+            for (uint8_t n = 1; n <= 3; ++n) {
+                fx.FeedReply(0x2F, Section(three, n - 1), n, 3);
+                if (n < 3) {
+                    EXPECT_EQ(Sent(0x2F).b, n + 1);
+                }
+            }
+            ASSERT_EQ(page.TsList()->topLevelItemCount(), 7);
+            page.OnSendA();
+            EXPECT_EQ(Sent(0x30).b, 1);
+        } else {
+            page.OnGet();
+            Sent(0x2F);
+            fx.FeedReply(0x2F, kSection1, 1, 2);
+            EXPECT_EQ(Sent(0x2F).b, 2);
+        }
+        ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+        fx.Prompt().fileAnswers = {c.loads ? file : missing};
+        page.OnReadLocal();
+        EXPECT_TRUE(fx.Prompt().fileAnswers.empty());
+        if (c.writing)
+            fx.FeedReply(0x30, {}, 1, 3);
+        else
+            fx.FeedReply(0x2F, kSection2, 2, 2);
+        EXPECT_FALSE(page.IsBusy());
+        if (!c.loads) {
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            ASSERT_EQ(page.TsList()->topLevelItemCount(), 2);
+            page.OnSendA();
+            EXPECT_EQ(Sent(0x30).payload, kWritten);
+            fx.FeedReply(0x30, {}, 1, 1);
+            continue;
+        }
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        ASSERT_EQ(page.TsList()->topLevelItemCount(), 1);
+        EXPECT_EQ(page.TsList()->topLevelItem(0)->text(0), "0001");
+        page.OnSendA();
+        auto s = Sent(0x30);
+        EXPECT_EQ(s.payload, kOneStream);
+        EXPECT_EQ(s.c, 1);
+        fx.FeedReply(0x30, {}, 1, 1);
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_TRUE(fx.Prompt().shown.empty());
+    }
+    std::filesystem::remove(file);
+}
+
+// A button the page cannot carry out now (it waits for a read or a send, or the device is offline)
+// changes nothing: no request, no lists emptied, no file asked for, the operation under way goes on to
+// its end. Afterwards the untouched Set writes exactly what it writes after an operation in time.
+TEST_F(MuxNitEditViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothing) {
+    enum class When { kReading, kWriting, kOffline };
+    struct Case {
+        const char* name;
+        When when;
+        void (CMuxNitEditView::*button)();
+    } cases[] = {
+        {"Get while reading", When::kReading, &CMuxNitEditView::OnGet},
+        {"Set while reading", When::kReading, &CMuxNitEditView::OnSendA},
+        {"Read Local while reading", When::kReading, &CMuxNitEditView::OnReadLocal},
+        {"Save Local while reading", When::kReading, &CMuxNitEditView::OnSaveLocal},
+        {"Get while writing", When::kWriting, &CMuxNitEditView::OnGet},
+        {"Set while writing", When::kWriting, &CMuxNitEditView::OnSendA},
+        {"Read Local while writing", When::kWriting, &CMuxNitEditView::OnReadLocal},
+        {"Save Local while writing", When::kWriting, &CMuxNitEditView::OnSaveLocal},
+        {"Get offline", When::kOffline, &CMuxNitEditView::OnGet},
+        {"Set offline", When::kOffline, &CMuxNitEditView::OnSendA},
+    };
+    const std::string file = WriteFile("pressed.nit", kOneStream);
+    const NitTable three = MakeTable(7);
+    auto pressInVain = [&](const Case& c) {
+        const int rows = page.TsList()->topLevelItemCount();
+        const bool busy = page.IsBusy();
+        const size_t asked = fx.Prompt().fileRequests.size();
+        fx.Prompt().shown.clear();
+        fx.Prompt().fileAnswers = {file};
+        (page.*c.button)();
+        fx.Prompt().fileAnswers.clear();
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_TRUE(fx.Prompt().shown.empty());
+        EXPECT_EQ(fx.Prompt().fileRequests.size(), asked);
+        EXPECT_EQ(page.IsBusy(), busy);
+        EXPECT_EQ(page.TsList()->topLevelItemCount(), rows);
+    };
+    // The three-section table read in time, and the three packets an untouched Set sends of it.
+    auto readThree = [&] {
+        page.OnGet();
+        Sent(0x2F);
+        for (uint8_t n = 1; n <= 3; ++n) {
+            fx.FeedReply(0x2F, Section(three, n - 1), n, 3);
+            if (n < 3)
+                Sent(0x2F);
+        }
+        ASSERT_FALSE(page.IsBusy());
+        ASSERT_EQ(page.TsList()->topLevelItemCount(), 7);
+    };
+    auto writeThree = [&](const Case* during) {
+        std::vector<Bytes> sent;
+        page.OnSendA();
+        for (uint8_t n = 1; n <= 3; ++n) {
+            auto s = Sent(0x30);
+            EXPECT_EQ(s.b, n);
+            sent.push_back(s.payload);
+            if (during && n == 1)
+                pressInVain(*during);
+            fx.FeedReply(0x30, {}, n, 3);
+        }
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(page.IsBusy());
+        return sent;
+    };
+    auto writeTwoStreams = [&] {
+        page.OnSendA();
+        EXPECT_EQ(Sent(0x30).payload, kWritten);
+        fx.FeedReply(0x30, {}, 1, 1);
+        EXPECT_FALSE(page.IsBusy());
+    };
+    Bind(0);
+    readThree();
+    const std::vector<Bytes> control = writeThree(nullptr);
+    ASSERT_EQ(control.size(), 3u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        switch (c.when) {
+            case When::kReading:
+                page.OnGet();
+                Sent(0x2F);
+                fx.FeedReply(0x2F, kSection1, 1, 2);
+                EXPECT_EQ(Sent(0x2F).b, 2);
+                pressInVain(c);
+                fx.FeedReply(0x2F, kSection2, 2, 2);
+                EXPECT_FALSE(page.IsBusy());
+                EXPECT_EQ(page.TsList()->topLevelItemCount(), 2);
+                writeTwoStreams();
+                break;
+            case When::kWriting:
+                readThree();
+                EXPECT_EQ(writeThree(&c), control);
+                break;
+            case When::kOffline:
+                page.OnGet();
+                Sent(0x2F);
+                fx.FeedReply(0x2F, kSection1, 1, 2);
+                Sent(0x2F);
+                fx.FeedReply(0x2F, kSection2, 2, 2);
+                fx.Device()->status.store(0);
+                pressInVain(c);
+                fx.Device()->status.store(3);
+                writeTwoStreams();
+                break;
+        }
+    }
+    std::filesystem::remove(file);
+}
+
+// A channel chosen while the page waits, or while the device is offline, is not read: the selector goes
+// back to the channel of the table shown, and Set sends it to that channel.
+TEST_F(MuxNitEditViewTest, AChannelChosenWhileThePageCannotReadIsNotSelected) {
+    Bind(5);
+    page.OnGet();
+    EXPECT_EQ(Sent(0x2F).payload, Bytes{0});
+    page.ChannelSelector()->setCurrentIndex(2);
+    page.OnSelChangeChannel();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(page.ChannelSelector()->currentIndex(), 0);
+    fx.FeedReply(0x2F, Cat({0}, kSection1), 1, 2);
+    EXPECT_EQ(Sent(0x2F).payload, Bytes{0});
+    fx.FeedReply(0x2F, Cat({0}, kSection2), 2, 2);
+    ASSERT_FALSE(page.IsBusy());
+
+    fx.Device()->status.store(0);
+    page.ChannelSelector()->setCurrentIndex(3);
+    page.OnSelChangeChannel();
+    EXPECT_EQ(page.ChannelSelector()->currentIndex(), 0);
+    EXPECT_EQ(page.TsList()->topLevelItemCount(), 2);
+    fx.Device()->status.store(3);
+    page.OnSendA();
+    EXPECT_EQ(Sent(0x30).payload, Cat({0}, kWritten));
 }
 
 // A section reply cut short (or one whose lengths run past it) is read only as far as it arrived: it is

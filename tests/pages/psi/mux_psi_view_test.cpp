@@ -214,7 +214,7 @@ TEST_F(MuxPsiViewTest, AParseReplyAfterItsTimeOutStartsTheRead) {
     EXPECT_EQ(Sent(39).payload, Bytes{2});
     fx.FeedReply(39, Cat({2}, pat));
     EXPECT_EQ(Sent(41).payload, (Bytes{2, 1}));
-    fx.FeedReply(41, Cat({1, 1}, pmt));
+    fx.FeedReply(41, Cat({2, 1}, pmt));
     EXPECT_EQ(Sent(45).payload, Bytes{2});
     fx.FeedReply(45, Cat({2}, cat));
     EXPECT_EQ(Sent(47).payload, Bytes{2});
@@ -249,7 +249,7 @@ TEST_F(MuxPsiViewTest, AParseReplyAfterItsTimeOutStartsTheRead) {
     EXPECT_EQ(Sent(39).payload, Bytes{2});
     fx.FeedReply(39, Cat({2}, pat));
     Sent(41);
-    fx.FeedReply(41, Cat({1, 1}, pmt));
+    fx.FeedReply(41, Cat({2, 1}, pmt));
     Sent(45);
     fx.FeedReply(45, Cat({2}, cat));
     Sent(47);
@@ -354,6 +354,300 @@ TEST_F(MuxPsiViewTest, ChainStepsLateMissingOrCopiedThenSet) {
         EXPECT_EQ(fx.Prompt().shown[0].caption, "Confirm");
         run(write, c, c.writing);
     }
+}
+
+// The two sources of variant 16 ("Get From Local" asks with source byte 2, "Get From Input" with 1), each
+// with tables of its own. Every reply names its source in byte 0.
+struct Source {
+    uint8_t byte;
+    Bytes pat;
+    std::vector<Bytes> pmts;  // programs 1, 2, ...
+    Bytes cat, nit, sdt;
+};
+
+Source LocalSource() {
+    return {2,
+            testing::MakePat(2, 0x0777, false),
+            {testing::MakePmt(0x31), testing::MakePmt(0x32)},
+            testing::MakeCat(1),
+            testing::MakeNit("Local Net"),
+            testing::MakeSdt(2, 0x0777)};
+}
+
+Source InputSource() {
+    return {1,
+            testing::MakePat(1, 0x0421, false),
+            {testing::MakePmt(1)},
+            testing::MakeCat(2),
+            testing::MakeNit("Velmora Cable"),
+            testing::MakeSdt(1, 0x0421)};
+}
+
+// A read of one source that began late at its PAT or at its first PMT, and the read of the other source
+// the operator started after "Operation timeout": the older read's late replies (its PAT or PMT, then its
+// CAT) name the same table or program as the one awaited, but the other source; they are not taken. The
+// newer read takes its own tables, the root names its source, and the untouched Set writes exactly the
+// tables of that source. Both orders.
+TEST_F(MuxPsiViewTest, AnOlderReadOfTheOtherSourceIsNotTakenByTheNextRead) {
+    struct Case {
+        const char* name;
+        bool inputFirst;
+        uint8_t lateAt;  // 39: the first read's PAT is late; 41: its first PMT
+    } cases[] = {
+        {"Local late at its PAT, then Input", false, 39},
+        {"Input late at its PAT, then Local", true, 39},
+        {"Local late at its first PMT, then Input", false, 41},
+        {"Input late at its first PMT, then Local", true, 41},
+    };
+    const Source local = LocalSource();
+    const Source input = InputSource();
+    fx.Bind(&page, 16);
+    EXPECT_EQ(Sent(39).payload, Bytes{2});
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Source& first = c.inputFirst ? input : local;
+        const Source& second = c.inputFirst ? local : input;
+        auto press = [&](const Source& source) {
+            if (source.byte == 1)
+                page.OnGetFromInput();
+            else
+                page.OnGet();
+        };
+        press(first);
+        EXPECT_EQ(Sent(39).payload, Bytes{first.byte});
+        if (c.lateAt == 41) {
+            fx.FeedReply(39, Cat({first.byte}, first.pat));
+            EXPECT_EQ(Sent(41).payload, (Bytes{first.byte, 1}));
+        }
+        ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+        press(second);
+        EXPECT_EQ(Sent(39).payload, Bytes{second.byte});
+        if (c.lateAt == 39) {
+            fx.FeedReply(39, Cat({first.byte}, first.pat));
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            EXPECT_TRUE(page.IsBusy());
+        }
+        fx.FeedReply(39, Cat({second.byte}, second.pat));
+        for (size_t i = 0; i < second.pmts.size(); ++i) {
+            const uint8_t program = static_cast<uint8_t>(i + 1);
+            EXPECT_EQ(Sent(41).payload, (Bytes{second.byte, program}));
+            if (c.lateAt == 41 && i == 0) {
+                fx.FeedReply(41, Cat({first.byte, 1}, first.pmts[0]));
+                EXPECT_FALSE(fx.TakeSentPacket().has_value());
+                EXPECT_TRUE(page.IsBusy());
+            }
+            fx.FeedReply(41, Cat({second.byte, program}, second.pmts[i]));
+        }
+        EXPECT_EQ(Sent(45).payload, Bytes{second.byte});
+        fx.FeedReply(45, Cat({first.byte}, first.cat));
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        fx.FeedReply(45, Cat({second.byte}, second.cat));
+        EXPECT_EQ(Sent(47).payload, Bytes{second.byte});
+        fx.FeedReply(47, Cat({second.byte}, second.nit));
+        EXPECT_EQ(Sent(43).payload, Bytes{second.byte});
+        fx.FeedReply(43, Cat({second.byte}, second.sdt));
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_EQ(page.m_tree->topLevelItem(0)->text(0), second.byte == 1 ? "PSI/SI(from TS)" : "PSI/SI(Local)");
+        EXPECT_EQ(Counts().pmts, static_cast<int>(second.pmts.size()));
+
+        fx.Prompt().shown.clear();
+        page.OnSet();
+        ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+        EXPECT_EQ(fx.Prompt().shown[0].caption, "Confirm");
+        EXPECT_EQ(Sent(40).payload, second.pat);
+        fx.FeedReply(40, {});
+        for (size_t i = 0; i < second.pmts.size(); ++i) {
+            EXPECT_EQ(Sent(42).payload, Cat({1, static_cast<uint8_t>(i + 1)}, second.pmts[i]));
+            fx.FeedReply(42, {});
+        }
+        EXPECT_EQ(Sent(46).payload, second.cat);
+        fx.FeedReply(46, {});
+        EXPECT_EQ(Sent(48).payload, second.nit);
+        fx.FeedReply(48, {});
+        EXPECT_EQ(Sent(44).payload, second.sdt);
+        fx.FeedReply(44, {});
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    }
+}
+
+// A button the page cannot carry out now (it waits for a read or a write, or the device is offline)
+// changes nothing: no request, no tree emptied, the operation under way goes on. Afterwards the untouched
+// Set writes exactly the tables the in-time read brought.
+TEST_F(MuxPsiViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothing) {
+    enum class When { kReading, kWriting, kOffline };
+    struct Case {
+        const char* name;
+        When when;
+        void (CMuxPsiView::*button)();
+    } cases[] = {
+        {"Get From Local while reading", When::kReading, &CMuxPsiView::OnGet},
+        {"Get From Input while reading", When::kReading, &CMuxPsiView::OnGetFromInput},
+        {"Parse while reading", When::kReading, &CMuxPsiView::OnParse},
+        {"Set while reading", When::kReading, &CMuxPsiView::OnSet},
+        {"Get From Local while writing", When::kWriting, &CMuxPsiView::OnGet},
+        {"Get From Input while writing", When::kWriting, &CMuxPsiView::OnGetFromInput},
+        {"Parse while writing", When::kWriting, &CMuxPsiView::OnParse},
+        {"Set while writing", When::kWriting, &CMuxPsiView::OnSet},
+        {"Get From Local offline", When::kOffline, &CMuxPsiView::OnGet},
+        {"Get From Input offline", When::kOffline, &CMuxPsiView::OnGetFromInput},
+        {"Parse offline", When::kOffline, &CMuxPsiView::OnParse},
+        {"Set offline", When::kOffline, &CMuxPsiView::OnSet},
+    };
+    const Source local = LocalSource();
+    // Presses the button: nothing goes out, nothing is shown, the tree keeps what it had.
+    auto pressInVain = [&](const Case& c) {
+        const PsiCounts before = Counts();
+        const bool busy = page.IsBusy();
+        const QString root = page.m_tree->topLevelItem(0)->text(0);
+        fx.Prompt().shown.clear();
+        (page.*c.button)();
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_TRUE(fx.Prompt().shown.empty());
+        EXPECT_EQ(page.IsBusy(), busy);
+        const PsiCounts after = Counts();
+        EXPECT_EQ(after.pat, before.pat);
+        EXPECT_EQ(after.pmts, before.pmts);
+        EXPECT_EQ(after.cat, before.cat);
+        EXPECT_EQ(after.sdt, before.sdt);
+        EXPECT_EQ(page.m_tree->topLevelItem(0)->text(0), root);
+    };
+    // The in-time read of the local tables; a button pressed in vain while its first PMT is awaited.
+    auto read = [&](const Case* during) {
+        EXPECT_EQ(Sent(39).payload, Bytes{2});
+        fx.FeedReply(39, Cat({2}, local.pat));
+        for (size_t i = 0; i < local.pmts.size(); ++i) {
+            const uint8_t program = static_cast<uint8_t>(i + 1);
+            EXPECT_EQ(Sent(41).payload, (Bytes{2, program}));
+            if (during && i == 0)
+                pressInVain(*during);
+            fx.FeedReply(41, Cat({2, program}, local.pmts[i]));
+        }
+        EXPECT_EQ(Sent(45).payload, Bytes{2});
+        fx.FeedReply(45, Cat({2}, local.cat));
+        EXPECT_EQ(Sent(47).payload, Bytes{2});
+        fx.FeedReply(47, Cat({2}, local.nit));
+        EXPECT_EQ(Sent(43).payload, Bytes{2});
+        fx.FeedReply(43, Cat({2}, local.sdt));
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_EQ(page.m_tree->topLevelItem(0)->text(0), "PSI/SI(Local)");
+    };
+    // The untouched Set: the local tables as read, a button pressed in vain after the first PMT went out.
+    auto write = [&](const Case* during) {
+        fx.Prompt().shown.clear();
+        page.OnSet();
+        ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+        EXPECT_EQ(fx.Prompt().shown[0].caption, "Confirm");
+        EXPECT_EQ(Sent(40).payload, local.pat);
+        fx.FeedReply(40, {});
+        for (size_t i = 0; i < local.pmts.size(); ++i) {
+            EXPECT_EQ(Sent(42).payload, Cat({1, static_cast<uint8_t>(i + 1)}, local.pmts[i]));
+            if (during && i == 0)
+                pressInVain(*during);
+            fx.FeedReply(42, {});
+        }
+        EXPECT_EQ(Sent(46).payload, local.cat);
+        fx.FeedReply(46, {});
+        EXPECT_EQ(Sent(48).payload, local.nit);
+        fx.FeedReply(48, {});
+        EXPECT_EQ(Sent(44).payload, local.sdt);
+        fx.FeedReply(44, {});
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    };
+    fx.Bind(&page, 16);
+    read(nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        switch (c.when) {
+            case When::kReading:
+                page.OnGet();
+                read(&c);
+                write(nullptr);
+                break;
+            case When::kWriting:
+                write(&c);
+                break;
+            case When::kOffline:
+                fx.Device()->status.store(0);
+                pressInVain(c);
+                fx.Device()->status.store(3);
+                write(nullptr);
+                break;
+        }
+    }
+}
+
+// A channel chosen while the page waits, or while the device is offline, is not read: the selector goes
+// back to the channel of the tables shown, and Set writes them to that channel.
+TEST_F(MuxPsiViewTest, AChannelChosenWhileThePageCannotReadIsNotSelected) {
+    fx.Bind(&page, 17);
+    ReadAll(0, sdt);
+    page.OnGet();
+    Sent(39);
+    page.m_channelCombo->setCurrentIndex(2);
+    page.OnChannelChange();
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(page.m_channelCombo->currentIndex(), 0);
+    fx.FeedReply(39, Cat({0}, pat));
+    Sent(41);
+    fx.FeedReply(41, Cat({0, 0, 0, 0, 0}, pmt));
+    Sent(45);
+    fx.FeedReply(45, Cat({0}, cat));
+    Sent(47);
+    fx.FeedReply(47, Cat({0}, nit));
+    Sent(43);
+    fx.FeedReply(43, Cat({0}, sdt));
+    ASSERT_FALSE(page.IsBusy());
+
+    fx.Device()->status.store(0);
+    page.m_channelCombo->setCurrentIndex(1);
+    page.OnChannelChange();
+    EXPECT_EQ(page.m_channelCombo->currentIndex(), 0);
+    EXPECT_EQ(Counts().pmts, 1);
+    fx.Device()->status.store(3);
+    page.OnSet();
+    EXPECT_EQ(Sent(40).payload, Cat({0}, pat));
+}
+
+// While a read runs, the tree control still shows the items of before: one the read deleted (variant 19
+// deletes the PMTs at its PAT) is not taken for a click, which changes nothing until the read ends.
+TEST_F(MuxPsiViewTest, AClickOnAnItemTheRunningReadReplacedChangesNothing) {
+    fx.Bind(&page, 19);
+    EXPECT_EQ(Sent(39).payload, Bytes{0});
+    fx.FeedReply(39, Cat({0}, pat));
+    EXPECT_EQ(Sent(41).payload, (Bytes{0, 0}));
+    fx.FeedReply(41, Cat({0, 0}, pmt));
+    Sent(45);
+    fx.FeedReply(45, Cat({0}, cat));
+    Sent(47);
+    fx.FeedReply(47, Cat({0}, nit));
+    Sent(43);
+    fx.FeedReply(43, Cat({0}, sdt));
+    ASSERT_FALSE(page.IsBusy());
+    PsiItem* field = FindItem(page.Model().PmtsRoot(), "pcr_pid(");
+    ASSERT_NE(field, nullptr);
+    QTreeWidgetItem* widget = page.WidgetItem(field);
+    ASSERT_NE(widget, nullptr);
+
+    page.OnGet();
+    Sent(39);
+    fx.FeedReply(39, Cat({0}, pat));
+    Sent(41);
+    page.OnClickTree(widget);
+    EXPECT_EQ(page.Model().CurrentItem(), nullptr);
+    EXPECT_TRUE(page.m_nameEdit->text().isEmpty());
+    fx.FeedReply(41, Cat({0, 0}, pmt));
+    Sent(45);
+    fx.FeedReply(45, Cat({0}, cat));
+    Sent(47);
+    fx.FeedReply(47, Cat({0}, nit));
+    Sent(43);
+    fx.FeedReply(43, Cat({0}, sdt));
+    ASSERT_FALSE(page.IsBusy());
+    Click(FindItem(page.Model().PmtsRoot(), "pcr_pid("));
+    EXPECT_EQ(page.m_nameEdit->text(), "pcr_pid(13bits)0x");
 }
 
 // A stand-in for the input channel page: its output tree lists the routed programs.

@@ -367,8 +367,8 @@ TEST_F(PsiChainTest, Variant16SourcesAndCaption) {
     Use(16);
     EXPECT_EQ(chain.BeginRead(2, 0).payload, Bytes{2});
     ExpectRequest(Feed(39, Cat({2}, pat)), {41, {2, 1}});
-    ExpectRequest(Feed(41, Cat({1, 1}, pmt1)), {41, {2, 2}});
-    ExpectRequest(Feed(41, Cat({1, 2}, pmt2)), {45, {2}});
+    ExpectRequest(Feed(41, Cat({2, 1}, pmt1)), {41, {2, 2}});
+    ExpectRequest(Feed(41, Cat({2, 2}, pmt2)), {45, {2}});
     ExpectRequest(Feed(45, Cat({2}, cat)), {47, {2}});
     ExpectRequest(Feed(47, Cat({2}, nit)), {43, {2}});
     EXPECT_EQ(Feed(43, Cat({2}, sdt)).wait, PageStep::Wait::kEnd);
@@ -520,7 +520,7 @@ TEST_F(PsiChainTest, PmtWritePayloadsByVariant) {
         Bytes write40Prefix, pmtPrefix1, pmtPrefix2;
     };
     Case cases[] = {
-        {16, Cat({2}, pat), Cat({1, 1}, pmt1), Cat({1, 2}, pmt2), {}, {1, 1}, {1, 2}},
+        {16, Cat({2}, pat), Cat({2, 1}, pmt1), Cat({2, 2}, pmt2), {}, {1, 1}, {1, 2}},
         {65, pat, Cat({0, 0}, pmt1), Cat({0, 1}, pmt2), {}, {0, 0}, {0, 1}},
         {19, Cat({3}, pat), Cat({3, 0}, pmt1), Cat({3, 1}, pmt2), {0}, {0, 0}, {0, 1}},
         {38, Cat({0}, pat), Cat({0, 0, 0, 0, 0}, pmt1), Cat({0, 1, 0, 0, 0}, pmt2), {0}, {0, 0}, {0, 1}},
@@ -557,7 +557,7 @@ TEST_F(PsiChainTest, PmtRequestsStopAtTheSlots) {
     while (step.HasRequest() && step.command == 41) {
         ++asked;
         ASSERT_EQ(step.payload, (Bytes{2, static_cast<uint8_t>(asked)}));
-        step = Feed(41, Cat({1, static_cast<uint8_t>(asked)}, testing::MakePmt(asked)));
+        step = Feed(41, Cat({2, static_cast<uint8_t>(asked)}, testing::MakePmt(asked)));
     }
     EXPECT_EQ(asked, 128);
     ASSERT_TRUE(step.HasRequest());
