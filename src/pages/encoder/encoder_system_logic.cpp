@@ -193,7 +193,12 @@ PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
                 step.checkOnline = false;
                 return step;
             }
-            break;
+            [[fallthrough]];
+        case kIdentitySet:
+            // The write's end leaves the form alone: what was typed after Set (while a late
+            // acknowledgement was awaited) stays for the next Set.
+            Clear();
+            return PageStep::End(PageStep::kRefreshNone);
         default:
             break;
     }
