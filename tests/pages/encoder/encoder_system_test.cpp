@@ -128,7 +128,7 @@ TEST(EncoderSystemTest, ALateBlockAckSendsTheConfirmedIdentity) {
     EXPECT_FALSE(p.page.IsBusy());
     p.page.Edit("tsId")->setText("1234");
     p.page.Edit("port")->setText("65536");
-    EXPECT_FALSE(p.Set());  // refused: nothing sent
+    EXPECT_FALSE(p.Set());     // refused: nothing sent
     p.fx.FeedReply(0x65, {});  // the late acknowledgement
     auto identity = p.fx.TakeSentPacket();
     ASSERT_TRUE(identity);

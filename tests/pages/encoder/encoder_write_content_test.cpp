@@ -76,8 +76,9 @@ struct Bound {
 };
 
 std::vector<uint8_t> Field(const std::vector<uint8_t>& payload, size_t at, size_t n) {
-    return payload.size() >= at + n ? std::vector<uint8_t>(payload.begin() + long(at), payload.begin() + long(at + n))
-                                    : std::vector<uint8_t>();
+    return payload.size() >= at + n
+               ? std::vector<uint8_t>(payload.begin() + long(at), payload.begin() + long(at + n))
+               : std::vector<uint8_t>();
 }
 
 template <class Page>
@@ -128,6 +129,7 @@ TEST(EncoderWriteContentTest, ALateAckOfAMiddleRequestSendsTheConfirmedContent) 
     // Narrow records: 3 bytes before the pair, 126 a record, the video bitrate at 20 (16 bits, LE).
     // Wide: 9 bytes before the pair, 149 a record, the bitrate at 13. Magnum blocks: 3 bytes before the
     // block, 384 a record, the bitrate at 45 (32 bits, LE).
+    // clang-format off
     const Case cases[] = {
         {"0x1808: pair 2 late, channel 5 edited", false, 0x1808, 82, 1, {4, "4000"}, {4, "4500"}, false,
          3 + 20, {0xA0, 0x0F}, {0x94, 0x11}},
@@ -138,6 +140,7 @@ TEST(EncoderWriteContentTest, ALateAckOfAMiddleRequestSendsTheConfirmedContent) 
         {"0x1302: block 1 late, channel 6 edited", true, 0x1302, 81, 1, {5, "3500"}, {5, "4000"}, false,
          3 + 384 + 45, {0xAC, 0x0D, 0x00, 0x00}, {0xA0, 0x0F, 0x00, 0x00}},
     };
+    // clang-format on
     for (const Case& c : cases) {
         if (c.magnum)
             Play<Cmagnum>(c);
