@@ -218,19 +218,35 @@ std::vector<uint8_t> Encoder8Logic::SetPayload(int first) const {
     return p;
 }
 
-PageStep Encoder8Logic::Ask(uint8_t command, int first, PageStep::Wait wait) {
-    std::vector<uint8_t> payload = command == kCmdEncoder8Get ? GetPayload(first) : SetPayload(first);
+int Encoder8Logic::NextFirst(int first) const {
+    const int next = first + 2;
+    const bool more = m_variant.wide ? next < m_channelCount : first <= kNarrowLastFirst - 1;
+    return more && next <= kMaxFirstChannel ? next : -1;
+}
+
+PageStep Encoder8Logic::AskRead(int first, PageStep::Wait wait) {
     // A read begins with its first pair.
-    PageStep step = command == kCmdEncoder8Get && first == 0
-                        ? ReadRequest(command, std::move(payload), wait, first)
-                        : Request(command, std::move(payload), wait, first);
+    PageStep step = first == 0 ? ReadRequest(kCmdEncoder8Get, GetPayload(first), wait, first)
+                               : Request(kCmdEncoder8Get, GetPayload(first), wait, first);
     // A pair after the first goes out inside the running chain.
     step.checkOnline = wait != PageStep::Wait::kNone;
     return step;
 }
 
+PageStep Encoder8Logic::AskWrite(int first, PageStep::Wait wait) {
+    const size_t at = size_t(first / 2);
+    if (first < 0 || at >= m_writing.size()) {
+        // The write's last pair was taken: the wait ends.
+        Clear();
+        return PageStep::End(PageStep::kRefreshNone);
+    }
+    PageStep step = Request(kCmdEncoder8Set, m_writing[at], wait, first);
+    step.checkOnline = wait != PageStep::Wait::kNone;
+    return step;
+}
+
 PageStep Encoder8Logic::Get(std::optional<int>) {
-    return Ask(kCmdEncoder8Get, 0, PageStep::Wait::kBeginShort);
+    return AskRead(0, PageStep::Wait::kBeginShort);
 }
 
 bool Encoder8Logic::Store(const FormInputs& inputs, PageStep* refused) {
@@ -245,7 +261,11 @@ PageStep Encoder8Logic::Set(const FormInputs& inputs, std::optional<int>) {
     PageStep refused;
     if (!Store(inputs, &refused))
         return refused;
-    return Ask(kCmdEncoder8Set, 0, PageStep::Wait::kBeginShort);
+    // Every pair the write sends is taken now, as the operator confirmed it.
+    m_writing.clear();
+    for (int first = 0; first >= 0; first = NextFirst(first))
+        m_writing.push_back(SetPayload(first));
+    return AskWrite(0, PageStep::Wait::kBeginShort);
 }
 
 bool Encoder8Logic::SelectChannel(int channel, const FormInputs& inputs, PageStep* step) {
@@ -351,10 +371,9 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
     if (m_channel == first || m_channel == first + 1)
         refresh |= PageStep::kRefreshAll;
 
-    const int next = first + 2;
-    const bool more = m_variant.wide ? next < m_channelCount : first <= kNarrowLastFirst - 1;
-    if (more && next <= kMaxFirstChannel) {
-        PageStep step = Ask(kCmdEncoder8Get, next, PageStep::Wait::kNone);
+    const int next = NextFirst(first);
+    if (next >= 0) {
+        PageStep step = AskRead(next, PageStep::Wait::kNone);
         step.refresh = refresh;
         return step;
     }
@@ -373,12 +392,8 @@ PageStep Encoder8Logic::HandleSet(const ReplyView& reply) {
     const int first = ReplyName(reply);
     if (first == kNoName)
         return {};  // too short to name its pair: the wait runs on
-    const int next = first + 2;
-    const bool more = m_variant.wide ? next < m_channelCount : first <= kNarrowLastFirst - 1;
-    if (more && next <= kMaxFirstChannel)
-        return Ask(kCmdEncoder8Set, next, PageStep::Wait::kNone);
-    Clear();
-    return PageStep::End(PageStep::kRefreshNone);
+    // The next pair of the write, or its end after the last one.
+    return AskWrite(first + 2, PageStep::Wait::kNone);
 }
 
 }  // namespace nms

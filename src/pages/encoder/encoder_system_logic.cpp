@@ -1,5 +1,6 @@
 #include "pages/encoder/encoder_system_logic.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace nms {
@@ -131,6 +132,12 @@ PageStep EncoderSystemLogic::Set(const FormInputs& inputs, std::optional<int> ch
     const auto& bytes = m_block.Bytes();
     const int size = m_hd ? kHdSystemWireSize : kEncoderSystemWireSize;
     payload.insert(payload.end(), bytes.begin(), bytes.begin() + size);
+    if (Identity()) {
+        // The device takes the three identity fields; the rest of its block goes as zeros. Taken now: the
+        // write sends what the operator confirmed, whatever the page holds when the first reply comes.
+        m_identityWrite.assign(kEncoderIdentitySize, 0);
+        std::copy_n(bytes.begin() + kEncoderIdentityAt, kEncoderIdentityFieldsSize, m_identityWrite.begin());
+    }
     return Request(kSet, std::move(payload));
 }
 
@@ -182,15 +189,16 @@ PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
             break;
         case kSet:
             if (Identity()) {
-                // The device takes the three identity fields; the rest of its block goes as zeros.
-                std::vector<uint8_t> identity(kEncoderIdentitySize, 0);
-                const auto& bytes = m_block.Bytes();
-                std::copy_n(bytes.begin() + kEncoderIdentityAt, kEncoderIdentityFieldsSize, identity.begin());
-                PageStep step = Request(kIdentitySet, std::move(identity));
+                PageStep step = Request(kIdentitySet, m_identityWrite);
                 step.checkOnline = false;
                 return step;
             }
-            break;
+            [[fallthrough]];
+        case kIdentitySet:
+            // The write's end leaves the form alone: what was typed after Set (while a late
+            // acknowledgement was awaited) stays for the next Set.
+            Clear();
+            return PageStep::End(PageStep::kRefreshNone);
         default:
             break;
     }

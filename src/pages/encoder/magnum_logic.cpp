@@ -208,10 +208,27 @@ PageStep MagnumLogic::Set(const std::vector<std::optional<FieldInput>>& inputs, 
     if (!Store(inputs, checks, &refused))
         return refused;
     m_script.Stop();
-    std::vector<uint8_t> payload = {0, 0, 0};
-    const std::vector<uint8_t> block = BlockBytes(0);
-    payload.insert(payload.end(), block.begin(), block.end());
-    return Request(kCmdMagnumSet, std::move(payload), PageStep::Wait::kBeginShort, 0);
+    // Every block the write sends is taken now, as the operator confirmed it.
+    m_writing.clear();
+    for (int block = 0; block < Blocks(); ++block) {
+        std::vector<uint8_t> payload = {0, 0, uint8_t(block)};
+        const std::vector<uint8_t> bytes = BlockBytes(block);
+        payload.insert(payload.end(), bytes.begin(), bytes.end());
+        m_writing.push_back(std::move(payload));
+    }
+    return WriteBlock(0, PageStep::Wait::kBeginShort);
+}
+
+PageStep MagnumLogic::WriteBlock(int block, PageStep::Wait wait) {
+    if (block < 0 || size_t(block) >= m_writing.size()) {
+        // The wait ends with the last block written, not the first.
+        Clear();
+        return PageStep::End(PageStep::kRefreshNone);
+    }
+    PageStep step = Request(kCmdMagnumSet, m_writing[size_t(block)], wait, block);
+    // A block after the first goes out inside the running chain.
+    step.checkOnline = wait != PageStep::Wait::kNone;
+    return step;
 }
 
 PageStep MagnumLogic::Reset(int pair, const std::vector<std::optional<FieldInput>>& inputs,
@@ -349,17 +366,7 @@ PageStep MagnumLogic::HandleSet(const ReplyView& reply) {
     const int block = ReplyName(reply);
     if (block == kNoName)
         return {};
-    if (block + 1 < Blocks()) {
-        std::vector<uint8_t> payload = {0, 0, uint8_t(block + 1)};
-        const std::vector<uint8_t> bytes = BlockBytes(block + 1);
-        payload.insert(payload.end(), bytes.begin(), bytes.end());
-        PageStep step = Request(kCmdMagnumSet, std::move(payload), PageStep::Wait::kNone, block + 1);
-        step.checkOnline = false;
-        return step;
-    }
-    // The wait ends with the last block written, not the first.
-    Clear();
-    return PageStep::End(PageStep::kRefreshNone);
+    return WriteBlock(block + 1, PageStep::Wait::kNone);
 }
 
 }  // namespace nms

@@ -58,17 +58,20 @@ PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::o
     // settings: nothing is written over the device's.
     if (!m_read.MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
+    // Collected on copies: a refused Set leaves the records as they were.
+    std::array<ParamBlock, kCamChannels> records = m_records;
+    std::array<ParamBlock, kCamChannels> bitrates = m_bitrates;
     for (int k = 0; k < kCamChannels; ++k) {
-        CollectResult r = CollectFields(CamIrdInputTable(), rows[size_t(k)].record, m_records[size_t(k)]);
+        CollectResult r = CollectFields(CamIrdInputTable(), rows[size_t(k)].record, records[size_t(k)]);
         if (r.ok)
-            r = CollectFields(CamOutputBitrateTable(), rows[size_t(k)].bitrate, m_bitrates[size_t(k)]);
+            r = CollectFields(CamOutputBitrateTable(), rows[size_t(k)].bitrate, bitrates[size_t(k)]);
         if (!r.ok) {
             m_failedChannel = k;
             m_failedField = r.field;
             return PageStep::Message(r.message);
         }
-        StoreToneAsShown(CamIrdInputTable(), rows[size_t(k)].record, m_records[size_t(k)]);
-        uint8_t& flags = m_records[size_t(k)].Bytes()[18];
+        StoreToneAsShown(CamIrdInputTable(), rows[size_t(k)].record, records[size_t(k)]);
+        uint8_t& flags = records[size_t(k)].Bytes()[18];
         if (flags & 0x01) {
             if (eit)
                 flags = uint8_t(*eit ? flags | 0x02 : flags & ~0x02);
@@ -76,12 +79,17 @@ PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::o
                 flags = uint8_t(*tdt ? flags | 0x04 : flags & ~0x04);
         }
     }
+    m_records = records;
+    m_bitrates = bitrates;
+    // The write owns its content: every channel as Set took it, whatever the rows hold when the device
+    // asks for the next one.
     std::vector<uint8_t> payload = {0, 0};
     for (int k = 0; k < kCamChannels; ++k) {
-        payload.insert(payload.end(), m_records[size_t(k)].Bytes().begin(),
-                       m_records[size_t(k)].Bytes().end());
-        payload.insert(payload.end(), m_bitrates[size_t(k)].Bytes().begin(),
+        std::vector<uint8_t>& channel = m_writing[size_t(k)];
+        channel = m_records[size_t(k)].Bytes();
+        channel.insert(channel.end(), m_bitrates[size_t(k)].Bytes().begin(),
                        m_bitrates[size_t(k)].Bytes().end());
+        payload.insert(payload.end(), channel.begin(), channel.end());
     }
     // The whole write names no channel: the device answers with the channel it took (the next one goes out
     // alone) or with 0x80 for all of them.
@@ -177,10 +185,7 @@ PageStep Cam4MonitorLogic::HandleReply(const ReplyView& reply) {
         }
         const int next = written + 1;
         std::vector<uint8_t> payload = {0, uint8_t(next)};
-        payload.insert(payload.end(), m_records[size_t(next)].Bytes().begin(),
-                       m_records[size_t(next)].Bytes().end());
-        payload.insert(payload.end(), m_bitrates[size_t(next)].Bytes().begin(),
-                       m_bitrates[size_t(next)].Bytes().end());
+        payload.insert(payload.end(), m_writing[size_t(next)].begin(), m_writing[size_t(next)].end());
         return Request(kCmdCamWriteInput, std::move(payload), PageStep::Wait::kNone, next);
     }
     return {};

@@ -73,6 +73,8 @@ private:
 
     std::array<ParamBlock, kCamChannels> m_records;
     std::array<ParamBlock, kCamChannels> m_bitrates;
+    // The write under way: each channel's record and bitrate as Set took them.
+    std::array<std::vector<uint8_t>, kCamChannels> m_writing;
     std::array<Cam4ChannelStatus, kCamChannels> m_status;
     int m_moduleType = 0;
     int m_failedChannel = -1;

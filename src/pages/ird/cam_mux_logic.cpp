@@ -263,6 +263,9 @@ PageStep CamMuxLogic::WriteConfig(int input, const std::vector<std::optional<Fie
     m_counter = 0;
     BeginOperation();
     m_writing = true;
+    m_writeRecords.clear();
+    for (int i = 0; i < m_counts[size_t(m_input)]; ++i)
+        m_writeRecords.push_back(m_programs[size_t(m_input)][size_t(i)].bytes);
     return Request(kCmdCamMuxWriteConfig, m_config.Bytes(), PageStep::Wait::kBegin);
 }
 
@@ -372,10 +375,10 @@ PageStep CamMuxLogic::HandleReply(const ReplyView& reply) {
     PageStep step;
     if (command == kCmdCamMuxNextRecord) {
         // The device asks for the next record while the configuration is written.
-        if (!m_writing || m_counter >= m_counts[size_t(m_input)])
+        if (!m_writing || m_counter >= int(m_writeRecords.size()))
             return {};
         std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(m_counter)};
-        const auto& record = m_programs[size_t(m_input)][size_t(m_counter)].bytes;
+        const auto& record = m_writeRecords[size_t(m_counter)];
         payload.insert(payload.end(), record.begin(), record.end());
         ++m_counter;
         return PageStep::Request(kCmdCamIrdProgram, std::move(payload), PageStep::Wait::kNone);
@@ -481,10 +484,10 @@ PageStep CamMuxLogic::HandleReply(const ReplyView& reply) {
             break;
         }
         case kCmdCamMuxWriteConfig: {
-            const int n = m_counts[size_t(m_input)];
-            std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(n)};
-            for (int i = 0; i < n; ++i)
-                payload.push_back(m_programs[size_t(m_input)][size_t(i)].bytes[0]);
+            // The operations the write took, one per program.
+            std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(m_writeRecords.size())};
+            for (const std::vector<uint8_t>& record : m_writeRecords)
+                payload.push_back(record.empty() ? 0 : record[0]);
             next = Request(kCmdCamIrdSelection, std::move(payload), PageStep::Wait::kNone);
             break;
         }

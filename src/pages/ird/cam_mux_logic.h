@@ -141,6 +141,9 @@ private:
     int m_counter = 1;
     int m_expected = 1;
     bool m_writing = false;
+    // The write under way owns its content: the input's program records as the configuration write took
+    // them (an operation chosen or an ECM toggled since goes with the next write).
+    std::vector<std::vector<uint8_t>> m_writeRecords;
     bool m_warned = false;
     std::vector<std::string> m_pendingWarning;
     uint32_t m_version = 0;

@@ -117,6 +117,36 @@ TEST(EncoderSystemTest, OneChannelGetAndSetChainTheIdentity) {
     EXPECT_EQ(std::string(set->payload.begin() + 14, set->payload.begin() + 46), std::string(31, 'b') + '\0');
 }
 
+// The identity request that follows a late block acknowledgement carries the TS ID Set confirmed, not
+// one typed (and refused with another field) after the time-out; the typed one goes with the next Set.
+TEST(EncoderSystemTest, ALateBlockAckSendsTheConfirmedIdentity) {
+    SdPage p;
+    p.page.Edit("tsId")->setText("abcd");
+    auto set = p.Set();
+    ASSERT_TRUE(set);
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    EXPECT_FALSE(p.page.IsBusy());
+    p.page.Edit("tsId")->setText("1234");
+    p.page.Edit("port")->setText("65536");
+    EXPECT_FALSE(p.Set());     // refused: nothing sent
+    p.fx.FeedReply(0x65, {});  // the late acknowledgement
+    auto identity = p.fx.TakeSentPacket();
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->command, 0x34);
+    EXPECT_EQ(identity->payload[0], 0xcd);
+    EXPECT_EQ(identity->payload[1], 0xab);
+    p.fx.FeedReply(0x34, {});
+    EXPECT_FALSE(p.page.IsBusy());
+
+    p.page.Edit("port")->setText("5000");
+    ASSERT_TRUE(p.Set());
+    p.fx.FeedReply(0x65, {});
+    identity = p.fx.TakeSentPacket();
+    ASSERT_TRUE(identity);
+    EXPECT_EQ(identity->payload[0], 0x34);
+    EXPECT_EQ(identity->payload[1], 0x12);
+}
+
 TEST(EncoderSystemTest, SetChecksStopAtTheFirstFailure) {
     const std::string range = "Video PID:0XValue range should be between 0-0X1FFF";
     const struct {

@@ -597,7 +597,8 @@ std::vector<std::vector<uint8_t>> TwelveLinePackets() {
 }
 
 // Every step of a script write with its acknowledgement late, sent twice or missing. Late or twice, the
-// write sends what it sends in time and the pair holds the twelve new lines; missing, the write stops with
+// write sends what it sends in time and the pair holds the twelve new lines (late, also when the text was
+// edited before the acknowledgement came; the edit goes with the next Set); missing, the write stops with
 // "Operation timeout" and the next Set sends the whole script again.
 TEST(MagnumCmdTest, EveryStepOfAScriptWriteLateRepeatedOrMissing) {
     enum class Fault { kLate, kCopy, kMissing };
@@ -631,6 +632,8 @@ TEST(MagnumCmdTest, EveryStepOfAScriptWriteLateRepeatedOrMissing) {
                     ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
                     if (fault == Fault::kMissing)
                         break;
+                    // Typed while the acknowledgement is late: not part of the write under way.
+                    page.m_text->setPlainText("edited");
                 }
                 fx.FeedReply(0x63, reply->payload);
                 take();
@@ -656,6 +659,14 @@ TEST(MagnumCmdTest, EveryStepOfAScriptWriteLateRepeatedOrMissing) {
             ASSERT_EQ(lines.size(), 12u);
             EXPECT_EQ(std::string(lines[0].begin(), lines[0].end()), "line 1\r\n");
             EXPECT_EQ(std::string(lines[11].begin(), lines[11].end()), "line 12\r\n");
+            if (fault == Fault::kLate) {
+                // What was typed goes with the next Set.
+                QTest::mouseClick(page.m_set, Qt::LeftButton);
+                Pump(fx, sim);
+                const auto edited = sim.ScriptLines(0);
+                ASSERT_EQ(edited.size(), 1u);
+                EXPECT_EQ(std::string(edited[0].begin(), edited[0].end()), "edited\r\n");
+            }
         }
     }
 }

@@ -301,10 +301,15 @@ TEST(Cam4MonitorTest, AnOlderReadsLateReplyIsNotTakenByTheNewRead) {
 
 // A whole read, then an untouched Set the device takes channel by channel, the reply naming channel `at`
 // handled as `how` says; after a missing one the Set is pressed again and answered in time (again).
+// typeMeanwhile: after the time-out, channel 2's bitrate is typed as 7 and a Set refused for channel 3's;
+// once the write ended, channel 3's is typed back and Set pressed again (next).
 struct WriteRun {
-    std::vector<std::vector<uint8_t>> write, again;
+    std::vector<std::vector<uint8_t>> write, again, next;
 };
-WriteRun RunWrite(int at, ReplyCase how) {
+QLineEdit* BitrateEdit(MonitorPage& p, int channel) {
+    return qobject_cast<QLineEdit*>(p.page.m_bitrates[size_t(channel)]->Control("bitrate"));
+}
+WriteRun RunWrite(int at, ReplyCase how, bool typeMeanwhile = false) {
     WriteRun run;
     MonitorPage p;
     p.fx.TakeSentPacket();
@@ -322,6 +327,12 @@ WriteRun RunWrite(int at, ReplyCase how) {
     for (uint8_t k = 0; k < 4; ++k) {
         if (k == at && (how == ReplyCase::kLate || how == ReplyCase::kMissing)) {
             EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId)) << "the wait ran for channel " << int(k);
+            if (typeMeanwhile) {
+                BitrateEdit(p, 1)->setText("7");
+                BitrateEdit(p, 2)->setText("x");
+                QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+                EXPECT_FALSE(p.fx.TakeSentPacket());  // refused
+            }
         }
         if (k == at && how == ReplyCase::kMissing)
             break;
@@ -341,6 +352,11 @@ WriteRun RunWrite(int at, ReplyCase how) {
         }
     }
     EXPECT_FALSE(p.page.IsBusy());
+    if (typeMeanwhile) {
+        BitrateEdit(p, 2)->setText("3");
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        take(run.next);
+    }
     return run;
 }
 
@@ -358,6 +374,13 @@ TEST(Cam4MonitorTest, EveryChannelOfTheWriteLateMissingOrTwice) {
     for (int at = 0; at < 4; ++at) {
         EXPECT_EQ(RunWrite(at, ReplyCase::kLate).write, inTime.write) << "late at " << at;
         EXPECT_EQ(RunWrite(at, ReplyCase::kTwice).write, inTime.write) << "twice at " << at;
+        // Typed while the reply is late (and a Set refused): the write goes on with what Set took; the typed
+        // bitrate (channel 2: byte 2 + 49 + 45 of the whole write) goes with the next Set.
+        const WriteRun typed = RunWrite(at, ReplyCase::kLate, true);
+        EXPECT_EQ(typed.write, inTime.write) << "typed while late at " << at;
+        ASSERT_FALSE(typed.next.empty());
+        ASSERT_EQ(typed.next[0].size(), 198u);
+        EXPECT_EQ(typed.next[0][96], 7) << "typed while late at " << at;
         const WriteRun missing = RunWrite(at, ReplyCase::kMissing);
         EXPECT_EQ(missing.write.size(), size_t(at + 1)) << "missing at " << at;
         EXPECT_EQ(missing.again, inTime.write) << "missing at " << at;

@@ -384,6 +384,57 @@ TEST(CamMuxTest, WritingTheConfigurationAnswersTheDevicesRecordRequests) {
     EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "RF:no input.");
 }
 
+// Chooses a program row's operation ("Bypass", "CI-1", "CI-2", "Delete") as the operator does.
+void Operate(MuxPage& p, int row, int operation) {
+    p.page.m_programs->setCurrentItem(p.page.m_programs->topLevelItem(row));
+    p.page.m_operate->setCurrentIndex(operation);
+    p.page.OnSelChangeOperate();
+}
+
+// The configuration write's acknowledgement comes after its wait ran out, and the operator chooses other
+// operations before it comes: the selection (0x22: input, count, one operation per program) and the
+// records the device then asks for (0x63, answered with 0x21) carry the operations Set took; the ones
+// chosen since go with the next write.
+TEST(CamMuxTest, ALateConfigurationAckWritesTheOperationsSetTook) {
+    MuxPage p;
+    p.Read(2, 1);
+    Operate(p, 1, 2);  // CI-2
+    QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(sent->command, 0x34);
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    EXPECT_FALSE(p.page.IsBusy());
+    Operate(p, 0, 1);  // CI-1
+    Operate(p, 1, 3);  // Delete
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+
+    p.fx.FeedReply(0x34, {});  // late
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, 0x22);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 2, 0, 2}));
+    const uint8_t operations[] = {0, 2};
+    for (uint8_t k = 0; k < 2; ++k) {
+        p.fx.FeedReply(0x63, {});
+        sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->command, 0x21);
+        ASSERT_EQ(sent->payload.size(), 2u + kCamMuxRecordSize);
+        EXPECT_EQ(sent->payload[1], k);
+        EXPECT_EQ(sent->payload[2], operations[k]);
+    }
+    p.fx.FeedReply(0x22, {0, 0});
+    EXPECT_FALSE(p.page.IsBusy());
+
+    QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
+    ASSERT_TRUE(p.fx.TakeSentPacket());
+    p.fx.FeedReply(0x34, {});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 2, 1, 3}));
+}
+
 // A program reply as the device sends it: input number, program number, count, then the 2013-byte record
 // with its operation at 0, input name "In00n" from 1, output name "Out00n" from 33 and service id 3000 + n
 // at 67.
