@@ -514,7 +514,8 @@ std::optional<ScramblerSimDevice::Reply> ScramblerSimDevice::SasModulator(uint8_
                 return std::nullopt;
             std::copy(payload.begin() + 2, payload.begin() + 1026,
                       m_ac[payload[0]].begin() + payload[1] * 1024);
-            r.payload = {payload[0], 0, 0};
+            // The accept names the table and the half it took: 00 00 00, then 00 01 00.
+            r.payload = {payload[0], payload[1], 0};
             return r;
         case 0x20: {
             const uint8_t c = payload.empty() ? 0 : payload[0] & 3;

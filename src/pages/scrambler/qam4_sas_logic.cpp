@@ -21,6 +21,7 @@ enum Stage {
     kWriteCas,
     kWritePrograms,
     kWriteAcIndexes,
+    kAcWrite,
 };
 
 constexpr int kRecordReplySize = 5 + MultiOutputProgramRecord::kSize;  // 288
@@ -152,58 +153,69 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
     return Begin(PageStep::Request(kCmdSasWriteCas, std::move(payload)));
 }
 
-PageStep Qam4SasLogic::WriteAcTable() {
+PageStep Qam4SasLogic::WriteAcTable(const SasAcTableImage& edited) {
     if (Running())
         return {};
-    // A request goes out: a reply still due from a chain whose wait ran out no longer counts.
-    LateHandled();
-    m_acSent[size_t(m_tab)] = 1;
-    const SasAcTableImage& image = m_acSending[size_t(m_tab)] = AcImage(m_tab);
-    std::vector<uint8_t> payload = {uint8_t(m_tab), 0};
-    payload.insert(payload.end(), image.begin(), image.begin() + 1024);
-    // No wait: the status poll goes on, and the second half follows the reply that accepts the first
-    // whenever it comes, also while a Get, Set or Parse started meanwhile runs.
-    return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
+    m_stage = kAcWrite;
+    m_acTable = m_tab;
+    m_acSending = edited;
+    m_acTold = false;
+    std::vector<uint8_t> payload = {uint8_t(m_acTable), 0};
+    payload.insert(payload.end(), edited.begin(), edited.begin() + 1024);
+    // Its request is the one awaited now: a reply still due from a chain whose wait ran out no longer
+    // counts.
+    return Begin(PageStep::Request(kCmdSasAcWrite, std::move(payload)));
+}
+
+bool Qam4SasLogic::Transferring() const {
+    return m_stage == kAcWrite && Waiting();
+}
+
+// The operator hears it once per transfer: a late accept after the time-out may still carry the transfer
+// on, but what it says stays true until the transfer ends whole.
+PageStep Qam4SasLogic::AcPartWay(PageStep step) {
+    if (!m_acTold)
+        step.WithMessage(kAcPartWayMessage);
+    m_acTold = true;
+    return step;
+}
+
+PageStep Qam4SasLogic::AcTransferTimedOut() {
+    return m_stage == kAcWrite ? AcPartWay({}) : PageStep{};
+}
+
+PageStep Qam4SasLogic::AcTransferRefused(const PageStep& step) {
+    Refused();
+    if (m_stage != kAcWrite)
+        return {};
+    m_stage = kIdle;
+    // [table, half, ...]: a second half that could not go out leaves the device with the new first half.
+    const bool secondHalf = step.payload.size() >= 2 && step.payload[1] == 1;
+    return secondHalf ? AcPartWay({}) : PageStep{};
 }
 
 PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
-    uint8_t table = 0, b1 = 0, b2 = 0;
-    const bool named = reply.U8(0, &table) && table < 4;
-    const bool accepts = named && reply.U8(1, &b1) && reply.U8(2, &b2) && b1 == 0 && b2 == 0;
-    bool refused = false;  // a first half the device did not take
-    if (named) {
-        uint8_t& sent = m_acSent[table];
-        const SasAcTableImage& image = m_acSending[table];
-        // The reply [table, 0, 0] to the first half asks for the second half of that table: the second
-        // half of the table sent first, not what a read took into the page since.
-        if (sent == 1 && accepts) {
-            sent = 2;
-            std::vector<uint8_t> payload = {table, 1};
-            payload.insert(payload.end(), image.begin() + 1024, image.end());
-            return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kNone);
-        }
-        // Any reply to the second half ends that table's transfer: that is its normal end, and the device
-        // now holds the table sent, so the page's table is that one again (a Get meanwhile may have read
-        // the old second half into it). A reply naming a table with no transfer under way changes nothing.
-        if (sent == 2) {
-            sent = 0;
-            const bool changed = m_ac[table] != image;
-            m_ac[table] = image;
-            PageStep step;
-            step.refresh = changed ? unsigned(kRefreshAcList) : PageStep::kRefreshNone;
-            return step;
-        }
-        refused = sent == 1;
-        sent = 0;
-    } else {
-        // A reply naming none of the four tables ends every transfer under way.
-        for (uint8_t& sent : m_acSent) {
-            refused = refused || sent == 1;
-            sent = 0;
-        }
+    // The awaited answer (Take): it names the table and half sent ([table, half, status]), or nothing (too
+    // short, a table or half out of range), which answers the half sent as well.
+    uint8_t half = 0, status = 0;
+    const bool accepts =
+        ReplyName(reply) != kNoName && reply.U8(1, &half) && reply.U8(2, &status) && status == 0;
+    if (!accepts) {
+        // A refusal, or an answer that is not the accept: the device may keep the new first half with the
+        // old second half.
+        return AcPartWay(EndChain(PageStep::kRefreshNone));
     }
-    // The device refused a first half: the table on the device is not the one edited.
-    return refused ? PageStep::Message("The device did not take the AC table.") : PageStep{};
+    if (half == 0) {
+        // The second half of the table confirmed, under a wait of its own.
+        std::vector<uint8_t> payload = {uint8_t(m_acTable), 1};
+        payload.insert(payload.end(), m_acSending.begin() + 1024, m_acSending.end());
+        return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kBegin);
+    }
+    // The device holds the table sent: so does the page (whatever it showed of that table meanwhile).
+    SasAcTableImage& held = m_ac[size_t(m_acTable)];
+    const bool changed = held != m_acSending;
+    held = m_acSending;
+    return EndChain(changed ? unsigned(kRefreshAcList) : PageStep::kRefreshNone);
 }
 
 SasCasForm Qam4SasLogic::Form() const {
@@ -621,6 +633,9 @@ int Qam4SasLogic::RequestName(const PageStep& step) const {
         case kAcRead:
             // [table 0..3, half 0..1]
             return step.command == kCmdSasAcRead && p.size() >= 2 ? p[0] * 2 + p[1] : kNoName;
+        case kAcWrite:
+            // [table 0..3, half 0..1, 1024 bytes]
+            return step.command == kCmdSasAcWrite && p.size() >= 2 ? p[0] * 2 + p[1] : kNoName;
         case kPrograms:
             if (step.command != kCmdSasProgram || Is(Qam4SasVariant::kAcIndexes))
                 return kNoName;
@@ -635,7 +650,8 @@ int Qam4SasLogic::RequestName(const PageStep& step) const {
 
 int Qam4SasLogic::ReplyName(const ReplyView& reply) const {
     switch (m_stage) {
-        case kAcRead: {
+        case kAcRead:
+        case kAcWrite: {
             // A page outside the four tables names nothing: it answers the page asked for.
             uint8_t table = 0, half = 0;
             if (!reply.U8(0, &table) || !reply.U8(1, &half) || table >= 4 || half >= 2)
@@ -690,9 +706,6 @@ PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
         step.refresh = kRefreshStatus;
         return step;
     }
-    // No chain sends 0x51: its replies are the AC transfer's, whatever chain runs.
-    if (reply.Command() == kCmdSasAcWrite)
-        return AcWriteReply(reply);
     switch (Take(reply)) {
         case Answer::kAwaited: {
             // The probe's reply starts the Get, whose first request Get made already.
@@ -873,6 +886,8 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
         }
         case kWriteAcIndexes:
             return EndChain();
+        case kAcWrite:
+            return AcWriteReply(reply);
         default:
             return {};
     }

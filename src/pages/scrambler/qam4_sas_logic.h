@@ -105,10 +105,11 @@ public:
     PageStep Set(const SasCasForm& form);
     // Parse of one channel (variant 0): channel -1 when no channel root is selected.
     PageStep Parse(int channel);
-    // The AC table of the selected tab was edited and confirmed: its two halves go to the device. The
-    // transfer sends the table as confirmed, whatever a Get reads into the page meanwhile, and once the
-    // device has both halves the page's table is the one sent.
-    PageStep WriteAcTable();
+    // The AC table of the selected tab was edited and confirmed (edited: the table as the dialog closed):
+    // its two halves go to the device, one after the other, under the page's wait, like every chain. The
+    // transfer sends the table as confirmed; the page holds it once the first half went out (the view makes
+    // it the tab's table then), and again when the device accepted the second half.
+    PageStep WriteAcTable(const SasAcTableImage& edited);
     PageStep Poll() const { return PageStep::Poll(kCmdSasStatus); }
     // A reply of the bound device: the status, the AC transfer's, or the next step of the running chain.
     // Only a reply to the chain's request moves it; a reply naming an AC page or a program this read took
@@ -116,20 +117,23 @@ public:
     // is stored where it belongs, and the read still waits for its own.
     PageStep HandleReply(const ReplyView& reply) override;
     int ReplyName(const ReplyView& reply) const override;
-    // A Get, Set or Parse runs (under the page's wait): it is at a step and awaits the reply to its request.
+    // A Get, Set, Parse or the AC transfer runs (under the page's wait): it is at a step and awaits the reply
+    // to its request.
     bool Running() const { return m_stage != 0 && Waiting(); }
-    // The AC table transfer waits for the reply to the half it sent. It runs beside the chains, without a
-    // wait: whatever runs meanwhile, the second half of the confirmed table follows the reply that accepts
-    // the first, so the device never keeps half of the edited table, nor half of it and half of a read.
-    bool Transferring() const {
-        return std::any_of(m_acSent.begin(), m_acSent.end(), [](uint8_t half) { return half != 0; });
-    }
-    // A transfer's request could not be sent: the device is gone, every transfer is over. A chain that ran
-    // beside it lost its wait with it: its reply, should it still come, is late.
-    void AcTransferRefused() {
-        m_acSent.fill(0);
-        WaitEnded();
-    }
+    // The AC table transfer awaits the device's answer to the half it sent (under the page's wait).
+    bool Transferring() const;
+    // The transfer's wait ran out: the device may hold the new first half with its old second half. The
+    // message that says so, unless the operator was told already during this transfer. Should the accept
+    // still come, it is taken late and the transfer goes on (to a device listed online).
+    PageStep AcTransferTimedOut();
+    // A half could not be sent (the device is listed offline, or gone): the transfer ends. After the first
+    // half went out the operator is told that the table did not go out whole; a first half refused changed
+    // nothing on the device.
+    PageStep AcTransferRefused(const PageStep& step);
+    // What the operator is told when a transfer ends part-way (time-out, refusal, a reply that is not the
+    // accept, a half that could not be sent).
+    static constexpr const char* kAcPartWayMessage =
+        "The AC table transfer did not finish: the device may hold part of the new table.";
     // The last read stopped part-way: Set asks for a Get.
     bool ReadIncomplete() const { return Read().Incomplete(); }
 
@@ -184,6 +188,8 @@ private:
     };
     PageStep Step(const ReplyView& reply);
     PageStep AcWriteReply(const ReplyView& reply);
+    // The transfer ends part-way: the message, once per half sent.
+    PageStep AcPartWay(PageStep step);
     // A reply naming a page or program other than the one awaited, not taken yet: stored where it belongs
     // (an AC page of the four tables; a program below its channel's known count). Whether it was.
     bool StoreOther(const ReplyView& reply);
@@ -248,12 +254,12 @@ private:
     int m_channel = 0;
     int m_index = 0;
     int m_page = 0;
-    // Per table, the AC transfer under way: 0 none, 1 the first half waits for its reply, 2 the second.
-    // Tables edited one after the other may be under way together; a reply names its table.
-    std::array<uint8_t, 4> m_acSent{};
-    // Per table, the image the transfer under way sends: the table as the operator confirmed it. A Get
-    // meanwhile reads the device's table into m_ac, and the device may still hold its old second half.
-    std::array<SasAcTableImage, 4> m_acSending{};
+    // The AC transfer (stage kAcWrite): its table and the image it sends, the table as the operator
+    // confirmed it, whatever the page holds meanwhile.
+    int m_acTable = 0;
+    SasAcTableImage m_acSending{};
+    // The operator was told that the transfer under way did not finish.
+    bool m_acTold = false;
     uint8_t m_links = 0;
 };
 

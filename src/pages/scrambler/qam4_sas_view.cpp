@@ -218,7 +218,21 @@ void Cqam4_sas::OnTimer(int id) {
             Carry(m_logic.Poll());
         return;
     }
+    // The AC transfer's wait ran out ("Operation timeout"): the operator learns that the device may hold
+    // part of the new table.
+    const bool transferring = id == kWaitTimerId && m_logic.Transferring();
     CFormTemplateView::OnTimer(id);
+    if (transferring)
+        Carry(m_logic.AcTransferTimedOut());
+}
+
+void Cqam4_sas::OnStepRefused(const PageStep& step) {
+    // A half of the AC transfer that could not be sent ends it (and tells where the device may be left
+    // half-written); the chains' refusals go to the logic through the page base.
+    if (step.command == kCmdSasAcWrite)
+        Carry(m_logic.AcTransferRefused(step));
+    else
+        CFormTemplateView::OnStepRefused(step);
 }
 
 void Cqam4_sas::OnGet() {
@@ -248,18 +262,28 @@ void Cqam4_sas::OnParse() {
 }
 
 void Cqam4_sas::OnAcTable() {
-    if (m_logic.Running())
+    // While a chain or a transfer waits the page takes no new operation (a button reached by keyboard or
+    // accessibility still lands here).
+    if (IsBusy() || m_logic.Running())
         return;
     const int tab = m_logic.Tab();
+    // The dialog edits a copy: the tab's table becomes the edited one only once its first half went out.
+    SasAcTableImage edited = m_logic.AcImage(tab);
     CAcTableDlg dialog(this);
-    dialog.m_image = &m_logic.AcImage(tab);
+    dialog.m_image = &edited;
     dialog.m_table = tab;
     if (!m_runAcTable(dialog))
         return;
+    // The dialog is modal: meanwhile a late reply may have carried a chain on under a wait, or the device
+    // may have gone offline. Then nothing can go out, and the page stays as it was.
+    if (IsBusy() || m_logic.Running() || !DeviceOnline())
+        return;
+    Carry(m_logic.WriteAcTable(edited));
+    if (!m_logic.Transferring())
+        return;  // the first half could not be sent: the device has nothing of the edited table
+    m_logic.AcImage(tab) = edited;
     FillAcIndexList();
     DoDataExchange(false);
-    if (DeviceOnline())
-        Carry(m_logic.WriteAcTable());
 }
 
 void Cqam4_sas::OnSetProgram() {

@@ -83,15 +83,7 @@ protected:
     bool DoDataExchange(bool collect) override;
     void OnRefresh(unsigned what, bool refreshed) override;
     IPageReplies* PageReplies() override { return &m_logic; }
-    // The AC transfer runs beside the chains, outside the reply wait: a part of it that could not be sent
-    // ends every transfer, and leaves a read that runs meanwhile as it is (its first request went out).
-    // The chains' refusals go to the logic through the page base.
-    void OnStepRefused(const PageStep& step) override {
-        if (step.command == kCmdSasAcWrite)
-            m_logic.AcTransferRefused();
-        else
-            CFormTemplateView::OnStepRefused(step);
-    }
+    void OnStepRefused(const PageStep& step) override;
 
 private:
     void LayOut();

@@ -196,10 +196,11 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorAsDevsimServesIt) {
 }
 
 // The 4-in-1 IP QAM modulator as devsim composes it: its IP input page and its scrambler page poll the same
-// status (0x26), whose byte 0 carries the CAS links. The AC table of CAS 1 goes out while the device
-// answers each half 1.5 s late: no wait runs, the poll goes on and lights ECMG1 and EMMG1 (status 0x11 or
-// 0x13), the second half follows the first one's reply, and a Get then reads the whole edited table back.
-TEST_F(ScramblerEndToEnd, IpQamModulatorPollsWhileTheAcTableGoesOut) {
+// status (0x26), whose byte 0 carries the CAS links. The AC table of CAS 1 goes out while the device answers
+// each half 1.5 s late: the transfer runs under the page's wait, so the device stays busy and no poll goes
+// out meanwhile; the second half follows the first one's accept, the wait ends with the second's, the poll
+// then lights ECMG1 and EMMG1 (status 0x11 or 0x13), and a Get reads the whole edited table back.
+TEST_F(ScramblerEndToEnd, IpQamModulatorPollsAfterTheAcTableWentOut) {
     live = std::make_unique<test::LiveDevice>(0x4154, 93);
     ASSERT_TRUE(live->Start());
     auto* p = Bind<Cqam4_sas>(17, 1100, 720);
@@ -208,13 +209,20 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorPollsWhileTheAcTableGoesOut) {
     live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(1500));
     p->m_runAcTable = AddToTable;
     p->m_acTable->click();
-    EXPECT_FALSE(p->IsBusy());
+    EXPECT_TRUE(p->IsBusy());
+    const int polls = live->Sim().RequestCount(live->SimIndex(), 0x26);
     QTest::qWait(1300);
-    EXPECT_FALSE(p->IsBusy());
+    EXPECT_TRUE(p->IsBusy());
+    EXPECT_EQ(live->Sim().RequestCount(live->SimIndex(), 0x26), polls);
+    ASSERT_TRUE(Received(0x51, 2));  // the first half's accept sent the second half
+    EXPECT_TRUE(p->IsBusy());
+    WaitIdle();
+    EXPECT_EQ(live->Sim().RequestCount(live->SimIndex(), 0x26), polls);
+    ASSERT_TRUE(Received(0x26, polls + 1));
+    QTest::qWait(300);
     EXPECT_TRUE(p->m_links[0]->property("linkUp").toBool());
     EXPECT_TRUE(p->m_links[4]->property("linkUp").toBool());
     EXPECT_FALSE(p->m_links[3]->property("linkUp").toBool());
-    QTest::qWait(2200);  // the first half's reply, then the second half's
     live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(0));
     Click(p->m_get);
     ASSERT_EQ(p->m_acIndex->count(), 3);

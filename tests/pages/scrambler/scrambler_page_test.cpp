@@ -803,7 +803,7 @@ TEST(Qam4SasPageTest, OutputVariantEditsItsRecordsAndTheProbeFindsVariant88) {
 
 TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     SasPage p(0x4144, 0);
-    // The AC table of CAS 2 gets an entry; OK sends both halves, without a wait.
+    // The AC table of CAS 2 gets an entry; OK sends both halves, under the page's wait.
     p.page.OnSelChangeTab(1);
     p.page.m_runAcTable = [](CAcTableDlg& d) {
         d.OnInitDialog();
@@ -816,7 +816,7 @@ TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     };
     p.commands.clear();
     QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
-    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_TRUE(p.page.IsBusy());
     p.Run();
     EXPECT_EQ(p.commands, (std::vector<uint8_t>{kCmdSasAcWrite, kCmdSasAcWrite}));
     EXPECT_FALSE(p.page.IsBusy());
@@ -936,19 +936,31 @@ TEST(ScramblerPagesTest, ChainsTakeDamagedReplies) {
     }
 }
 
-TEST(Qam4SasPageTest, TheAcTransferEndsQuietlyOnTheSecondHalfsReply) {
+// The device's answers to the halves of CAS 2's table (table byte 1): the accept names the table and the half
+// it took (01 00 00, then 01 01 00). Only that accept moves the transfer on; a refusal or an answer that is
+// not the accept ends it and tells the operator; an answer naming another half or table is not this half's,
+// and the wait runs to its time-out, which tells the operator too.
+TEST(Qam4SasPageTest, TheAcTransferEndsOnTheSecondHalfsAcceptOrSaysItDidNotFinish) {
+    const char* const partWay =
+        "The AC table transfer did not finish: the device may hold part of the new table.";
     const struct {
         std::vector<uint8_t> firstReply, secondReply;
         bool secondSent;
+        bool waits;           // after the last answer the transfer still waits: the time-out ends it
         const char* message;  // nullptr: none
     } cases[] = {
-        {{1, 0, 0}, {1, 1, 0}, true, nullptr},  // the second half answered 01 01 00
-        {{1, 0, 0}, {1, 0, 0}, true, nullptr},
-        {{1, 0, 0}, {7}, true, nullptr},
-        {{1, 1, 0}, {}, false, "The device did not take the AC table."},  // the first half refused
-        {{9, 0, 0}, {}, false, "The device did not take the AC table."},
+        {{1, 0, 0}, {1, 1, 0}, true, false, nullptr},  // both halves accepted
+        {{1, 0, 0}, {1, 1, 5}, true, false, partWay},  // the second half refused
+        {{1, 0, 0}, {7}, true, false, partWay},        // an answer too short to be the accept
+        {{1, 0, 0}, {}, true, false, partWay},         // an empty answer
+        {{1, 0, 0}, {1, 0, 0}, true, true, partWay},   // the first half's accept again: not the second's
+        {{1, 0, 0}, {0, 1, 0}, true, true, partWay},   // another table's accept
+        {{1, 0, 3}, {}, false, false, partWay},        // the first half refused
+        {{9, 0, 0}, {}, false, false, partWay},        // names no table
+        {{1, 1, 0}, {}, false, true, partWay},         // names the second half: not the first's accept
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.firstReply.size()) << " " << int(c.secondReply.size()));
         SasPage p(0x4144, 0);
         p.page.OnSelChangeTab(1);  // CAS 2: table byte 1
         p.page.m_runAcTable = KeepAcTable;
@@ -959,6 +971,7 @@ TEST(Qam4SasPageTest, TheAcTransferEndsQuietlyOnTheSecondHalfsReply) {
         EXPECT_EQ(first->payload.size(), 1026u);
         EXPECT_EQ(std::vector<uint8_t>(first->payload.begin(), first->payload.begin() + 2),
                   (std::vector<uint8_t>{1, 0}));
+        EXPECT_TRUE(p.page.IsBusy());
         p.fx.FeedReply(kCmdSasAcWrite, c.firstReply);
         auto second = p.fx.TakeSentPacket();
         ASSERT_EQ(second.has_value(), c.secondSent);
@@ -969,7 +982,15 @@ TEST(Qam4SasPageTest, TheAcTransferEndsQuietlyOnTheSecondHalfsReply) {
             EXPECT_EQ(std::vector<uint8_t>(second->payload.begin() + 2, second->payload.end()),
                       std::vector<uint8_t>(p.page.Logic().AcImage(1).begin() + 1024,
                                            p.page.Logic().AcImage(1).end()));
+            EXPECT_TRUE(p.page.IsBusy());
             p.fx.FeedReply(kCmdSasAcWrite, c.secondReply);
+        }
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+        EXPECT_EQ(p.page.IsBusy(), c.waits);
+        if (c.waits) {
+            EXPECT_TRUE(p.fx.Prompt().shown.empty());
+            ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+            EXPECT_EQ(p.fx.Events().Count("Operation timeout"), 1);
         }
         EXPECT_FALSE(p.page.IsBusy());
         EXPECT_FALSE(p.page.Logic().Running());
@@ -1068,113 +1089,82 @@ TEST(ScramblerQamPageTest, AProgramReplyAfterItsTimeOutLandsAndTheReadGoesOn) {
     EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdScrProgram);
 }
 
-TEST(Qam4SasPageTest, TheAcTransferRunsWithoutAWait) {
+// The AC transfer runs under the page's wait like every chain: the device is busy (no status poll), and no
+// Get, Set, Parse or second AC Table OK starts meanwhile, whether clicked (the wait swallows the click) or
+// reached otherwise (the handler refuses). Once the second half is accepted the page is free again.
+TEST(Qam4SasPageTest, TheAcTransferRunsUnderThePagesWait) {
     for (uint16_t type : {uint16_t(0x4144), uint16_t(0x4154)}) {
         SCOPED_TRACE(type);
         SasPage p(type, type == 0x4144 ? 0 : 17);
-        p.page.m_runAcTable = KeepAcTable;
+        p.page.OnSelChangeTab(2);  // CAS 3: table byte 2
+        p.page.m_runAcTable = [](CAcTableDlg& d) {
+            d.OnInitDialog();
+            d.m_runEdit = TypeAcEntry("late", "0102");
+            d.OnAdd();
+            d.OnOK();
+            return true;
+        };
         QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
-        auto first = p.fx.TakeSentPacket();
-        ASSERT_TRUE(first.has_value());
-        EXPECT_EQ(std::vector<uint8_t>(first->payload.begin(), first->payload.begin() + 2),
-                  (std::vector<uint8_t>{0, 0}));
-        // No wait runs: nothing times out, and the status poll goes on meanwhile.
+        auto half1 = p.fx.TakeSentPacket();
+        ASSERT_TRUE(half1.has_value());
+        EXPECT_EQ(std::vector<uint8_t>(half1->payload.begin(), half1->payload.begin() + 2),
+                  (std::vector<uint8_t>{2, 0}));
+        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_EQ(p.fx.Device()->busy.load(), 1);
+        // The poll sends nothing meanwhile.
+        ASSERT_TRUE(p.fx.FireTimer(&p.page, kSasStatusTimerId));
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+
+        // Nothing else starts: not by a click, not by the handlers; the AC dialog does not even open.
+        int opened = 0;
+        p.page.m_runAcTable = [&opened](CAcTableDlg&) {
+            ++opened;
+            return true;
+        };
+        p.page.OnSelChangeTab(0);  // (the tab bar's click is refused while busy; the handler still runs)
+        for (QPushButton* button : {p.page.m_get, p.page.m_set, p.page.m_parse, p.page.m_acTable})
+            QTest::mouseClick(button, Qt::LeftButton);
+        p.page.m_tree->setCurrentItem(p.page.m_tree->topLevelItem(0));
+        p.page.OnGet();
+        p.page.OnSet();
+        p.page.OnParse();
+        p.page.OnAcTable();
+        EXPECT_EQ(opened, 0);
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+        EXPECT_TRUE(p.page.IsBusy());
+
+        // The device's accept of the first half (02 00 00) sends the second half of CAS 3's table.
+        auto accepted = p.sim.Handle(half1->command, half1->b, half1->c, half1->payload);
+        ASSERT_TRUE(accepted.has_value());
+        ASSERT_EQ(accepted->payload, (std::vector<uint8_t>{2, 0, 0}));
+        p.fx.FeedReply(kCmdSasAcWrite, accepted->payload);
+        auto half2 = p.fx.TakeSentPacket();
+        ASSERT_TRUE(half2.has_value());
+        EXPECT_EQ(half2->command, 0x51);
+        EXPECT_EQ(std::vector<uint8_t>(half2->payload.begin(), half2->payload.begin() + 2),
+                  (std::vector<uint8_t>{2, 1}));
+        EXPECT_TRUE(p.page.IsBusy());
+        auto ended = p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
+        ASSERT_TRUE(ended.has_value());
+        ASSERT_EQ(ended->payload, (std::vector<uint8_t>{2, 1, 0}));
+        p.fx.FeedReply(kCmdSasAcWrite, ended->payload);
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
         EXPECT_FALSE(p.page.IsBusy());
-        EXPECT_FALSE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        EXPECT_EQ(p.fx.Device()->busy.load(), 0);
+        EXPECT_TRUE(p.fx.Prompt().shown.empty());
+        // The device holds the edited table whole: its entries end with the one added.
+        SasAcTableImage image{};
+        std::copy(p.sim.AcTables()[2].begin(), p.sim.AcTables()[2].end(), image.begin());
+        EXPECT_EQ(image, p.page.Logic().AcImage(2));
+        EXPECT_EQ(SasAcIndexNames(image).back(), "late");
+
+        // Free again: the poll and Get go out.
         ASSERT_TRUE(p.fx.FireTimer(&p.page, kSasStatusTimerId));
         EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasStatus);
         p.fx.FeedReply(kCmdSasStatus, {0x01});
         EXPECT_TRUE(p.page.m_links[0]->property("linkUp").toBool());
-        // The first half accepted whenever (here 23 s on): the second half [0, 1] follows.
-        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
-        auto second = p.fx.TakeSentPacket();
-        ASSERT_TRUE(second.has_value());
-        EXPECT_EQ(second->command, kCmdSasAcWrite);
-        EXPECT_EQ(std::vector<uint8_t>(second->payload.begin(), second->payload.begin() + 2),
-                  (std::vector<uint8_t>{0, 1}));
-        EXPECT_FALSE(p.page.IsBusy());
-        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
-        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
-
-        // A Get or a Set pressed while the first half is unanswered runs beside the transfer: the reply
-        // that accepts the first half still sends the second, so the device gets the whole table, and
-        // the chain goes on to its end.
-        for (const bool get : {true, false}) {
-            SCOPED_TRACE(get ? "Get" : "Set");
-            p.page.OnSelChangeTab(2);  // CAS 3: table byte 2
-            p.page.m_runAcTable = [](CAcTableDlg& d) {
-                d.OnInitDialog();
-                d.m_runEdit = TypeAcEntry("late", "0102");
-                d.OnAdd();
-                d.OnOK();
-                return true;
-            };
-            QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
-            auto half1 = p.fx.TakeSentPacket();
-            ASSERT_TRUE(half1.has_value());
-            EXPECT_EQ(std::vector<uint8_t>(half1->payload.begin(), half1->payload.begin() + 2),
-                      (std::vector<uint8_t>{2, 0}));
-            QTest::mouseClick(get ? p.page.m_get : p.page.m_set, Qt::LeftButton);
-            auto chain = p.fx.TakeSentPacket();
-            ASSERT_TRUE(chain.has_value());
-            EXPECT_EQ(chain->command, get ? 0x24 : 0x25);
-            EXPECT_TRUE(p.page.IsBusy());
-            auto accepted = p.sim.Handle(half1->command, half1->b, half1->c, half1->payload);
-            ASSERT_TRUE(accepted.has_value());
-            p.fx.FeedReply(kCmdSasAcWrite, accepted->payload);  // 02 00 00
-            auto half2 = p.fx.TakeSentPacket();
-            ASSERT_TRUE(half2.has_value());
-            EXPECT_EQ(half2->command, 0x51);
-            EXPECT_EQ(std::vector<uint8_t>(half2->payload.begin(), half2->payload.begin() + 2),
-                      (std::vector<uint8_t>{2, 1}));
-            auto ended = p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
-            ASSERT_TRUE(ended.has_value());
-            p.fx.FeedReply(kCmdSasAcWrite, ended->payload);
-            EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
-            EXPECT_TRUE(p.page.IsBusy());
-            // The chain's own reply moves it on.
-            auto reply = p.sim.Handle(chain->command, chain->b, chain->c, chain->payload);
-            ASSERT_TRUE(reply.has_value());
-            p.fx.FeedReply(chain->command, reply->payload);
-            p.Run();
-            EXPECT_FALSE(p.page.IsBusy());
-            EXPECT_TRUE(p.fx.Prompt().shown.empty());
-            // The device holds the edited table whole: its entries end with the one added.
-            SasAcTableImage image{};
-            std::copy(p.sim.AcTables()[2].begin(), p.sim.AcTables()[2].end(), image.begin());
-            EXPECT_EQ(image, p.page.Logic().AcImage(2));
-            EXPECT_EQ(SasAcIndexNames(image).back(), "late");
-        }
-
-        // Two tables edited one after the other while the device is slow: each reply names its table, and
-        // each accepting reply sends the second half of its own table.
-        std::vector<test::SentPacket> firstHalves;
-        for (int tab : {0, 1}) {
-            p.page.OnSelChangeTab(tab);
-            QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
-            firstHalves.push_back(*p.fx.TakeSentPacket());
-            EXPECT_EQ(firstHalves.back().payload[0], tab);
-            EXPECT_EQ(firstHalves.back().payload[1], 0);
-        }
-        for (const test::SentPacket& half1 : firstHalves) {
-            p.fx.FeedReply(kCmdSasAcWrite,
-                           p.sim.Handle(half1.command, half1.b, half1.c, half1.payload)->payload);
-            auto half2 = p.fx.TakeSentPacket();
-            ASSERT_TRUE(half2.has_value());
-            EXPECT_EQ(std::vector<uint8_t>(half2->payload.begin(), half2->payload.begin() + 2),
-                      (std::vector<uint8_t>{half1.payload[0], 1}));
-            p.sim.Handle(half2->command, half2->b, half2->c, half2->payload);
-        }
-        p.fx.FeedReply(kCmdSasAcWrite, {0, 0, 0});
-        p.fx.FeedReply(kCmdSasAcWrite, {1, 0, 0});
-        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
-        EXPECT_FALSE(p.page.Logic().Transferring());
-        for (int tab : {0, 1}) {
-            SasAcTableImage image{};
-            std::copy(p.sim.AcTables()[size_t(tab)].begin(), p.sim.AcTables()[size_t(tab)].end(),
-                      image.begin());
-            EXPECT_EQ(image, p.page.Logic().AcImage(tab)) << tab;
-        }
+        QTest::mouseClick(p.page.m_get, Qt::LeftButton);
+        EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasCas);
     }
 }
 
@@ -1228,9 +1218,9 @@ std::vector<uint8_t> Slice(const std::vector<uint8_t>& bytes, size_t at, size_t 
 }
 
 // A Get, Set or Parse pressed while the device has not yet answered the first half of an edited AC table (it
-// takes the half and answers 3 s late): the second half on the wire is the edited table's (5a 5b 5c ...), not
-// the device's old one (51 52 53 ...) that a Get read meanwhile; the transfer's end leaves the page holding
-// the edited table, and an untouched AC Table OK writes that table again, not a mix of the two.
+// takes the half and answers 3 s late) starts nothing: the transfer waits. The second half on the wire is
+// the edited table's (5a 5b 5c ...), never the device's old one (51 52 53 ...); the transfer's end leaves the
+// page holding the edited table, and an untouched AC Table OK writes that table again, not a mix of the two.
 TEST(Qam4SasPageTest, AGetSetOrParseDuringTheAcTransferLeavesItTheConfirmedTable) {
     QTemporaryDir dir;
     const SasAcTableImage oldTable = LongAcTable(0x50), newTable = LongAcTable(0x59);
@@ -1268,28 +1258,27 @@ TEST(Qam4SasPageTest, AGetSetOrParseDuringTheAcTransferLeavesItTheConfirmedTable
         const auto accepted = p.sim.Handle(half1->command, half1->b, half1->c, half1->payload);
         ASSERT_TRUE(accepted.has_value());
 
-        // Meanwhile the operator's Get, Set or Parse runs to its end.
+        // Meanwhile the operator's Get, Set or Parse, clicked or reached by keyboard, starts nothing.
         QPushButton* button = p.page.m_get;
-        if (std::string(c.action) == "Set")
+        std::function<void()> handler = [&p] { p.page.OnGet(); };
+        if (std::string(c.action) == "Set") {
             button = p.page.m_set;
+            handler = [&p] { p.page.OnSet(); };
+        }
         if (std::string(c.action) == "Parse") {
             p.page.m_tree->setCurrentItem(p.page.m_tree->topLevelItem(0));
             button = p.page.m_parse;
+            handler = [&p] { p.page.OnParse(); };
         }
-        p.commands.clear();
         QTest::mouseClick(button, Qt::LeftButton);
-        p.Run();
-        EXPECT_FALSE(p.page.IsBusy());
-        ASSERT_FALSE(p.commands.empty());
-        EXPECT_EQ(p.commands[0], std::string(c.action) == "Get"   ? 0x24
-                                 : std::string(c.action) == "Set" ? 0x25
-                                                                  : 0x20);
-        if (std::string(c.action) == "Get") {
-            // The read took what the device holds now: the new first half and the old second half.
-            const SasAcTableImage& read = p.page.Logic().AcImage(0);
-            EXPECT_EQ(std::vector<uint8_t>(read.begin() + 1024, read.begin() + 1028),
-                      (std::vector<uint8_t>{0x51, 0x52, 0x53, 0x54}));
-        }
+        handler();
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+        EXPECT_TRUE(p.page.IsBusy());
+        // The page still holds the edited table: its second half begins 5a 5b.
+        EXPECT_EQ(
+            Slice(std::vector<uint8_t>(p.page.Logic().AcImage(0).begin(), p.page.Logic().AcImage(0).end()),
+                  1024, 2),
+            (std::vector<uint8_t>{0x5a, 0x5b}));
 
         // The first half accepted (00 00 00): the second half sent is the edited table's.
         ASSERT_EQ(accepted->payload, (std::vector<uint8_t>{0, 0, 0}));
@@ -1327,6 +1316,244 @@ TEST(Qam4SasPageTest, AGetSetOrParseDuringTheAcTransferLeavesItTheConfirmedTable
                        p.sim.Handle(again2->command, again2->b, again2->c, again2->payload)->payload);
         EXPECT_EQ(std::vector<uint8_t>(p.sim.AcTables()[0].begin(), p.sim.AcTables()[0].end()),
                   std::vector<uint8_t>(newTable.begin(), newTable.end()));
+    }
+}
+
+// What crosses the AC transfer at one of its halves, while the device has taken the half and its accept is
+// still on the way.
+enum class AcCrossing {
+    kSecondOk,             // the operator confirms the table again (C2), by a click or by keyboard
+    kDeviceClick,          // the operator clicks another device in the main window
+    kOffline,              // the program lists the device offline when the accept comes
+    kTimeOut,              // the wait runs out ("Operation timeout"); the accept comes late
+    kTimeOutOffline,       // the wait runs out, the device goes offline, then the accept comes
+    kTimeOutSecondOk,      // the wait runs out, the operator confirms C2, then C1's accept comes late
+    kTimeOutDeviceChange,  // the wait runs out, the operator shows another device (0x3102), the accept comes
+};
+
+// Which of the test's tables the bytes of a half on the wire belong to (0: none of them).
+int AcHalfOf(const test::SentPacket& sent, const std::vector<SasAcTableImage>& tables) {
+    const size_t half = sent.payload.size() == 1026 ? sent.payload[1] : 2;
+    for (size_t k = 0; k < tables.size() && half < 2; ++k)
+        if (Slice(sent.payload, 2, 1024) ==
+            std::vector<uint8_t>(tables[k].begin() + long(half * 1024),
+                                 tables[k].begin() + long(half * 1024 + 1024)))
+            return int(k) + 1;
+    return 0;
+}
+
+// The device holds the old long table of CAS 1 (51 52 53 54 at byte 1024). The operator confirms C1 (second
+// half 5a 5b ...); the device takes each half and answers it late, and at the first or the second half one of
+// the crossings happens. Every case ends with the device holding a confirmed table whole, or with the
+// operator told "The AC table transfer did not finish: ..."; on the wire a second half always follows the
+// first half of its own table; nothing goes to a device listed offline; and an untouched AC Table OK
+// afterwards writes the table the page holds, whole.
+TEST(Qam4SasPageTest, ACrossingAtEitherHalfOfTheAcTransferLeavesATableWholeOrTheOperatorTold) {
+    QTemporaryDir dir;
+    const SasAcTableImage oldTable = LongAcTable(0x50), c1 = LongAcTable(0x59), c2 = LongAcTable(0x61);
+    const std::string oldFile = WriteLongAcFile(dir, "old.ac", oldTable);
+    const std::string c1File = WriteLongAcFile(dir, "c1.ac", c1);
+    const std::string c2File = WriteLongAcFile(dir, "c2.ac", c2);
+    SasAcTableImage mix = c1;  // C1's first half with the old second half
+    std::copy(oldTable.begin() + 1024, oldTable.end(), mix.begin() + 1024);
+    const std::string partWay =
+        "The AC table transfer did not finish: the device may hold part of the new table.";
+    enum Holds { kC1, kC2, kMix };
+    const struct {
+        AcCrossing crossing;
+        int half;
+        Holds holds;
+        int told;  // boxes saying the transfer did not finish
+    } cases[] = {
+        {AcCrossing::kSecondOk, 0, kC1, 0},
+        {AcCrossing::kSecondOk, 1, kC1, 0},
+        {AcCrossing::kDeviceClick, 0, kC1, 0},
+        {AcCrossing::kDeviceClick, 1, kC1, 0},
+        {AcCrossing::kOffline, 0, kMix, 1},  // the second half may not go out
+        {AcCrossing::kOffline, 1, kC1, 0},
+        {AcCrossing::kTimeOut, 0, kC1,
+         1},  // told at the time-out; the late accept still sends the second half
+        {AcCrossing::kTimeOut, 1, kC1, 1},
+        {AcCrossing::kTimeOutOffline, 0, kMix, 1},
+        {AcCrossing::kTimeOutOffline, 1, kC1, 1},
+        {AcCrossing::kTimeOutSecondOk, 0, kC2, 1},
+        {AcCrossing::kTimeOutSecondOk, 1, kC2, 1},
+        {AcCrossing::kTimeOutDeviceChange, 0, kMix, 1},
+        {AcCrossing::kTimeOutDeviceChange, 1, kC1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "crossing " << int(c.crossing) << " at half " << c.half);
+        PageFixture fx(0x4144);
+        ScramblerSimDevice sim(0x4144);
+        auto page = std::make_unique<Cqam4_sas>();
+        fx.Bind(page.get(), 0);
+        fx.Pump(sim);
+        page->m_runAcTable = LoadAcFileAndOk(fx, oldFile);
+        page->OnAcTable();
+        fx.Pump(sim);
+        ASSERT_EQ(std::vector<uint8_t>(sim.AcTables()[0].begin(), sim.AcTables()[0].end()),
+                  std::vector<uint8_t>(oldTable.begin(), oldTable.end()));
+
+        std::vector<test::SentPacket> wire;  // the AC halves sent from here on
+        const auto take = [&] {
+            auto sent = fx.TakeSentPacket();
+            if (sent && sent->command == 0x51)
+                wire.push_back(*sent);
+            return sent;
+        };
+        const auto answer = [&](const test::SentPacket& sent) {
+            auto reply = sim.Handle(sent.command, sent.b, sent.c, sent.payload);
+            EXPECT_TRUE(reply.has_value());
+            return reply ? reply->payload : std::vector<uint8_t>{};
+        };
+        // The device plays out what the page sends, answering at once.
+        const auto play = [&] {
+            while (auto sent = take())
+                if (auto reply = sim.Handle(sent->command, sent->b, sent->c, sent->payload))
+                    fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
+        };
+
+        // C1 confirmed: its first half goes out, the device takes it; at half 1 its accept (00 00 00) sends
+        // the second half, which the device takes too. The accept of the half reached is held back.
+        page->m_runAcTable = LoadAcFileAndOk(fx, c1File);
+        QTest::mouseClick(page->m_acTable, Qt::LeftButton);
+        auto sent = take();
+        ASSERT_TRUE(sent.has_value());
+        std::vector<uint8_t> held = answer(*sent);
+        EXPECT_EQ(held, (std::vector<uint8_t>{0x00, 0x00, 0x00}));
+        if (c.half == 1) {
+            fx.FeedReply(0x51, held);
+            sent = take();
+            ASSERT_TRUE(sent.has_value());
+            held = answer(*sent);
+            EXPECT_EQ(held, (std::vector<uint8_t>{0x00, 0x01, 0x00}));
+        }
+        EXPECT_TRUE(page->IsBusy());
+        EXPECT_EQ(AcHalfOf(*sent, {c1}), 1);
+
+        int opened = 0;
+        const auto confirmC2 = [&](CAcTableDlg& d) {
+            ++opened;
+            return LoadAcFileAndOk(fx, c2File)(d);
+        };
+        const auto timeOut = [&] {
+            ASSERT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
+            EXPECT_EQ(fx.Events().Count("Operation timeout"), 1);
+            EXPECT_FALSE(page->IsBusy());
+            // Nothing is sent by the time-out, and the operator is told at once.
+            EXPECT_FALSE(fx.PeekSentPacket().has_value());
+            ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+            EXPECT_EQ(test::LastBox(fx.Prompt()).text, partWay);
+        };
+        std::unique_ptr<Scrambler_qam> otherPage;
+        auto other = std::make_shared<DeviceRecord>();
+        other->deviceName = "Dev2";
+        other->typeCode = 0x3102;
+        other->SetAddressBytes(127, 0, 0, 2);
+        other->status.store(3);
+        fx.Registry().Append(other);
+        switch (c.crossing) {
+            case AcCrossing::kSecondOk:
+                page->m_runAcTable = confirmC2;
+                QTest::mouseClick(page->m_acTable, Qt::LeftButton);
+                page->OnAcTable();
+                EXPECT_EQ(opened, 0);
+                EXPECT_FALSE(fx.PeekSentPacket().has_value());
+                fx.FeedReply(0x51, held);
+                break;
+            case AcCrossing::kDeviceClick: {
+                // The device tree of the main window, which the page's wait covers.
+                QTreeWidget devices(page.get());
+                auto* item = new QTreeWidgetItem(&devices, {"Dev2"});
+                devices.show();
+                bool clicked = false;
+                QObject::connect(&devices, &QTreeWidget::itemPressed, [&clicked] { clicked = true; });
+                QTest::mouseClick(devices.viewport(), Qt::LeftButton, {},
+                                  devices.visualItemRect(item).center());
+                EXPECT_FALSE(clicked);
+                fx.FeedReply(0x51, held);
+                break;
+            }
+            case AcCrossing::kOffline:
+                fx.Device()->status.store(-1);
+                fx.FeedReply(0x51, held);
+                EXPECT_FALSE(fx.PeekSentPacket().has_value());
+                fx.Device()->status.store(3);
+                break;
+            case AcCrossing::kTimeOut:
+                timeOut();
+                fx.FeedReply(0x51, held);
+                break;
+            case AcCrossing::kTimeOutOffline:
+                timeOut();
+                fx.Device()->status.store(-1);
+                fx.FeedReply(0x51, held);
+                EXPECT_FALSE(fx.PeekSentPacket().has_value());
+                fx.Device()->status.store(3);
+                break;
+            case AcCrossing::kTimeOutSecondOk: {
+                timeOut();
+                page->m_runAcTable = confirmC2;
+                page->OnAcTable();
+                EXPECT_EQ(opened, 1);
+                auto c2First = take();
+                ASSERT_TRUE(c2First.has_value());
+                EXPECT_EQ(AcHalfOf(*c2First, {c1, c2}), 2);
+                const std::vector<uint8_t> c2Accept = answer(*c2First);
+                // C1's late accept, then C2's own: at the first half the two cannot be told apart (00 00 00)
+                // and the first sends C2's second half; C1's accept of its second half (00 01 00) is not the
+                // accept of C2's first.
+                fx.FeedReply(0x51, held);
+                fx.FeedReply(0x51, c2Accept);
+                break;
+            }
+            case AcCrossing::kTimeOutDeviceChange:
+                timeOut();
+                // The main window replaces the device's pages with those of the device clicked.
+                page.reset();
+                otherPage = std::make_unique<Scrambler_qam>();
+                otherPage->SetPageParam(0);
+                otherPage->SetDevice(other.get());
+                fx.FeedReply(0x51, held);
+                EXPECT_FALSE(fx.PeekSentPacket().has_value());
+                break;
+        }
+        if (page)
+            play();
+        if (page) {
+            EXPECT_FALSE(page->IsBusy());
+            EXPECT_FALSE(page->Logic().Running());
+        }
+
+        // What the device holds, and what the operator was told.
+        const SasAcTableImage& expected = c.holds == kC1 ? c1 : c.holds == kC2 ? c2 : mix;
+        EXPECT_EQ(std::vector<uint8_t>(sim.AcTables()[0].begin(), sim.AcTables()[0].end()),
+                  std::vector<uint8_t>(expected.begin(), expected.end()));
+        EXPECT_EQ(int(fx.Prompt().shown.size()), c.told);
+        for (const auto& box : fx.Prompt().shown)
+            EXPECT_EQ(box.text, partWay);
+        // On the wire each second half follows the first half of its own table.
+        for (size_t k = 0; k < wire.size(); ++k) {
+            const int table = AcHalfOf(wire[k], {c1, c2});
+            EXPECT_NE(table, 0) << k;
+            if (wire[k].payload[1] == 1) {
+                ASSERT_GT(k, 0u);
+                EXPECT_EQ(wire[k - 1].payload[1], 0) << k;
+                EXPECT_EQ(AcHalfOf(wire[k - 1], {c1, c2}), table) << k;
+            }
+        }
+        if (!page)
+            continue;
+        // The page holds the table last confirmed; an untouched AC Table OK writes it whole.
+        const SasAcTableImage& confirmed = c.crossing == AcCrossing::kTimeOutSecondOk ? c2 : c1;
+        EXPECT_EQ(page->Logic().AcImage(0), confirmed);
+        page->m_runAcTable = KeepAcTable;
+        page->OnAcTable();
+        play();
+        EXPECT_EQ(std::vector<uint8_t>(sim.AcTables()[0].begin(), sim.AcTables()[0].end()),
+                  std::vector<uint8_t>(confirmed.begin(), confirmed.end()));
+        EXPECT_EQ(int(fx.Prompt().shown.size()), c.told);
+        EXPECT_FALSE(page->IsBusy());
     }
 }
 
