@@ -170,11 +170,9 @@ void CFormTemplateView::OnDeviceReply(DeviceRecord* device, const ReplyView& rep
     bool late = false;
     const PageStep step =
         ReplyStep(*replies, reply, IsBusy(), [&] { return HandleDeviceReply(reply); }, &late);
-    const int rc = Carry(step);
-    // A late reply's chain goes on only to a device listed online: the rest of its read or write was not
-    // sent, and the operator is told so (a read that stopped part-way keeps Set from writing).
-    if (late && step.HasRequest() && !step.poll && rc == kSendOffline)
-        ShowMessageBox(kChainStoppedOffline, "");
+    m_carryingLate = late;
+    Carry(step);
+    m_carryingLate = false;
     AfterReply(reply, step);
 }
 
@@ -187,6 +185,10 @@ void CFormTemplateView::OnStepRefused(const PageStep&) {
     // Nothing went out, so nothing can come late.
     if (IPageReplies* replies = PageReplies())
         replies->Refused();
+    // A late reply's chain goes on only to a device listed online: the rest of its read or write was not
+    // sent, and the operator is told so (a read that stopped part-way keeps Set from writing).
+    if (m_carryingLate && m_device && !DeviceOnline())
+        ShowMessageBox(kChainStoppedOffline);
 }
 
 void CFormTemplateView::OnTimer(int id) {

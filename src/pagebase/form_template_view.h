@@ -136,6 +136,7 @@ private:
     struct BoundRef;
     std::vector<std::unique_ptr<BoundRef>> m_boundRefs;  // lets the destructor skip freed records
     WindowTimers m_timers;
+    bool m_carryingLate = false;  // the step being carried is a late reply's
 };
 
 }  // namespace nms

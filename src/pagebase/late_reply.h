@@ -25,13 +25,14 @@
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
+#include "pagebase/reply_names.h"
 
 namespace nms {
 
 class AwaitedCommand {
 public:
     // What a reply names when the request does not name an item.
-    static constexpr int kNoName = -1;
+    static constexpr int kNoName = ReplyNames::kNoName;
 
     // A request went out: its reply counts, a late reply of an earlier request no longer does. name: the
     // item the request asks for, where its reply names it (program number, channel, table, segment).
@@ -57,9 +58,9 @@ public:
     // The item the awaited request asks for (kNoName when it names none).
     int AwaitedName() const { return m_name; }
     // Whether a reply naming name answers a request asking for the awaited item: a reply naming another
-    // item answers another request; one naming nothing (empty, short, program 0) answers whatever was
-    // asked for.
-    bool NameFits(int name) const { return m_name == kNoName || name == kNoName || name == m_name; }
+    // item, or another scope, answers another request; one naming nothing (empty, short, program 0)
+    // answers whatever was asked for, and one naming only its scope answers a request of that scope.
+    bool NameFits(int name) const { return ReplyNames::Fits(m_name, name); }
     // The reply answers the request under way. name: what the reply names.
     bool InTime(const ReplyView& reply, int name = kNoName) const {
         return m_awaited >= 0 && reply.Command() == m_awaited && NameFits(name);
@@ -209,8 +210,9 @@ public:
     // What the reply names: the item (program, channel, input and program, table and half, segment, block)
     // its request asked for; kNoName where it names none (a command whose reply names nothing, or a reply
     // too short to name anything). Only the item counts: a reply naming the awaited item is taken even
-    // when its bytes equal the previous reply's.
-    virtual int ReplyName(const ReplyView&) const { return kNoName; }
+    // when its bytes equal the previous reply's. By default what the logic declared (DeclareReplyNames);
+    // a logic whose replies name things in ways no declaration says overrides it.
+    virtual int ReplyName(const ReplyView& reply) const { return m_replyNames.Name(reply); }
 
     // IPageReplies: a late reply is taken only when it names what its request asked for.
     bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply, ReplyName(reply)); }
@@ -251,6 +253,10 @@ public:
     };
 
 protected:
+    // Where the replies of each command name their scope and item (reply_names.h).
+    void DeclareReplyNames(ReplyNames names) { m_replyNames = std::move(names); }
+    const ReplyNames& DeclaredNames() const { return m_replyNames; }
+
     // A request; name: the item it asks for, which its reply will name. A request of a read under way adds
     // its item to those the read must take.
     PageStep Request(uint8_t command, std::vector<uint8_t> payload,
@@ -295,7 +301,10 @@ protected:
         const int name = ReplyName(reply);
         if (!m_await.NameFits(name))
             return m_taken.count(name) ? Answer::kCopy : Answer::kOtherItem;
-        Took(name != kNoName ? name : m_await.AwaitedName());
+        // A reply naming nothing, or only the scope of the request, answers the item asked for.
+        const bool itemNamed =
+            name != kNoName && (ReplyNames::ScopeOf(name) < 0 || ReplyNames::ItemOf(name) >= 0);
+        Took(itemNamed ? name : m_await.AwaitedName());
         return Answer::kAwaited;
     }
     // An item taken by this read outside the awaited reply (a page that stores a reply where the item it
@@ -336,6 +345,7 @@ protected:
     bool m_readRefusable = false;  // the request under way began a read
 
 private:
+    ReplyNames m_replyNames;
     std::set<int> m_asked;  // the items the read under way asked for
     std::set<int> m_taken;  // the items it took
     bool m_missed = false;  // an awaited reply of the read came without its content

@@ -160,18 +160,15 @@ PageStep EncoderAsiLogic::Start(uint8_t command, std::vector<uint8_t> payload, i
     return Request(command, std::move(payload), PageStep::Wait::kBeginShort, name);
 }
 
-int EncoderAsiLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t index = 0;
-    switch (reply.Command()) {
-        case kCmdAsiInputProgram:
-        case kCmdAsiOutputProgram:
-        case kCmdAsiSelect:
-        case kCmdAsiRemove:
-        case kCmdAsiEdit:
-            return reply.U8(1, &index) ? index : kNoName;
-        default:
-            return kNoName;
-    }
+EncoderAsiLogic::EncoderAsiLogic() {
+    const NameField index = NameField::Payload(1);
+    DeclareReplyNames({
+        {kCmdAsiInputProgram, std::nullopt, index},
+        {kCmdAsiOutputProgram, std::nullopt, index},
+        {kCmdAsiSelect, std::nullopt, index},
+        {kCmdAsiRemove, std::nullopt, index},
+        {kCmdAsiEdit, std::nullopt, index},
+    });
 }
 
 PageStep EncoderAsiLogic::EndSequence(unsigned refresh) {

@@ -65,7 +65,7 @@ public:
     PageStep HandleReply(const ReplyView& reply) override;
     // A program reply names its program index (an empty one, telling only the total, names none), as do
     // the replies to select, remove and edit.
-    int ReplyName(const ReplyView& reply) const override;
+    EncoderAsiLogic();
 
 private:
     PageStep Start(uint8_t command, std::vector<uint8_t> payload, int name);

@@ -94,7 +94,11 @@ std::string CheckPmtPidText(const std::string& text) {
 EncoderSystemLogic::EncoderSystemLogic(int pageParam, bool hd)
     : m_hd(hd),
       m_channels(!hd && EncoderSystemVariantOf(pageParam).channels),
-      m_block(size_t(hd ? kHdSystemWireSize : kEncoderSystemImageSize)) {}
+      m_block(size_t(hd ? kHdSystemWireSize : kEncoderSystemImageSize)) {
+    // The four-channel encoder's read reply begins with the channel (1-4) it carries.
+    if (m_channels)
+        DeclareReplyNames({{kGet, std::nullopt, NameField::Payload(0)}});
+}
 
 std::vector<uint8_t> EncoderSystemLogic::ChannelPrefix(std::optional<int> channel) const {
     if (m_channels && channel && *channel >= 0 && *channel < 4)
@@ -108,14 +112,6 @@ PageStep EncoderSystemLogic::Get(std::optional<int> channel) {
     std::vector<uint8_t> prefix = ChannelPrefix(channel);
     const int name = prefix.empty() ? kNoName : prefix[0];
     return ReadRequest(kGet, std::move(prefix), PageStep::Wait::kBegin, name);
-}
-
-int EncoderSystemLogic::ReplyName(const ReplyView& reply) const {
-    // The four-channel encoder's read reply begins with the channel (1-4) it carries.
-    uint8_t channel = 0;
-    if (!m_channels || reply.Command() != kGet || !reply.U8(0, &channel))
-        return kNoName;
-    return channel;
 }
 
 PageStep EncoderSystemLogic::Set(const FormInputs& inputs, std::optional<int> channel) {

@@ -66,7 +66,6 @@ public:
     PageStep Set(const FormInputs& inputs, std::optional<int> channel) override;
     PageStep HandleReply(const ReplyView& reply) override;
     // The four-channel encoder's read reply names its channel (1-4, its first byte).
-    int ReplyName(const ReplyView& reply) const override;
     // The one-channel SD encoder's status; nothing on the others.
     PageStep Poll() const override;
 

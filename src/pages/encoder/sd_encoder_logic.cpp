@@ -87,7 +87,11 @@ SdBlockLogic::SdBlockLogic(int pageParam, uint8_t getCommand, int blockSize, int
       m_get(getCommand),
       m_blockSize(blockSize),
       m_table(&table),
-      m_block(size_t(storedSize)) {}
+      m_block(size_t(storedSize)) {
+    // The four-channel encoder's read reply begins with the channel (1-4) it carries.
+    if (m_variant.channels)
+        DeclareReplyNames({{m_get, std::nullopt, NameField::Payload(0)}});
+}
 
 std::vector<uint8_t> SdBlockLogic::ChannelPrefix(std::optional<int> channel) const {
     if (m_variant.channels && channel && *channel >= 0 && *channel < kSdEncoderChannels)
@@ -99,14 +103,6 @@ PageStep SdBlockLogic::Get(std::optional<int> channel) {
     std::vector<uint8_t> prefix = ChannelPrefix(channel);
     const int name = prefix.empty() ? kNoName : prefix[0];
     return ReadRequest(m_get, std::move(prefix), PageStep::Wait::kBegin, name);
-}
-
-int SdBlockLogic::ReplyName(const ReplyView& reply) const {
-    // The four-channel encoder's read reply begins with the channel (1-4) it carries.
-    uint8_t channel = 0;
-    if (!m_variant.channels || reply.Command() != m_get || !reply.U8(0, &channel))
-        return kNoName;
-    return channel;
 }
 
 PageStep SdBlockLogic::Set(const FormInputs& inputs, std::optional<int> channel) {

@@ -47,7 +47,6 @@ public:
     PageStep Set(const FormInputs& inputs, std::optional<int> channel) override;
     PageStep HandleReply(const ReplyView& reply) override;
     // The four-channel encoder's read reply names its channel (1-4, its first byte).
-    int ReplyName(const ReplyView& reply) const override;
 
 private:
     std::vector<uint8_t> ChannelPrefix(std::optional<int> channel) const;

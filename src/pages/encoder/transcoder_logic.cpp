@@ -46,6 +46,9 @@ const FieldTable& TranscoderTable() {
 }
 
 TranscoderLogic::TranscoderLogic() {
+    // A read reply names its channel once it is long enough for a record.
+    DeclareReplyNames({{kCmdTranscoderGet, std::nullopt,
+                        NameField::Payload(kChannelByte, 0, kTranscoderChannels - 1), kMinRecordReply}});
     for (ParamBlock& r : m_records) {
         r = ParamBlock(kTranscoderRecordSize);
         r.Bytes()[kAudioHandlingByte] = 1;  // the form starts at "Pass-through"
@@ -55,14 +58,6 @@ TranscoderLogic::TranscoderLogic() {
 PageStep TranscoderLogic::Get(std::optional<int>) {
     return ReadRequest(kCmdTranscoderGet, {0, 0, 0, 0, uint8_t(m_channel)}, PageStep::Wait::kBeginShort,
                        m_channel);
-}
-
-int TranscoderLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t channel = 0;
-    if (reply.Command() != kCmdTranscoderGet || reply.PayloadLength() < kMinRecordReply ||
-        !reply.U8(kChannelByte, &channel) || channel >= kTranscoderChannels)
-        return kNoName;
-    return channel;
 }
 
 PageStep TranscoderLogic::Set(const FormInputs& inputs, std::optional<int>) {

@@ -39,7 +39,6 @@ public:
     PageStep HandleReply(const ReplyView& reply) override;
     // A read reply names the channel of its record (byte 11); none when too short for a record or the
     // channel is one the page has no record for.
-    int ReplyName(const ReplyView& reply) const override;
 
 private:
     std::array<ParamBlock, kTranscoderChannels> m_records;

@@ -1,0 +1,79 @@
+// What a device's reply names, declared once per command as data: the bytes that carry its scope (the
+// source, input, channel or table the reply belongs to) and its item (program, index, segment, block,
+// half). The reply holder (late_reply.h) reads the declaration to tell the awaited reply from a reply of
+// another scope or item, so that no page has to write that test by hand.
+//
+// A name is one int:
+// - kNoName: the reply names nothing (too short for its scope, a scope value no request asks for): it
+//   answers the request under way;
+// - scope and item: the reply names both;
+// - scope only: the reply names its scope but no item (cut before it, or a number no item has): it answers
+//   the request under way when that request is of the same scope, and is another scope's reply otherwise;
+// - item only, for a command whose replies carry no scope.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "devices/reply_view.h"
+
+namespace nms {
+
+// Where one part of a name sits in a reply. Offsets count from the first byte of the packet (the payload
+// begins at packet byte 7) or, with Payload, from the first payload byte.
+struct NameField {
+    int packetOffset = 0;
+    int size = 1;         // 1, or 2 (big-endian)
+    int min = 0;          // a value outside [min, max] names nothing
+    int max = 0xFFFE;
+
+    static NameField Packet(int offset, int min = 0, int max = 0xFFFE, int size = 1) {
+        return NameField{offset, size, min, max};
+    }
+    static NameField Payload(int offset, int min = 0, int max = 0xFFFE, int size = 1);
+    // The field's value in the reply; nullopt when the reply is too short or the value is out of range.
+    std::optional<int> Read(const ReplyView& reply) const;
+};
+
+// What the replies of one command name.
+struct ReplyNaming {
+    int command = -1;
+    std::optional<NameField> scope;
+    std::optional<NameField> item;
+    int minPayload = 0;  // a reply with a shorter payload names nothing at all
+};
+
+class ReplyNames {
+public:
+    static constexpr int kNoName = -1;
+
+    ReplyNames() = default;
+    ReplyNames(std::initializer_list<ReplyNaming> namings) : m_namings(namings) {}
+    void Add(const ReplyNaming& naming) { m_namings.push_back(naming); }
+    bool Empty() const { return m_namings.empty(); }
+
+    // What the reply names by the declaration of its command (kNoName for a command not declared).
+    int Name(const ReplyView& reply) const;
+    // The declaration of a command, if any.
+    const ReplyNaming* Of(int command) const;
+
+    // The name a request gives for the item it asks for, to compare with its reply's.
+    static int ScopeItem(int scope, int item) { return (scope + 1) << 16 | (item & 0xFFFF); }
+    static int ScopeOnly(int scope) { return (scope + 1) << 16 | kNoItem; }
+    static int Item(int item) { return item & 0xFFFF; }
+
+    // Whether a reply naming `reply` answers a request that asked for `asked`: the same name, or either
+    // names nothing, or the reply names only its scope and that is the request's scope.
+    static bool Fits(int asked, int reply);
+    // The scope of a name (-1: none) and its item (-1: none).
+    static int ScopeOf(int name) { return name < 0 ? -1 : (name >> 16) - 1; }
+    static int ItemOf(int name) { return name < 0 || (name & 0xFFFF) == kNoItem ? -1 : name & 0xFFFF; }
+
+private:
+    static constexpr int kNoItem = 0xFFFF;
+    std::vector<ReplyNaming> m_namings;
+};
+
+}  // namespace nms
