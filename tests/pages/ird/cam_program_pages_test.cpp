@@ -4,6 +4,7 @@
 // pages; what differs (the tables of the chain, the record, the columns, the write) is the page's row.
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -40,6 +41,7 @@ struct PageKind {
     std::vector<uint8_t> chain;  // what a Refresh asks for before program 1
     size_t record;               // the program record's size
     int statusColumn;            // the program list's "Status" column
+    size_t redByte;              // the record byte that is 1 for a program shown in red
     // A program reply as the device sends it: source or input number, program number, count, then the
     // record with its operation at 0.
     std::function<std::vector<uint8_t>(uint8_t number, uint8_t program, uint8_t count, uint8_t operation)>
@@ -81,6 +83,7 @@ std::vector<PageKind> Kinds() {
     source.chain = {0x24, 0x33};
     source.record = 2089;
     source.statusColumn = 7;
+    source.redByte = 1833;
     // The name "S<source>P<program>" from record byte 1, the service id 0x0B30 + program at 67.
     source.program = [](uint8_t number, uint8_t program, uint8_t count, uint8_t operation) {
         std::vector<uint8_t> p(3 + 2089, 0);
@@ -119,6 +122,7 @@ std::vector<PageKind> Kinds() {
     input.chain = {0x24, 0x25, 0x33};
     input.record = 2013;
     input.statusColumn = 6;
+    input.redByte = 1757;
     // Input name "In00n" from 1, output name "Out00n" from 33, service id 3000 + n at 67.
     input.program = [](uint8_t number, uint8_t program, uint8_t count, uint8_t operation) {
         std::vector<uint8_t> p(3 + 2013, 0);
@@ -327,6 +331,29 @@ TEST(CamProgramPagesTest, ASecondCopyOfAProgramReplyIsIgnored) {
         ASSERT_EQ(list->topLevelItemCount(), 3) << kind.what;
         EXPECT_EQ(list->topLevelItem(2)->text(1), kind.name(1, 3)) << kind.what;  // the last program is read
         EXPECT_EQ(list->topLevelItem(2)->text(2), kind.sid(3)) << kind.what;
+    }
+}
+
+// A program whose record marks it (colour byte 1) is listed in red, its row's item data 0xFF00; the others
+// are not.
+TEST(CamProgramPagesTest, AMarkedProgramIsListedInRed) {
+    for (const PageKind& kind : Kinds()) {
+        Page p(kind);
+        RefreshUpToProgramOne(kind, p, 0);
+        std::vector<uint8_t> marked = kind.program(1, 1, 2, 0);
+        marked[3 + kind.redByte] = 1;
+        p.fx.FeedReply(0x21, marked);
+        p.fx.TakeSentPacket();
+        p.fx.FeedReply(0x21, kind.program(1, 2, 2, 0));
+        QTreeWidget* list = kind.programs(p.page.get());
+        ASSERT_EQ(list->topLevelItemCount(), 2) << kind.what;
+        const QTreeWidgetItem* red = list->topLevelItem(0);
+        EXPECT_EQ(red->data(0, Qt::UserRole).toInt(), 0xFF00) << kind.what;
+        for (int c = 0; c < red->columnCount(); ++c)
+            EXPECT_EQ(red->foreground(c).color(), QColor(Qt::red)) << kind.what << c;
+        const QTreeWidgetItem* plain = list->topLevelItem(1);
+        EXPECT_FALSE(plain->data(0, Qt::UserRole).isValid()) << kind.what;
+        EXPECT_NE(plain->foreground(1).color(), QColor(Qt::red)) << kind.what;
     }
 }
 
