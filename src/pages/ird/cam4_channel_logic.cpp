@@ -61,7 +61,8 @@ PageStep CamChannelLogic::Shown(int channel) {
 
 PageStep CamChannelLogic::Get(std::optional<int> channel) {
     Select(channel.value_or(0));
-    return Ask(kCmdCamReadInput, CamReadInputRequest(m_channel), PageStep::Wait::kBegin, &m_inputRead);
+    return Ask(kCmdCamReadInput, CamReadInputRequest(m_channel), PageStep::Wait::kBegin, &m_inputRead,
+               ChannelName(m_channel));
 }
 
 PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> channel) {
@@ -80,17 +81,32 @@ PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> chann
 int CamChannelLogic::ReplyName(const ReplyView& reply) const {
     uint8_t channel = 0, index = 0;
     const ByteReader r = reply.Reader();
-    if (reply.Command() != kCmdCamProgram || !r.U8(0, &channel) || !r.U8(1, &index))
-        return kNoName;
-    if (channel != m_channel)
-        return ChannelName(channel);
-    return index < ProgramSlots() ? ProgramName(channel, index) : kNoName;
+    switch (reply.Command()) {
+        case kCmdCamReadInput:
+            return ChannelNameAt(reply, 1);
+        case kCmdCamProgram:
+            if (!r.U8(0, &channel))
+                return kNoName;
+            if (channel != m_channel)
+                return ChannelName(channel);
+            if (!r.U8(1, &index))
+                return kNoName;
+            return index < ProgramSlots() ? ProgramName(channel, index) : kNoName;
+        default:
+            return kNoName;
+    }
 }
 
 PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
-    // A copy of a program this read took, a program other than the one asked for, or a reply for another
-    // channel changes nothing.
-    if (Take(reply) != Answer::kAwaited)
+    // A copy of a program this read took or a program other than the one asked for changes nothing; a reply
+    // for another channel answers nothing of the read under way.
+    const Answer answer = Take(reply);
+    if (answer == Answer::kOtherItem || answer == Answer::kCopy) {
+        const int channel = ChannelOfName(ReplyName(reply));
+        if (channel >= 0 && channel != m_channel)
+            return OtherChannelReply(reply, channel);
+    }
+    if (answer != Answer::kAwaited)
         return {};
     m_begun.clear();
     switch (reply.Command()) {
@@ -104,17 +120,17 @@ PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
 }
 
 PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
+    // The awaited reply names the channel in front (ReplyName); one too short for its record is not the
+    // record asked for, and the wait runs on.
     CamInputReply input;
-    ParamBlock* record = nullptr;
-    if (!ParseCamInputReply(reply, &input) || !(record = InputRecordOf(input.channel)))
+    ParamBlock* record = InputRecordOf(m_channel);
+    if (!ParseCamInputReply(reply, &input) || input.channel != m_channel || !record)
         return {};
     record->Bytes() = input.record;
     m_moduleType = input.moduleType;
     if (input.hasBitrate)
         m_bitrate = input.bitrate;
-    // A reply for another channel read nothing of the channel in front, which Set writes.
-    if (input.channel == m_channel)
-        m_inputRead.Complete();
+    m_inputRead.Complete();
     if (m_chain) {
         m_chain = false;
         PageStep step = ContinueShown();
@@ -124,9 +140,10 @@ PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
     return EndWait(kRefreshInput);
 }
 
-PageStep CamChannelLogic::ParseRequest(int channel, uint8_t first) {
+PageStep CamChannelLogic::ParseRequest(int channel, uint8_t first, bool named) {
     Select(channel);
-    return Ask(kCmdCamParse, {first, uint8_t(m_channel)}, PageStep::Wait::kBeginLong);
+    return Ask(kCmdCamParse, {first, uint8_t(m_channel)}, PageStep::Wait::kBeginLong, nullptr,
+               named ? ChannelName(m_channel) : kNoName);
 }
 
 PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {

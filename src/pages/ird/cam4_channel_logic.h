@@ -66,9 +66,9 @@ public:
     // Only the reply the running wait is for counts. The input read and write are answered here, the
     // page's own commands in ChannelReply.
     PageStep HandleReply(const ReplyView& reply) final;
-    // A program reply names its channel and index (an index beyond the page's entries names nothing); one
-    // for another channel than the one in front names that channel alone, so no request of the page's
-    // takes it.
+    // A program reply names its channel and index (an index beyond the page's entries names nothing), an
+    // input reply its channel; a reply for another channel than the one in front names that channel alone,
+    // whatever index it carries, so no request of the page's takes it.
     int ReplyName(const ReplyView& reply) const override;
     // A request the link refused put nothing on the wire: nothing can come late, and a read it began
     // changed nothing.
@@ -101,9 +101,17 @@ protected:
     // The program entries the page keeps for a channel: a reply naming an index beyond them names nothing
     // the page asked for.
     virtual int ProgramSlots() const = 0;
-    // The name of program index of a channel, and of a reply for a channel not in front.
+    // The name of program index of a channel, and of a channel's reply that carries no program (an input
+    // record, a decoder block) or comes for a channel not in front.
     static int ProgramName(int channel, int index) { return channel << 8 | index; }
     static int ChannelName(int channel) { return 1 << 16 | channel; }
+    // The channel a name of ChannelName stands for; -1 for any other name.
+    static int ChannelOfName(int name) { return name != kNoName && name >> 16 == 1 ? name & 0xffff : -1; }
+    // What the reply names when it names its channel by byte at (kNoName when it is too short for it).
+    static int ChannelNameAt(const ReplyView& reply, size_t at) {
+        uint8_t channel = 0;
+        return reply.Reader().U8(at, &channel) ? ChannelName(channel) : kNoName;
+    }
     // Whether a write of what a read brought may go out: not after that read stopped part-way (what the
     // page shows of it was never read). button: the caption of the read's button.
     static bool MayWrite(const ReadState& read, const char* button, PageStep* refused) {
@@ -127,14 +135,19 @@ protected:
     virtual PageStep ContinueShown() = 0;
     // An awaited reply to any other command.
     virtual PageStep ChannelReply(const ReplyView& reply) = 0;
+    // A reply to the awaited command that names another channel than the one in front (an older read's,
+    // or the device's answer for another channel): it answers nothing of the read under way, whose wait
+    // runs on. channel: the channel it names. The page may store it where it keeps that channel, or say so.
+    virtual PageStep OtherChannelReply(const ReplyView&, int /*channel*/) { return {}; }
 
     // The awaited reply came: the wait ends.
     PageStep EndWait(unsigned refresh) {
         m_await.Clear();
         return PageStep::End(refresh);
     }
-    // A parse of the channel's input (0x20 with {first, channel}) under the long wait.
-    PageStep ParseRequest(int channel, uint8_t first);
+    // A parse of the channel's input (0x20 with {first, channel}) under the long wait; named: its reply
+    // names the channel (byte 1).
+    PageStep ParseRequest(int channel, uint8_t first, bool named = false);
     // A parse reply's count of 0 or 255 means the channel has no input.
     static bool NoInput(uint8_t count) { return count == 0 || count == 0xff; }
     PageStep NoInputEnd(unsigned refresh) { return EndWait(refresh).WithMessage("No input!"); }

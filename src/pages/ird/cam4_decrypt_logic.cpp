@@ -25,7 +25,13 @@ PageStep Cam4DecryptLogic::ContinueShown() {
 }
 
 PageStep Cam4DecryptLogic::Parse(int channel, bool index) {
-    return ParseRequest(channel, index ? 0x80 : 0);
+    return ParseRequest(channel, index ? 0x80 : 0, true);
+}
+
+int Cam4DecryptLogic::ReplyName(const ReplyView& reply) const {
+    if (reply.Command() == kCmdCamParse)
+        return ChannelNameAt(reply, 1);
+    return CamChannelLogic::ReplyName(reply);
 }
 
 PageStep Cam4DecryptLogic::Read(int channel) {
@@ -120,11 +126,11 @@ PageStep Cam4DecryptLogic::ChannelReply(const ReplyView& reply) {
         case kCmdCam4Send:
             return EndWait(PageStep::kRefreshNone);
         case kCmdCamParse: {
-            uint8_t channel = 0, count = 0;
-            if (!r.U8(1, &channel) || !r.U8(2, &count))
+            // The awaited reply names the channel in front (ReplyName).
+            uint8_t count = 0;
+            if (!r.U8(2, &count))
                 return {};
-            if (channel < kCamChannels)
-                m_counts[channel] = UsableCount(count);
+            m_counts[size_t(m_channel)] = UsableCount(count);
             if (NoInput(count))
                 return NoInputEnd(kRefreshPrograms);
             PageStep step = Read(m_channel);

@@ -13,23 +13,13 @@
 #include "pagebase/field_table.h"
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
+#include "pages/ird/cam_program_chain.h"
 
 namespace nms {
 
-enum : uint8_t {
-    kCmdCamIrdParse = 0x20,
-    kCmdCamIrdProgram = 0x21,
-    kCmdCamIrdSelection = 0x22,
-    kCmdCamIrdWriteProgram = 0x23,
-    kCmdCamIrdCat = 0x24,
-    kCmdCamIrdConfig = 0x33,
-    kCmdCamIrdSource = 0x35,
-};
-
 constexpr int kCamIrdProgramSize = 2089;
-constexpr int kCamIrdPrograms = 128;
+constexpr int kCamIrdPrograms = kCamChainPrograms;
 constexpr int kCamIrdSources = 5;
-constexpr int kCamOutputConfigSize = 74;
 
 struct CaEntry {
     uint16_t caSystemId = 0;
@@ -54,9 +44,6 @@ struct CamIrdProgram {
     bool HasCa() const;
 };
 
-// The output configuration's fields: "bitrate", "tsId", "netId", "ipInsert".
-const FieldTable& CamOutputConfigTable();
-
 // "Bypass", "CI-1", "CI-2", "Delete"; other values "Bypass".
 const char* CamOperationText(uint8_t operation);
 // The element list's label of a stream type ("MPEG2 VIDEO(02)", "Unknow(7F)").
@@ -64,7 +51,7 @@ std::string CamIrdStreamLabel(uint8_t streamType);
 // The source names of the messages ("DVB-ASI", "DVB-S/S2", ...; "UNKNOW" from index 5 on).
 std::string CamIrdSourceName(int index);
 
-class CamIrdProgramLogic : public AwaitedReplies {
+class CamIrdProgramLogic : public CamProgramChainLogic {
 public:
     enum : unsigned {
         kRefreshPrograms = PageStep::kRefreshPageBits,
@@ -74,12 +61,10 @@ public:
 
     CamIrdProgramLogic();
 
-    int Source() const { return m_source; }
+    int Source() const { return m_scope; }
     int Count() const { return m_count; }
     const CamIrdProgram& Program(int index) const { return m_programs[size_t(index)]; }
     const std::vector<CaEntry>& Cat() const { return m_cat; }
-    const ParamBlock& Config() const { return m_config; }
-    int FailedField() const { return m_failedField; }
 
     PageStep Parse(int source);
     PageStep Refresh(int source);
@@ -90,27 +75,17 @@ public:
     // The reply of the request under way, or of the one whose wait ran out (taken late by the page base):
     // handled as in time, so a late reply of the reading chain carries the chain on with its next request.
     PageStep HandleReply(const ReplyView& reply) override;
-    // A parse or CAT reply names its source; a program reply names its source and program (1-128). A reply
-    // naming another source than the one the page reads names that source alone, so no request of the
-    // page's takes it; program 0, or one outside the table, names nothing.
-    int ReplyName(const ReplyView& reply) const override;
 
 private:
-    // A read of the source begins (parse, refresh).
-    PageStep ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);
-    // The step of a write: refused with a message while a read stopped part-way.
-    bool MayWrite(PageStep* refused) const;
-    PageStep ProgramReply(const ReplyView& reply);
-    PageStep Finish();
+    std::string NoInputMessage(uint8_t count) const override;
+    bool TakeTable(uint8_t command, const ByteReader& r, uint8_t number, unsigned* refresh) override;
+    void StartPrograms() override;
+    bool TakeProgram(uint8_t program, uint8_t count, const ByteReader& r) override;
+    unsigned FinishRefresh() const override { return kRefreshPrograms | kRefreshSource; }
 
-    int m_source = 0;
     int m_count = 0;
     std::vector<CamIrdProgram> m_programs;
     std::vector<CaEntry> m_cat;
-    ParamBlock m_config;
-    int m_next = 1;
-    int m_expected = 1;
-    int m_failedField = -1;
 };
 
 }  // namespace nms

@@ -37,6 +37,21 @@ QTreeWidget* MakeReportList(QWidget* parent, const QStringList& columns) {
     return list;
 }
 
+int SelectedRow(const QTreeWidget* list) {
+    const auto items = list->selectedItems();
+    return items.isEmpty() ? -1 : list->indexOfTopLevelItem(items.front());
+}
+
+int OperateIndex(const QString& status) {
+    return status == "CI-1" ? 1 : status == "CI-2" ? 2 : status == "Delete" ? 3 : 0;
+}
+
+void MarkRed(QTreeWidgetItem* item) {
+    item->setData(0, Qt::UserRole, 0xFF00);
+    for (int c = 0; c < item->columnCount(); ++c)
+        item->setForeground(c, QBrush(Qt::red));
+}
+
 CCAMIRDView::CCAMIRDView(QWidget* parent) : CFormTemplateView(parent) {
     m_config = std::make_unique<FormBinder>(CamOutputConfigTable(), this);
     m_source = new QComboBox(this);
@@ -144,7 +159,7 @@ void CCAMIRDView::OnSendSelection() {
 }
 
 void CCAMIRDView::OnSetServiceId() {
-    Carry(m_logic.SetServiceId(SelectedRow(), m_serviceId->text().toStdString()));
+    Carry(m_logic.SetServiceId(SelectedRow(m_programs), m_serviceId->text().toStdString()));
 }
 
 void CCAMIRDView::OnSelChangeSource() {
@@ -152,13 +167,8 @@ void CCAMIRDView::OnSelChangeSource() {
         Carry(m_logic.SelectSource(m_source->currentIndex()));
 }
 
-int CCAMIRDView::SelectedRow() const {
-    const auto items = m_programs->selectedItems();
-    return items.isEmpty() ? -1 : m_programs->indexOfTopLevelItem(items.front());
-}
-
 void CCAMIRDView::OnSelChangeOperate() {
-    const int row = SelectedRow();
+    const int row = SelectedRow(m_programs);
     if (row < 0)
         return;
     m_logic.SetOperation(row, uint8_t(m_operate->currentIndex()));
@@ -166,13 +176,13 @@ void CCAMIRDView::OnSelChangeOperate() {
 }
 
 void CCAMIRDView::OnClickProgramList() {
-    const int row = SelectedRow();
+    const int row = SelectedRow(m_programs);
     if (row < 0)
         return;
     const CamIrdProgram& p = m_logic.Program(row);
     m_serviceId->setText(QString::asprintf("%X", p.ServiceId()));
     const QString status = m_programs->topLevelItem(row)->text(7);
-    m_operate->setCurrentIndex(status == "CI-1" ? 1 : status == "CI-2" ? 2 : status == "Delete" ? 3 : 0);
+    m_operate->setCurrentIndex(OperateIndex(status));
     m_elements->clear();
     for (int s = 0; s < p.StreamCount(); ++s) {
         const std::vector<CaEntry> ca = p.StreamCa(s);
@@ -224,11 +234,8 @@ void CCAMIRDView::FillProgramList() {
             new QTreeWidgetItem({QString::number(i + 1), name, Hex4(p.ServiceId()), Hex4(p.PmtPid()),
                                  Hex4(p.PcrPid()), QString::number(p.StreamCount()),
                                  QString::number(p.ProgramCa().size()), CamOperationText(p.Operation())});
-        if (p.Red()) {
-            item->setData(0, Qt::UserRole, 0xFF00);
-            for (int c = 0; c < item->columnCount(); ++c)
-                item->setForeground(c, QBrush(Qt::red));
-        }
+        if (p.Red())
+            MarkRed(item);
         m_programs->addTopLevelItem(item);
     }
     m_config->Show(m_logic.Config());

@@ -12,6 +12,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace nms {
 
@@ -52,13 +53,17 @@ private:
     void ClearLists();
     void FillProgramList();
     void FillCatList();
-    int SelectedRow() const;
 
     CamIrdProgramLogic m_logic;
     std::unique_ptr<FormBinder> m_config;
 };
 
-// Shared by the CAM receiver program pages.
+// Shared by the CAM receiver program pages: a list of report rows, the row selected in it (-1: none), the
+// "Operate:" index of a program's status text ("CI-1" 1, "CI-2" 2, "Delete" 3, any other 0), and a program
+// row the device marks (red, item data 0xFF00).
 QTreeWidget* MakeReportList(QWidget* parent, const QStringList& columns);
+int SelectedRow(const QTreeWidget* list);
+int OperateIndex(const QString& status);
+void MarkRed(QTreeWidgetItem* item);
 
 }  // namespace nms

@@ -13,7 +13,6 @@ namespace {
 constexpr int kStreamOffset = 78;
 constexpr int kStreamSize = 51;
 constexpr int kMaxStreams = 32;
-constexpr int kPrograms = 128;
 
 uint16_t Le16(const std::vector<uint8_t>& b, size_t at) {
     return ByteReader(b).U16LEOr(at);
@@ -158,9 +157,9 @@ std::string CamMuxEditLabel(uint8_t type) {
     return text;
 }
 
-CamMuxLogic::CamMuxLogic() : m_config(kCamOutputConfigSize) {
+CamMuxLogic::CamMuxLogic() : CamProgramChainLogic({kCmdCamIrdCat, kCmdCamMuxCat}) {
     for (auto& programs : m_programs)
-        programs.resize(kPrograms);
+        programs.resize(kCamChainPrograms);
 }
 
 uint16_t CamMuxLogic::CaSystemId(int input, int index) const {
@@ -169,36 +168,7 @@ uint16_t CamMuxLogic::CaSystemId(int input, int index) const {
 }
 
 CamMuxProgram* CamMuxLogic::Row(int row) {
-    return row >= 0 && row < m_counts[size_t(m_input)] ? &m_programs[size_t(m_input)][size_t(row)] : nullptr;
-}
-
-// The names replies carry: the input number (index + 1) in the high byte, the program in the low one.
-static int InputName(int inputNumber) {
-    return inputNumber << 8;
-}
-static int ProgramName(int inputNumber, int program) {
-    return inputNumber << 8 | program;
-}
-
-int CamMuxLogic::ReplyName(const ReplyView& reply) const {
-    const ByteReader r = reply.Reader();
-    uint8_t input = 0, number = 0;
-    switch (reply.Command()) {
-        case kCmdCamIrdParse:
-        case kCmdCamIrdCat:
-        case kCmdCamMuxCat:
-            return r.U8(0, &input) ? InputName(input) : kNoName;
-        case kCmdCamIrdProgram:
-            if (!r.U8(0, &input))
-                return kNoName;
-            if (input != m_input + 1)
-                return InputName(input);
-            if (!r.U8(1, &number) || number == 0 || number > kPrograms)
-                return kNoName;
-            return ProgramName(input, number);
-        default:
-            return kNoName;
-    }
+    return row >= 0 && row < m_counts[size_t(m_scope)] ? &m_programs[size_t(m_scope)][size_t(row)] : nullptr;
 }
 
 void CamMuxLogic::BeginOperation() {
@@ -207,26 +177,14 @@ void CamMuxLogic::BeginOperation() {
     m_pendingWarning.clear();
 }
 
-PageStep CamMuxLogic::ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait) {
-    return ReadRequest(command, std::move(payload), wait, InputName(m_input + 1));
-}
-
-bool CamMuxLogic::MayWrite(PageStep* refused) const {
-    if (m_read.MayWrite())
-        return true;
-    // The page holds a read that stopped part-way: what it never read is not written over the device's.
-    *refused = PageStep::Message(ReadFirstMessage("Refresh"));
-    return false;
-}
-
 PageStep CamMuxLogic::Parse(int input) {
-    m_input = input == 1 ? 1 : 0;
+    m_scope = input == 1 ? 1 : 0;
     BeginOperation();
-    return ReadFrom(kCmdCamIrdParse, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kBeginLong);
+    return ReadFrom(kCmdCamIrdParse, {uint8_t(m_scope + 1), 1, 0}, PageStep::Wait::kBeginLong);
 }
 
 PageStep CamMuxLogic::Refresh(int input) {
-    m_input = input == 1 ? 1 : 0;
+    m_scope = input == 1 ? 1 : 0;
     BeginOperation();
     for (int i = 0; i < kCamMuxInputs; ++i) {
         m_counts[size_t(i)] = 0;
@@ -236,22 +194,16 @@ PageStep CamMuxLogic::Refresh(int input) {
             std::fill(p.bytes.begin(), p.bytes.end(), 0);
     }
     m_config.Clear();
-    PageStep step = ReadFrom(kCmdCamIrdCat, {uint8_t(m_input + 1)}, PageStep::Wait::kBegin);
+    PageStep step = ReadFrom(kCmdCamIrdCat, {uint8_t(m_scope + 1)}, PageStep::Wait::kBegin);
     step.refresh = kRefreshPrograms;
     return step;
 }
 
 PageStep CamMuxLogic::WriteConfig(int input, const std::vector<std::optional<FieldInput>>& config,
                                   const std::array<bool, kCamMuxPassBoxes>& passBoxes) {
-    m_failedField = -1;
     PageStep refused;
-    if (!MayWrite(&refused))
+    if (!CollectConfig(config, &refused))
         return refused;
-    const CollectResult result = CollectFields(CamOutputConfigTable(), config, m_config);
-    if (!result.ok) {
-        m_failedField = result.field;
-        return PageStep::Message(result.message);
-    }
     // A set bit means "not passed"; a box left as shown keeps its bit as read.
     uint8_t& flags = m_config.Bytes()[kCamMuxPassFlags];
     for (int b = 0; b < kCamMuxPassBoxes; ++b) {
@@ -259,13 +211,13 @@ PageStep CamMuxLogic::WriteConfig(int input, const std::vector<std::optional<Fie
         if (passBoxes[size_t(b)] != shownPassed)
             flags = uint8_t(passBoxes[size_t(b)] ? flags & ~(1u << b) : flags | (1u << b));
     }
-    m_input = input == 1 ? 1 : 0;
-    m_counter = 0;
+    m_scope = input == 1 ? 1 : 0;
+    m_record = 0;
     BeginOperation();
     m_writing = true;
     m_writeRecords.clear();
-    for (int i = 0; i < m_counts[size_t(m_input)]; ++i)
-        m_writeRecords.push_back(m_programs[size_t(m_input)][size_t(i)].bytes);
+    for (int i = 0; i < m_counts[size_t(m_scope)]; ++i)
+        m_writeRecords.push_back(m_programs[size_t(m_scope)][size_t(i)].bytes);
     return Request(kCmdCamMuxWriteConfig, m_config.Bytes(), PageStep::Wait::kBegin);
 }
 
@@ -276,7 +228,7 @@ PageStep CamMuxLogic::WriteEcm(int row) {
     PageStep refused;
     if (!MayWrite(&refused))
         return refused;
-    std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(row + 1)};
+    std::vector<uint8_t> payload = {uint8_t(m_scope + 1), uint8_t(row + 1)};
     ByteAppender out(payload);
     out.U32LE(p->Mask());
     for (int s = 0; s < p->StreamCount(); ++s)
@@ -305,9 +257,9 @@ void CamMuxLogic::ToggleEcm(int row, int stream, int entry) {
 
 EditProgramFields CamMuxLogic::EditFields(int row) const {
     EditProgramFields f;
-    if (row < 0 || row >= m_counts[size_t(m_input)])
+    if (row < 0 || row >= m_counts[size_t(m_scope)])
         return f;
-    const CamMuxProgram& p = m_programs[size_t(m_input)][size_t(row)];
+    const CamMuxProgram& p = m_programs[size_t(m_scope)][size_t(row)];
     f.name = p.OutputName().empty() ? p.InputName() : p.OutputName();
     if (f.name.size() > kMaxProgramNameBytes)
         f.name.resize(kMaxProgramNameBytes);
@@ -319,7 +271,7 @@ EditProgramFields CamMuxLogic::EditFields(int row) const {
     f.pcrPid = hex;
     if (p.EcmCount() >= 1)
         for (int i = 0; i < p.EcmCount(); ++i) {
-            f.caSystemIds[size_t(i)] = CaSystemId(m_input, p.FirstIndex() + i);
+            f.caSystemIds[size_t(i)] = CaSystemId(m_scope, p.FirstIndex() + i);
             f.ecmPids[size_t(i)] = p.EcmPid(i);
         }
     if (p.StreamCount() >= 1)
@@ -347,7 +299,7 @@ PageStep CamMuxLogic::ApplyEdit(int row, const EditProgramFields& f) {
         w.U16LE(1712 + size_t(2 * i), f.ecmPids[size_t(i)]);
     for (int s = 0; s < kMaxStreams; ++s)
         w.U16LE(StreamAt(s) + 3, s < p->StreamCount() ? uint16_t(f.elementPids[size_t(s)]) : 0);
-    std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(row + 1)};
+    std::vector<uint8_t> payload = {uint8_t(m_scope + 1), uint8_t(row + 1)};
     payload.insert(payload.end(), p->bytes.begin(), p->bytes.end());
     BeginOperation();
     PageStep step = Request(kCmdCamIrdWriteProgram, std::move(payload), PageStep::Wait::kBegin);
@@ -355,146 +307,100 @@ PageStep CamMuxLogic::ApplyEdit(int row, const EditProgramFields& f) {
     return step;
 }
 
-PageStep CamMuxLogic::Finish() {
-    m_counter = m_expected = 1;
-    // Complete only when the configuration and every program the read asked for came whole.
-    EndRead();
-    PageStep step = PageStep::End(kRefreshPrograms);
-    step.sendVersion = true;
-    return step;
+std::string CamMuxLogic::NoInputMessage(uint8_t) const {
+    return m_scope == 0 ? "RF:no input." : "ASI:no input.";
 }
 
-PageStep CamMuxLogic::Hold(const PageStep& warning) {
-    m_pendingWarning.insert(m_pendingWarning.end(), warning.messages.begin(), warning.messages.end());
-    return {};
+bool CamMuxLogic::TakeTable(uint8_t command, const ByteReader& r, uint8_t input, unsigned*) {
+    const bool known = input >= 1 && input <= kCamMuxInputs;
+    if (command == kCmdCamIrdCat) {
+        uint8_t n = 0;
+        if (!r.U8(1, &n))
+            return false;
+        if (known) {
+            auto& table = m_caTables[size_t(input - 1)];
+            table.clear();
+            for (int i = 0; i < n; ++i) {
+                uint32_t entry = 0;
+                if (!r.U32BE(size_t(2 + 4 * i), &entry))
+                    break;
+                table.push_back(entry & 0xffff1fffu);
+            }
+        }
+        return true;
+    }
+    if (known && r.Has(0, 3)) {
+        CamMuxCat& cat = m_cats[size_t(input - 1)];
+        cat.emmCount = std::min<int>(r.U8Or(1), kCamMuxEcmEntries);
+        cat.firstIndex = r.U8Or(2);
+        for (int i = 0; i < kCamMuxEcmEntries; ++i)
+            cat.emmPids[size_t(i)] = r.U16LEOr(size_t(3 + 2 * i));
+    }
+    return true;
+}
+
+void CamMuxLogic::StartPrograms() {
+    m_counts[size_t(m_scope)] = 0;
+    // The program read starts from an empty table: a program it does not bring shows and writes nothing of
+    // an earlier read.
+    for (CamMuxProgram& p : m_programs[size_t(m_scope)])
+        std::fill(p.bytes.begin(), p.bytes.end(), 0);
+}
+
+bool CamMuxLogic::TakeProgram(uint8_t program, uint8_t count, const ByteReader& r) {
+    m_counts[size_t(m_scope)] = std::min<int>(count, kCamChainPrograms);
+    if (!r.Has(3, kCamMuxRecordSize) || program < 1 || program > kCamChainPrograms)
+        return false;
+    r.Bytes(3, kCamMuxRecordSize, m_programs[size_t(m_scope)][size_t(program - 1)].bytes.data());
+    return true;
 }
 
 PageStep CamMuxLogic::HandleReply(const ReplyView& reply) {
-    const int command = reply.Command();
-    const ByteReader r = reply.Reader();
-    PageStep step;
-    if (command == kCmdCamMuxNextRecord) {
+    if (reply.Command() == kCmdCamMuxNextRecord) {
         // The device asks for the next record while the configuration is written.
-        if (!m_writing || m_counter >= int(m_writeRecords.size()))
+        if (!m_writing || m_record >= int(m_writeRecords.size()))
             return {};
-        std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(m_counter)};
-        const auto& record = m_writeRecords[size_t(m_counter)];
+        std::vector<uint8_t> payload = {uint8_t(m_scope + 1), uint8_t(m_record)};
+        const auto& record = m_writeRecords[size_t(m_record)];
         payload.insert(payload.end(), record.begin(), record.end());
-        ++m_counter;
+        ++m_record;
         return PageStep::Request(kCmdCamIrdProgram, std::move(payload), PageStep::Wait::kNone);
     }
     // Only the awaited reply moves the page: a copy of a program this read took, a program other than the
     // one asked for, or a reply for the other input changes nothing.
     if (Take(reply) != Answer::kAwaited)
         return {};
-    // Devices with software 3.01 to 3.21 need an update: said once per operation.
+    // Devices with software 3.01 to 3.21 need an update: said once per operation. The warning waits for the
+    // end of the operation: no box opens while a wait runs.
     const int soft = int(m_version & 0xff) * 256 + int(m_version >> 8 & 0xff);
     if (!m_warned && soft >= 0x301 && soft <= 0x315) {
         char text[64];
         std::snprintf(text, sizeof text, "Please Update SW version %03x to >= 3.16", unsigned(soft));
-        step.messages.push_back(text);
+        m_pendingWarning.push_back(text);
         m_warned = true;
     }
-    PageStep next;
-    switch (command) {
-        case kCmdCamIrdParse: {
-            uint8_t input = 0, count = 0;
-            if (!r.U8(0, &input) || !r.U8(1, &count))
-                return Hold(step);
-            if (count != 0 && count != 0xff) {
-                next = Request(kCmdCamIrdCat, {input}, PageStep::Wait::kNone, InputName(input));
-            } else {
-                // The input has no programs to read: what the page held before stays as it was.
-                UndoRead();
-                next = PageStep::End(PageStep::kRefreshNone)
-                           .WithMessage(m_input == 0 ? "RF:no input." : "ASI:no input.");
-            }
-            break;
-        }
-        case kCmdCamIrdCat: {
-            uint8_t input = 0, n = 0;
-            if (!r.U8(0, &input) || !r.U8(1, &n))
-                return Hold(step);
-            if (input >= 1 && input <= kCamMuxInputs) {
-                auto& table = m_caTables[size_t(input - 1)];
-                table.clear();
-                for (int i = 0; i < n; ++i) {
-                    uint32_t entry = 0;
-                    if (!r.U32BE(size_t(2 + 4 * i), &entry))
-                        break;
-                    table.push_back(entry & 0xffff1fffu);
-                }
-            }
-            next = Request(kCmdCamMuxCat, {input}, PageStep::Wait::kNone, InputName(input));
-            break;
-        }
-        case kCmdCamMuxCat: {
-            uint8_t input = 0;
-            if (!r.U8(0, &input))
-                return Hold(step);
-            if (input >= 1 && input <= kCamMuxInputs && r.Has(0, 3)) {
-                CamMuxCat& cat = m_cats[size_t(input - 1)];
-                cat.emmCount = std::min<int>(r.U8Or(1), kCamMuxEcmEntries);
-                cat.firstIndex = r.U8Or(2);
-                for (int i = 0; i < kCamMuxEcmEntries; ++i)
-                    cat.emmPids[size_t(i)] = r.U16LEOr(size_t(3 + 2 * i));
-            }
-            next = Request(kCmdCamIrdConfig, {input}, PageStep::Wait::kNone);
-            break;
-        }
-        case kCmdCamIrdConfig:
-            if (r.Has(0, kCamOutputConfigSize))
-                m_config.Load(r);
-            else
-                Missed();  // a configuration that did not arrive whole was not read
-            m_counter = m_expected = 1;
-            m_counts[size_t(m_input)] = 0;
-            // The program read starts from an empty table: a program it does not bring shows and writes
-            // nothing of an earlier read.
-            for (CamMuxProgram& p : m_programs[size_t(m_input)])
-                std::fill(p.bytes.begin(), p.bytes.end(), 0);
-            next = Request(kCmdCamIrdProgram, {uint8_t(m_input + 1), 1, 0}, PageStep::Wait::kNone,
-                           ProgramName(m_input + 1, 1));
-            break;
-        case kCmdCamIrdProgram: {
-            const uint8_t input = uint8_t(m_input + 1);
-            uint8_t number = 0, count = 0;
-            ++m_counter;
-            // A reply naming nothing answers the program asked for; it reads that program only when it
-            // carries its record (program 0 is the device's word that there is none).
-            if (!r.U8(1, &number) || !r.U8(2, &count)) {
-                Missed();  // too short to name anything: the program asked for came empty
-            } else {
-                // Every program the device counts is asked for; the table holds programs 1..128.
-                m_expected = count;
-                m_counts[size_t(m_input)] = std::min<int>(count, kPrograms);
-                if (r.Has(3, kCamMuxRecordSize) && number >= 1 && number <= kPrograms)
-                    r.Bytes(3, kCamMuxRecordSize,
-                            m_programs[size_t(m_input)][size_t(number - 1)].bytes.data());
-                else if (number >= 1 && number <= count && number <= kPrograms)
-                    Missed();
-            }
-            if (m_counter <= m_expected) {
-                const int name = m_counter <= kPrograms ? ProgramName(input, m_counter) : kNoName;
-                next =
-                    Request(kCmdCamIrdProgram, {input, uint8_t(m_counter), 0}, PageStep::Wait::kNone, name);
-            } else {
-                next = Finish();
-            }
-            break;
-        }
+    PageStep next = ChainCommand(reply.Command()) ? ChainReply(reply) : WriteReply(reply);
+    if (next.wait == PageStep::Wait::kEnd) {
+        next.messages.insert(next.messages.begin(), m_pendingWarning.begin(), m_pendingWarning.end());
+        m_pendingWarning.clear();
+    }
+    return next;
+}
+
+PageStep CamMuxLogic::WriteReply(const ReplyView& reply) {
+    const ByteReader r = reply.Reader();
+    switch (reply.Command()) {
         case kCmdCamMuxWriteConfig: {
             // The operations the write took, one per program.
-            std::vector<uint8_t> payload = {uint8_t(m_input + 1), uint8_t(m_writeRecords.size())};
+            std::vector<uint8_t> payload = {uint8_t(m_scope + 1), uint8_t(m_writeRecords.size())};
             for (const std::vector<uint8_t>& record : m_writeRecords)
                 payload.push_back(record.empty() ? 0 : record[0]);
-            next = Request(kCmdCamIrdSelection, std::move(payload), PageStep::Wait::kNone);
-            break;
+            return Request(kCmdCamIrdSelection, std::move(payload), PageStep::Wait::kNone);
         }
         case kCmdCamIrdSelection: {
             Clear();
             m_writing = false;
-            next = PageStep::End(PageStep::kRefreshNone);
+            PageStep next = PageStep::End(PageStep::kRefreshNone);
             uint32_t flags = 0;
             if (r.U32LE(0, &flags) && (flags & (1u << 13))) {
                 char text[96];
@@ -503,23 +409,15 @@ PageStep CamMuxLogic::HandleReply(const ReplyView& reply) {
                               r.U16LEOr(6));
                 next.messages.push_back(text);
             }
-            break;
+            return next;
         }
         case kCmdCamIrdWriteProgram:
         case kCmdCamMuxEcm:
             Clear();
-            next = PageStep::End(PageStep::kRefreshNone);
-            break;
+            return PageStep::End(PageStep::kRefreshNone);
         default:
             return {};
     }
-    // The warning waits for the end of the operation: no box opens while a wait runs.
-    m_pendingWarning.insert(m_pendingWarning.end(), step.messages.begin(), step.messages.end());
-    if (next.wait == PageStep::Wait::kEnd) {
-        next.messages.insert(next.messages.begin(), m_pendingWarning.begin(), m_pendingWarning.end());
-        m_pendingWarning.clear();
-    }
-    return next;
 }
 
 }  // namespace nms

@@ -70,7 +70,7 @@ std::string CamMuxStreamLabel(uint8_t streamType);
 // The program edit dialog's element label ("02 MPEG-2 Video", "81 A52 Audio(aka AC3)").
 std::string CamMuxEditLabel(uint8_t streamType);
 
-class CamMuxLogic : public AwaitedReplies {
+class CamMuxLogic : public CamProgramChainLogic {
 public:
     enum : unsigned {
         kRefreshPrograms = PageStep::kRefreshPageBits,
@@ -78,7 +78,7 @@ public:
 
     CamMuxLogic();
 
-    int Input() const { return m_input; }
+    int Input() const { return m_scope; }
     int Count(int input) const { return m_counts[size_t(input)]; }
     const CamMuxProgram& Program(int input, int index) const {
         return m_programs[size_t(input)][size_t(index)];
@@ -86,8 +86,6 @@ public:
     // The CA system id of CA-table entry index of the input (0 at or beyond the count).
     uint16_t CaSystemId(int input, int index) const;
     const CamMuxCat& Cat(int input) const { return m_cats[size_t(input)]; }
-    const ParamBlock& Config() const { return m_config; }
-    int FailedField() const { return m_failedField; }
 
     // The device's version word, read before each operation's first reply.
     void SetVersion(uint32_t versionWord) { m_version = versionWord; }
@@ -109,10 +107,6 @@ public:
     // records the device asks for while the configuration is written are still sent after the wait ran out
     // (its chain may still go on).
     PageStep HandleReply(const ReplyView& reply) override;
-    // A parse, CA-table or CAT reply names its input; a program reply names its input and program (1-128).
-    // A reply for the other input names that input alone, so no request of the page's takes it; program 0,
-    // or one outside the table, names nothing.
-    int ReplyName(const ReplyView& reply) const override;
     // Nothing went out (a refused send): nothing can come late, and a read that was refused changed
     // nothing.
     void Refused() override {
@@ -121,25 +115,22 @@ public:
     }
 
 private:
-    // A read of the input begins (parse, refresh).
-    PageStep ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);
     // An operation of the page begins: its first reply may warn about the software again.
     void BeginOperation();
-    // A write is refused with a message while a read stopped part-way.
-    bool MayWrite(PageStep* refused) const;
-    PageStep Finish();
-    // Keeps a warning for the end of the operation; the reply itself changes nothing.
-    PageStep Hold(const PageStep& warning);
+    // The awaited reply of a write (configuration, operations, program, ECM selection).
+    PageStep WriteReply(const ReplyView& reply);
     CamMuxProgram* Row(int row);
+    std::string NoInputMessage(uint8_t count) const override;
+    bool TakeTable(uint8_t command, const ByteReader& r, uint8_t number, unsigned* refresh) override;
+    void StartPrograms() override;
+    bool TakeProgram(uint8_t program, uint8_t count, const ByteReader& r) override;
+    unsigned FinishRefresh() const override { return kRefreshPrograms; }
 
     std::array<std::vector<CamMuxProgram>, kCamMuxInputs> m_programs;
     std::array<int, kCamMuxInputs> m_counts{};
     std::array<std::vector<uint32_t>, kCamMuxInputs> m_caTables;  // system id << 16 | PID
     std::array<CamMuxCat, kCamMuxInputs> m_cats{};
-    ParamBlock m_config;
-    int m_input = 0;
-    int m_counter = 1;
-    int m_expected = 1;
+    int m_record = 0;  // the record the device asks for next while the configuration is written
     bool m_writing = false;
     // The write under way owns its content: the input's program records as the configuration write took
     // them (an operation chosen or an ECM toggled since goes with the next write).
@@ -147,7 +138,6 @@ private:
     bool m_warned = false;
     std::vector<std::string> m_pendingWarning;
     uint32_t m_version = 0;
-    int m_failedField = -1;
 };
 
 }  // namespace nms

@@ -1,6 +1,5 @@
 #include "pages/ird/cam_mux_view.h"
 
-#include <QBrush>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
@@ -121,11 +120,6 @@ void Ccam_ird_mux::ClearLists() {
         list->clear();
 }
 
-int Ccam_ird_mux::SelectedRow(QTreeWidget* list) const {
-    const auto items = list->selectedItems();
-    return items.isEmpty() ? -1 : list->indexOfTopLevelItem(items.front());
-}
-
 void Ccam_ird_mux::OnParse() {
     if (!DeviceOnline())
         return;
@@ -184,7 +178,7 @@ void Ccam_ird_mux::OnClickProgramList() {
     const int input = m_logic.Input();
     const CamMuxProgram& p = m_logic.Program(input, row);
     const QString status = m_programs->topLevelItem(row)->text(6);
-    m_operate->setCurrentIndex(status == "CI-1" ? 1 : status == "CI-2" ? 2 : status == "Delete" ? 3 : 0);
+    m_operate->setCurrentIndex(OperateIndex(status));
     m_elements->clear();
     for (int s = 0; s < p.StreamCount(); ++s) {
         QStringList ids, pids;
@@ -284,11 +278,8 @@ void Ccam_ird_mux::FillProgramList() {
         auto* item = new QTreeWidgetItem({QString::number(i + 1), name, Hex4(p.ServiceId()), Hex4(p.PmtPid()),
                                           Hex4(p.PcrPid()), QString::number(p.EcmCount()),
                                           CamOperationText(p.Operation())});
-        if (p.Red()) {
-            item->setData(0, Qt::UserRole, 0xFF00);
-            for (int c = 0; c < item->columnCount(); ++c)
-                item->setForeground(c, QBrush(Qt::red));
-        }
+        if (p.Red())
+            MarkRed(item);
         m_programs->addTopLevelItem(item);
     }
     const ParamBlock& config = m_logic.Config();

@@ -69,7 +69,6 @@ private:
     void FillCatList();
     void FillEcmList(QTreeWidget* list, int input, int first, int count, uint32_t mask,
                      const std::function<uint16_t(int)>& pid);
-    int SelectedRow(QTreeWidget* list) const;
 
     CamMuxLogic m_logic;
     std::unique_ptr<FormBinder> m_config;

@@ -29,7 +29,8 @@ PageStep Decoder4Logic::ReadDecoder(int channel, bool restart) {
     m_channel = ValidChannel(channel);
     // The first byte is 0, never a leftover of an earlier request.
     return Ask(kCmdDecoderRead, {0, uint8_t(m_channel)},
-               restart ? PageStep::Wait::kRestart : PageStep::Wait::kBegin, &m_decoderRead);
+               restart ? PageStep::Wait::kRestart : PageStep::Wait::kBegin, &m_decoderRead,
+               ChannelName(m_channel));
 }
 
 PageStep Decoder4Logic::SendDecoder(int channel, const std::vector<std::optional<FieldInput>>& inputs) {
@@ -46,12 +47,28 @@ PageStep Decoder4Logic::SendDecoder(int channel, const std::vector<std::optional
 }
 
 int Decoder4Logic::ReplyName(const ReplyView& reply) const {
-    // A program reply naming another channel answers the request under way: the read ends there with the
-    // device's channel error.
-    uint8_t channel = 0;
-    if (reply.Command() == kCmdCamProgram && reply.Reader().U8(0, &channel) && channel != m_channel)
-        return kNoName;
+    if (reply.Command() == kCmdDecoderRead)
+        return ChannelNameAt(reply, 1);
     return CamChannelLogic::ReplyName(reply);
+}
+
+PageStep Decoder4Logic::OtherChannelReply(const ReplyView& reply, int channel) {
+    switch (reply.Command()) {
+        case kCmdCamProgram:
+            return PageStep::Message("Channel Error 9528");
+        case kCmdDecoderRead:
+            return PageStep::Message("Channel Error 9527");
+        case kCmdCamReadInput: {
+            // The record goes to the slot of the channel it names; the module type and the output bitrate
+            // stay those of the channel in front, which its Set writes back.
+            CamInputReply input;
+            if (ParseCamInputReply(reply, &input) && input.channel == channel)
+                m_inputs[size_t(channel)].Bytes() = input.record;
+            return {};
+        }
+        default:
+            return {};
+    }
 }
 
 PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
@@ -70,33 +87,24 @@ PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
             return ReadDecoder(m_channel, true);
         }
         case kCmdDecoderRead: {
-            uint8_t channel = 0;
-            if (!r.U8(1, &channel))
+            // The awaited reply names the channel in front (ReplyName).
+            std::vector<uint8_t> block;
+            DecoderOffer offer;
+            if (!ReadDecoderReply(reply, &block, &offer, 2, false))
                 return {};
-            PageStep message;
-            if (channel != m_channel) {
-                message.WithMessage("Channel Error 9527");
-            } else {
-                std::vector<uint8_t> block;
-                DecoderOffer offer;
-                if (!ReadDecoderReply(reply, &block, &offer, 2, false))
-                    return {};
-                m_decoders[size_t(m_channel)].Bytes() = std::move(block);
-                m_offer = std::move(offer);
-                m_decoderRead.Complete();
-            }
+            m_decoders[size_t(m_channel)].Bytes() = std::move(block);
+            m_offer = std::move(offer);
+            m_decoderRead.Complete();
             m_programs.clear();
             m_count = 0;
             PageStep step = StartProgramRead(PageStep::Wait::kRestart);
-            step.messages = message.messages;
             step.refresh |= kRefreshDecoder;
             return step;
         }
         case kCmdCamProgram: {
-            uint8_t channel = uint8_t(m_channel), index = 0, count = 0;
-            const bool named = r.U8(0, &channel) && r.U8(1, &index) && r.U8(2, &count);
-            if (named && channel != m_channel)
-                return EndWait(kRefreshPrograms).WithMessage("Channel Error 9528");
+            // The awaited reply names the channel in front, or is too short to name anything.
+            uint8_t index = 0, count = 0;
+            const bool named = r.U8(1, &index) && r.U8(2, &count);
             // A reply too short to carry a count keeps the count the read had.
             if (named)
                 m_count = count < kDecoder4Programs ? count : kDecoder4Programs;

@@ -1,6 +1,6 @@
 // The channel tabs both four-channel program pages (CAM receiver and decoder) share: choosing a tab reads
-// that channel's input and then the rest of the channel; an input reply for another channel is stored only
-// where the page keeps a record per channel.
+// that channel's input and then the rest of the channel; an input reply for another channel (an older
+// read's) answers nothing of that read, which waits on for its own channel's record.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -34,19 +34,12 @@ struct ChannelPageCase {
     // What follows the input read of the chosen channel 2.
     uint8_t nextCommand;
     std::vector<uint8_t> nextPayload;
-    // Whether an input reply naming channel 1 while channel 2 is read is taken (and the chain goes on).
-    bool takesOtherChannel;
 };
 
 TEST(Cam4ChannelViewTest, ATabReadsItsChannelThenTheRestOfIt) {
     const std::vector<ChannelPageCase> cases = {
-        {"CAM receiver",
-         0x5217,
-         [] { return std::make_unique<Ccam4ird_decrypt>(); },
-         kCmdCamProgram,
-         {2, 0},
-         false},
-        {"decoder", 0x5304, [] { return std::make_unique<Cdecoder4>(); }, kCmdDecoderRead, {0, 2}, true},
+        {"CAM receiver", 0x5217, [] { return std::make_unique<Ccam4ird_decrypt>(); }, kCmdCamProgram, {2, 0}},
+        {"decoder", 0x5304, [] { return std::make_unique<Cdecoder4>(); }, kCmdDecoderRead, {0, 2}},
     };
     for (const ChannelPageCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,22 +58,16 @@ TEST(Cam4ChannelViewTest, ATabReadsItsChannelThenTheRestOfIt) {
         EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 2}));
 
         fx.FeedReply(kCmdCamReadInput, InputReply(1, 0x20));
+        EXPECT_FALSE(fx.TakeSentPacket());
+        EXPECT_TRUE(page->IsBusy());  // still waiting for channel 2
+        fx.FeedReply(kCmdCamReadInput, InputReply(2, 0x10));
         sent = fx.TakeSentPacket();
-        EXPECT_EQ(bool(sent), c.takesOtherChannel);
-        if (!c.takesOtherChannel) {
-            EXPECT_TRUE(page->IsBusy());  // still waiting for channel 2
-            fx.FeedReply(kCmdCamReadInput, InputReply(2, 0x10));
-            sent = fx.TakeSentPacket();
-        }
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->command, c.nextCommand);
         EXPECT_EQ(sent->payload, c.nextPayload);
         EXPECT_TRUE(page->IsBusy());  // the chain runs under one wait
-
-        if (!c.takesOtherChannel) {
-            // The record shown is channel 2's.
-            EXPECT_EQ(qobject_cast<QLineEdit*>(page->InputBinder().Control("freq"))->text(), "473.872");
-        }
+        // The record shown is channel 2's.
+        EXPECT_EQ(qobject_cast<QLineEdit*>(page->InputBinder().Control("freq"))->text(), "473.872");
     }
 }
 

@@ -322,7 +322,9 @@ TEST(Cam4DecryptTest, ParseCountsAndRepliesOutOfRange) {
 
 // A read whose reply for index 1 came after its wait ran out, answered only once a second read (of the same
 // channel with "Read", or of channel 2 after its tab was chosen) was under way: the reply names index 1 of
-// the first read's channel while the new read waits for index 0, so it is not the new read's. The new read
+// the first read's channel while the new read waits for index 0, so it is not the new read's. Nor is a
+// reply of channel 1 naming index 0 (the very index channel 2's read waits for), or one cut short after
+// its channel byte, once channel 2 is read. The new read
 // takes its own three programs ("CAM", IP index 1, filter 0x0003, feature byte 0x83), and the untouched
 // Send writes channel, 3, the statuses 01 01 01, 81 03 and the IP indexes 01 01 01, 82 06 and the filters
 // 00 03 00 03 00 03.
@@ -330,9 +332,12 @@ TEST(Cam4DecryptTest, AnOlderReadsLateReplyIsNotTakenByANewRead) {
     const struct {
         const char* what;
         int secondChannel;  // -1: "Read" again on channel 1
+        int oldIndex;       // the index the older reply names; -1: cut short after its channel byte
     } cases[] = {
-        {"Read again", -1},
-        {"the tab of channel 2", 1},
+        {"Read again", -1, 1},
+        {"the tab of channel 2", 1, 1},
+        {"the tab of channel 2, channel 1's index 0", 1, 0},
+        {"the tab of channel 2, channel 1's reply cut short", 1, -1},
     };
     for (const auto& c : cases) {
         DecryptPage p;
@@ -367,7 +372,10 @@ TEST(Cam4DecryptTest, AnOlderReadsLateReplyIsNotTakenByANewRead) {
         // The first read's reply for index 1: "Bypass", no IP index, no filter.
         std::vector<uint8_t> old = Entry(0, {'O', 'L', 'D'}, 0, 0);
         old[49] = 0;
-        p.fx.FeedReply(0x21, ProgramReply(0, 1, 3, old), 0x83, 0);
+        std::vector<uint8_t> oldReply = ProgramReply(0, uint8_t(c.oldIndex), 3, old);
+        if (c.oldIndex < 0)
+            oldReply.resize(1);
+        p.fx.FeedReply(0x21, oldReply, 0x83, 0);
         EXPECT_FALSE(p.fx.TakeSentPacket()) << c.what;
         EXPECT_TRUE(p.page.IsBusy()) << c.what;
         for (uint8_t index = 0; index < 3; ++index) {
@@ -391,6 +399,42 @@ TEST(Cam4DecryptTest, AnOlderReadsLateReplyIsNotTakenByANewRead) {
                   (std::vector<uint8_t>{channel, 3, 1, 1, 1, 0x81, 3, 1, 1, 1, 0x82, 6, 0, 3, 0, 3, 0, 3}))
             << c.what;
     }
+}
+
+// A parse of channel 1 whose reply came after its wait ran out, once channel 2 is parsed: the reply names
+// channel 1, so channel 2's parse waits on, reads nothing yet, and reads its programs when its own reply
+// comes.
+TEST(Cam4DecryptTest, AnOlderChannelsParseReplyIsNotTakenByANewerChannelsParse) {
+    DecryptPage p;
+    p.Programs(0, {Entry(0, {'A'}, 0, 0)});
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, kCmdCamParse);
+    p.fx.FireTimer(&p.page, kWaitTimerId);
+    p.page.m_tabs->setCurrentIndex(1);
+    emit p.page.m_tabs->tabBarClicked(1);
+    while (auto sent = p.fx.TakeSentPacket()) {
+        if (sent->command == 0x70) {
+            std::vector<uint8_t> input = {0, 1};
+            input.resize(2 + kCamInputSize + 4, 0);
+            p.fx.FeedReply(0x70, input);
+        } else if (sent->command == 0x21) {
+            p.fx.FeedReply(0x21, ProgramReply(1, sent->payload[1], 1, Entry(0, {'B'}, 0, 0)));
+        }
+    }
+    ASSERT_FALSE(p.page.IsBusy());
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload[1], 1);
+    p.fx.FeedReply(kCmdCamParse, {0, 0, 0});  // channel 1's: "no input" there
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    EXPECT_TRUE(p.page.IsBusy());
+    EXPECT_TRUE(p.fx.Prompt().shown.empty() || test::LastBox(p.fx.Prompt()).text != "No input!");
+    p.fx.FeedReply(kCmdCamParse, {0, 1, 2});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdCamProgram);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 0}));
 }
 
 // A reply naming another index than the one asked for is not the awaited one: the read waits on for the

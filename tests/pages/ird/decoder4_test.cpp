@@ -56,6 +56,21 @@ void ShowUpToTheDecoder(PageFixture& fx, Cdecoder4& page) {
     fx.FeedReply(kCmdDecoderRead, DecoderReply(0));
 }
 
+// An untouched decoder Send (its reply fed) and an untouched input Set: what each sent (nothing: empty),
+// and the boxes shown from `shown` on.
+void UntouchedWrites(PageFixture& fx, Cdecoder4& page, size_t shown, std::vector<uint8_t>* decoderSend,
+                     std::vector<uint8_t>* inputSet, std::vector<std::string>* messages) {
+    QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
+    if (auto sent = fx.TakeSentPacket())
+        *decoderSend = sent->payload;
+    fx.FeedReply(kCmdDecoderWrite, {});
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    if (auto sent = fx.TakeSentPacket())
+        *inputSet = sent->payload;
+    for (size_t m = shown; m < fx.Prompt().shown.size(); ++m)
+        messages->push_back(fx.Prompt().shown[m].text);
+}
+
 TEST(Decoder4Test, ShowingReadsInputDecoderAndProgramsInOneChain) {
     PageFixture fx(0x5304);
     Cdecoder4 page;
@@ -198,15 +213,7 @@ TEST(Decoder4Test, EveryStepOfTheShownChainLateOrMissing) {
         }
         r.rows = page.m_programs->topLevelItemCount();
         const size_t shown = fx.Prompt().shown.size();
-        QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
-        if (auto sent = fx.TakeSentPacket())
-            r.decoderSend = sent->payload;
-        fx.FeedReply(kCmdDecoderWrite, {});
-        QTest::mouseClick(page.m_set, Qt::LeftButton);
-        if (auto sent = fx.TakeSentPacket())
-            r.inputSet = sent->payload;
-        for (size_t m = shown; m < fx.Prompt().shown.size(); ++m)
-            r.messages.push_back(fx.Prompt().shown[m].text);
+        UntouchedWrites(fx, page, shown, &r.decoderSend, &r.inputSet, &r.messages);
         return r;
     };
     const std::vector<std::vector<uint8_t>> requests = {
@@ -314,16 +321,19 @@ TEST(Decoder4Test, ParseAndChannelErrors) {
     EXPECT_EQ(fx.TakeSentPacket()->command, kCmdCamProgram);
     fx.FeedReply(kCmdCamProgram, ProgramReply(2, 0, 3, 0));  // another channel
     EXPECT_EQ(test::LastBox(fx.Prompt()).text, "Channel Error 9528");
-    EXPECT_FALSE(page.IsBusy());
-    EXPECT_EQ(page.m_programs->topLevelItemCount(), 0);
-    // A late reply continues nothing.
-    fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 3, 0));
+    // It stores nothing and answers nothing of the read, which waits on for its own reply.
+    EXPECT_TRUE(page.IsBusy());
     EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_EQ(page.m_programs->topLevelItemCount(), 0);
+    fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 3, 0));
+    const auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 1}));
 }
 
 // A decoder reply naming another channel than the one in front is "Channel Error 9527": the decoder group
-// takes nothing of it and the program read goes on, but the channel's decoder block was not read, so Send
-// asks for a Read and writes nothing, on a page shown afresh and after a read of the channel that came whole.
+// takes nothing of it and the read waits on for the channel's own block; when that never comes, Send asks
+// for a Read and writes nothing, on a page shown afresh and after a read of the channel that came whole.
 TEST(Decoder4Test, ADecoderReplyOfAnotherChannelIsNoRead) {
     PageFixture fx(0x5304);
     Cdecoder4 page;
@@ -354,12 +364,9 @@ TEST(Decoder4Test, ADecoderReplyOfAnotherChannelIsNoRead) {
             EXPECT_EQ(volume->text(), "60");
         else
             EXPECT_NE(volume->text(), "90");
-        sent = fx.TakeSentPacket();
-        ASSERT_TRUE(sent);
-        EXPECT_EQ(sent->command, 0x21);
-        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
-        fx.FeedReply(0x21, ProgramReply(0, 0, 1, 0));
-        EXPECT_FALSE(page.IsBusy());
+        EXPECT_FALSE(fx.TakeSentPacket());
+        EXPECT_TRUE(page.IsBusy());
+        fx.FireTimer(&page, kWaitTimerId);
         const size_t shown = fx.Prompt().shown.size();
         QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
         EXPECT_FALSE(fx.TakeSentPacket());
@@ -380,14 +387,10 @@ TEST(Decoder4Test, AnInputReplyNamingAnotherChannelLeavesSetAskingForAGet) {
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0}));
     fx.FeedReply(0x70, InputReply(0, 2));
-    // The chain goes on with the decoder and the programs.
-    while ((sent = fx.TakeSentPacket())) {
-        if (sent->command == 0x73)
-            fx.FeedReply(0x73, DecoderReply(0));
-        else if (sent->command == 0x21)
-            fx.FeedReply(0x21, ProgramReply(0, sent->payload[1], 1, 0));
-    }
-    EXPECT_FALSE(page.IsBusy());
+    // It answers nothing of channel 1's read, which waits on for its own record and ends unanswered.
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_TRUE(page.IsBusy());
+    fx.FireTimer(&page, kWaitTimerId);
     const std::string message = "Please press 'Get' to read the device's settings before Set.";
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
@@ -401,12 +404,115 @@ TEST(Decoder4Test, AnInputReplyNamingAnotherChannelLeavesSetAskingForAGet) {
     page.OnGet();
     fx.TakeSentPacket();
     fx.FeedReply(0x70, InputReply(0, 2));
-    EXPECT_FALSE(page.IsBusy());
+    EXPECT_TRUE(page.IsBusy());
+    fx.FireTimer(&page, kWaitTimerId);
     const size_t shown = fx.Prompt().shown.size();
     QTest::mouseClick(page.m_set, Qt::LeftButton);
     EXPECT_FALSE(fx.TakeSentPacket());
     ASSERT_EQ(fx.Prompt().shown.size(), shown + 1);
     EXPECT_EQ(test::LastBox(fx.Prompt()).text, message);
+}
+
+// An older read of channel 1 whose reply comes after its wait ran out, once the Channel 2 tab is read:
+// the input, the decoder block or program index 1 (also with index 0, the index channel 2's read waits for)
+// of channel 1. Its reply names channel 1: the page says which ("Channel Error 9527" for the decoder block,
+// "Channel Error 9528" for a program; nothing for an input record), but channel 2's read waits on and takes
+// its own replies. The list, the untouched decoder Send and the untouched input Set are then exactly those
+// of channel 2 read in time.
+TEST(Decoder4Test, AnOlderChannelsReplyLeavesTheNewerChannelsReadGoingOn) {
+    struct Run {
+        std::vector<std::vector<uint8_t>> requests;  // channel 2's, from the tab on: command, channel, index
+        bool busyAfterOld = false;
+        std::vector<std::string> messages;
+        std::vector<std::string> rows;
+        std::vector<uint8_t> decoderSend, inputSet;
+    };
+    const struct {
+        const char* what;
+        uint8_t command;  // what channel 1's older read asked for; 0: no older read (in time)
+        std::vector<uint8_t> old;
+        const char* message;
+    } cases[] = {
+        {"in time", 0, {}, nullptr},
+        {"input", 0x70, InputReply(1, 0), nullptr},
+        {"decoder", 0x73, DecoderReply(0), "Channel Error 9527"},
+        {"program 1", 0x21, ProgramReply(0, 1, 3, 1), "Channel Error 9528"},
+        {"program 0", 0x21, ProgramReply(0, 0, 3, 1), "Channel Error 9528"},
+    };
+    const auto run = [](uint8_t command, std::vector<uint8_t> old) {
+        Run r;
+        PageFixture fx(0x5304);
+        Cdecoder4 page;
+        ShowUpToTheDecoder(fx, page);
+        fx.TakeSentPacket();
+        fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 1, 0));
+        // Channel 1's older read, its reply late.
+        if (command == 0x70) {
+            page.OnGet();
+        } else if (command == 0x73) {
+            page.OnReadDecoder();
+            old[4 + 10] = 90;  // a volume channel 2 must not take
+        } else if (command == 0x21) {
+            page.OnReadPrograms();
+            fx.TakeSentPacket();
+            fx.FeedReply(0x21, ProgramReply(0, 0, 3, 1));
+        }
+        if (command != 0)
+            fx.TakeSentPacket();
+        fx.FireTimer(&page, kWaitTimerId);
+        const size_t shown = fx.Prompt().shown.size();
+        page.m_tabs->setCurrentIndex(1);
+        emit page.m_tabs->tabBarClicked(1);
+        bool oldFed = command == 0;
+        while (auto sent = fx.TakeSentPacket()) {
+            r.requests.push_back({sent->command, sent->payload[0], sent->payload[1]});
+            if (!oldFed && sent->command == command) {
+                fx.FeedReply(command, old);
+                oldFed = true;
+                r.busyAfterOld = page.IsBusy();
+                if (auto more = fx.TakeSentPacket())
+                    r.requests.push_back({0xff, more->command});  // nothing may go out for it
+            }
+            if (sent->command == 0x70)
+                fx.FeedReply(0x70, InputReply(0, 1));
+            else if (sent->command == 0x73)
+                fx.FeedReply(0x73, DecoderReply(1));
+            else if (sent->command == 0x21)
+                fx.FeedReply(0x21, ProgramReply(1, sent->payload[1], 2, 0));
+        }
+        EXPECT_FALSE(page.IsBusy());
+        for (int i = 0; i < page.m_programs->topLevelItemCount(); ++i) {
+            const QTreeWidgetItem* item = page.m_programs->topLevelItem(i);
+            r.rows.push_back((item->text(1) + " " + item->text(2) + " " + item->text(6)).toStdString());
+        }
+        UntouchedWrites(fx, page, shown, &r.decoderSend, &r.inputSet, &r.messages);
+        return r;
+    };
+    const Run inTime = run(0, {});
+    const std::vector<std::vector<uint8_t>> requests = {
+        {0x70, 0, 1}, {0x73, 0, 1}, {0x21, 1, 0}, {0x21, 1, 1}};
+    EXPECT_EQ(inTime.requests, requests);
+    EXPECT_EQ(inTime.rows, (std::vector<std::string>{"P0 0001 CAM", "P1 0101 CAM"}));
+    ASSERT_EQ(inTime.decoderSend.size(), 2u + kDecoderBlockSize);
+    EXPECT_EQ(inTime.decoderSend[1], 1);
+    EXPECT_EQ(inTime.decoderSend[2 + 10], 60);
+    std::vector<uint8_t> inputSet = InputReply(0, 1);
+    inputSet[0] = 0;
+    EXPECT_EQ(inTime.inputSet, inputSet);
+    EXPECT_TRUE(inTime.messages.empty());
+    for (const auto& c : cases) {
+        if (c.command == 0)
+            continue;
+        const Run crossed = run(c.command, c.old);
+        EXPECT_TRUE(crossed.busyAfterOld) << c.what;
+        EXPECT_EQ(crossed.requests, requests) << c.what;
+        EXPECT_EQ(crossed.rows, inTime.rows) << c.what;
+        EXPECT_EQ(crossed.decoderSend, inTime.decoderSend) << c.what;
+        EXPECT_EQ(crossed.inputSet, inTime.inputSet) << c.what;
+        EXPECT_EQ(crossed.messages,
+                  c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{})
+            << c.what;
+    }
 }
 
 TEST(Decoder4Test, CableModulesShowTheConstellations) {
