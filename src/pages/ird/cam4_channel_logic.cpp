@@ -78,31 +78,12 @@ PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> chann
                PageStep::Wait::kBegin);
 }
 
-int CamChannelLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t channel = 0, index = 0;
-    const ByteReader r = reply.Reader();
-    switch (reply.Command()) {
-        case kCmdCamReadInput:
-            return ChannelNameAt(reply, 1);
-        case kCmdCamProgram:
-            if (!r.U8(0, &channel))
-                return kNoName;
-            if (channel != m_channel)
-                return ChannelName(channel);
-            if (!r.U8(1, &index))
-                return kNoName;
-            return index < ProgramSlots() ? ProgramName(channel, index) : kNoName;
-        default:
-            return kNoName;
-    }
-}
-
 PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
     // A copy of a program this read took or a program other than the one asked for changes nothing; a reply
     // for another channel answers nothing of the read under way.
     const Answer answer = Take(reply);
     if (answer == Answer::kOtherItem || answer == Answer::kCopy) {
-        const int channel = ChannelOfName(ReplyName(reply));
+        const int channel = ReplyNames::ScopeOf(ReplyName(reply));
         if (channel >= 0 && channel != m_channel)
             return OtherChannelReply(reply, channel);
     }

@@ -66,10 +66,6 @@ public:
     // Only the reply the running wait is for counts. The input read and write are answered here, the
     // page's own commands in ChannelReply.
     PageStep HandleReply(const ReplyView& reply) final;
-    // A program reply names its channel and index (an index beyond the page's entries names nothing), an
-    // input reply its channel; a reply for another channel than the one in front names that channel alone,
-    // whatever index it carries, so no request of the page's takes it.
-    int ReplyName(const ReplyView& reply) const override;
     // A request the link refused put nothing on the wire: nothing can come late, and a read it began
     // changed nothing.
     void Refused() override {
@@ -103,14 +99,20 @@ protected:
     virtual int ProgramSlots() const = 0;
     // The name of program index of a channel, and of a channel's reply that carries no program (an input
     // record, a decoder block) or comes for a channel not in front.
-    static int ProgramName(int channel, int index) { return channel << 8 | index; }
-    static int ChannelName(int channel) { return 1 << 16 | channel; }
-    // The channel a name of ChannelName stands for; -1 for any other name.
-    static int ChannelOfName(int name) { return name != kNoName && name >> 16 == 1 ? name & 0xffff : -1; }
-    // What the reply names when it names its channel by byte at (kNoName when it is too short for it).
-    static int ChannelNameAt(const ReplyView& reply, size_t at) {
-        uint8_t channel = 0;
-        return reply.Reader().U8(at, &channel) ? ChannelName(channel) : kNoName;
+    static int ProgramName(int channel, int index) { return ReplyNames::ScopeItem(channel, index); }
+    static int ChannelName(int channel) { return ReplyNames::ScopeOnly(channel); }
+    // What the replies name: a program reply its channel (byte 0) and index (byte 1; one beyond the page's
+    // programSlots entries names the channel alone), an input reply its channel (byte 1), and each of
+    // `more` what it declares. A reply for another channel than the one in front is no request's of the
+    // page's, whatever index it carries.
+    void DeclareChannelNames(int programSlots, std::initializer_list<ReplyNaming> more = {}) {
+        ReplyNames names = {
+            {kCmdCamReadInput, NameField::Payload(1), std::nullopt},
+            {kCmdCamProgram, NameField::Payload(0), NameField::Payload(1, 0, programSlots - 1)},
+        };
+        for (const ReplyNaming& naming : more)
+            names.Add(naming);
+        DeclareReplyNames(std::move(names));
     }
     // Whether a write of what a read brought may go out: not after that read stopped part-way (what the
     // page shows of it was never read). button: the caption of the read's button.

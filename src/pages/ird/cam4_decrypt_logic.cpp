@@ -16,7 +16,10 @@ int UsableCount(int count) {
 
 }  // namespace
 
-Cam4DecryptLogic::Cam4DecryptLogic() : m_input(kCamInputSize) {}
+Cam4DecryptLogic::Cam4DecryptLogic() : m_input(kCamInputSize) {
+    // A parse reply names its channel in byte 1.
+    DeclareChannelNames(kCam4Programs, {{kCmdCamParse, NameField::Payload(1), std::nullopt}});
+}
 
 PageStep Cam4DecryptLogic::ContinueShown() {
     PageStep step = Read(m_channel);
@@ -26,12 +29,6 @@ PageStep Cam4DecryptLogic::ContinueShown() {
 
 PageStep Cam4DecryptLogic::Parse(int channel, bool index) {
     return ParseRequest(channel, index ? 0x80 : 0, true);
-}
-
-int Cam4DecryptLogic::ReplyName(const ReplyView& reply) const {
-    if (reply.Command() == kCmdCamParse)
-        return ChannelNameAt(reply, 1);
-    return CamChannelLogic::ReplyName(reply);
 }
 
 PageStep Cam4DecryptLogic::Read(int channel) {

@@ -51,8 +51,6 @@ private:
     PageStep ContinueShown() override;
     int ProgramSlots() const override { return kCam4Programs; }
     PageStep ChannelReply(const ReplyView& reply) override;
-    // A parse reply names its channel (byte 1).
-    int ReplyName(const ReplyView& reply) const override;
 
     ParamBlock m_input;
     std::array<std::array<CamProgramEntry, kCam4Programs>, kCamChannels> m_programs{};

@@ -7,13 +7,12 @@
 namespace nms {
 namespace {
 
-// The names replies carry: the source or input number (index + 1) in the high byte, the program in the
-// low one.
+// The names requests give: the source or input number (index + 1) as the scope, the program as the item.
 int ScopeName(int number) {
-    return number << 8;
+    return ReplyNames::ScopeOnly(number);
 }
 int ProgramName(int number, int program) {
-    return number << 8 | program;
+    return ReplyNames::ScopeItem(number, program);
 }
 
 std::string Hex4Text(const FieldDef&, int64_t value) {
@@ -57,21 +56,16 @@ const FieldTable& CamOutputConfigTable() {
 }
 
 CamProgramChainLogic::CamProgramChainLogic(std::vector<uint8_t> tables)
-    : m_config(kCamOutputConfigSize), m_tables(std::move(tables)) {}
-
-int CamProgramChainLogic::ReplyName(const ReplyView& reply) const {
-    const ByteReader r = reply.Reader();
-    const int command = reply.Command();
-    uint8_t number = 0, program = 0;
-    if (command == kCmdCamIrdParse || std::find(m_tables.begin(), m_tables.end(), command) != m_tables.end())
-        return r.U8(0, &number) ? ScopeName(number) : kNoName;
-    if (command != kCmdCamIrdProgram || !r.U8(0, &number))
-        return kNoName;
-    if (number != m_scope + 1)
-        return ScopeName(number);
-    if (!r.U8(1, &program) || program == 0 || program > kCamChainPrograms)
-        return kNoName;
-    return ProgramName(number, program);
+    : m_config(kCamOutputConfigSize), m_tables(std::move(tables)) {
+    // Every reply of the chain names its source or input in byte 0; a program reply names its program
+    // (1-128) in byte 1.
+    ReplyNames names = {
+        {kCmdCamIrdParse, NameField::Payload(0), std::nullopt},
+        {kCmdCamIrdProgram, NameField::Payload(0), NameField::Payload(1, 1, kCamChainPrograms)},
+    };
+    for (uint8_t table : m_tables)
+        names.Add({table, NameField::Payload(0), std::nullopt});
+    DeclareReplyNames(std::move(names));
 }
 
 PageStep CamProgramChainLogic::ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait) {

@@ -38,10 +38,9 @@ const FieldTable& CamOutputConfigTable();
 class CamProgramChainLogic : public AwaitedReplies {
 public:
     // A parse or table reply names its source or input; a program reply names its source or input and
-    // program (1-128). A reply naming another source or input than the one the page reads names that one
-    // alone, so no request of the page's takes it, whatever program it carries; program 0, or one outside
-    // the table, names nothing.
-    int ReplyName(const ReplyView& reply) const override;
+    // program (1-128), declared in the constructor. A reply naming another source or input than the one the
+    // page reads is no request's of the page's, whatever program it carries; program 0, or one outside the
+    // table, names only its source or input.
 
     const ParamBlock& Config() const { return m_config; }
     // The configuration field a refused write stopped at (-1: none).

@@ -8,7 +8,10 @@ Decoder4Logic::Decoder4Logic()
     : m_inputs{ParamBlock(kCamInputSize), ParamBlock(kCamInputSize), ParamBlock(kCamInputSize),
                ParamBlock(kCamInputSize)},
       m_decoders{ParamBlock(kDecoderBlockSize), ParamBlock(kDecoderBlockSize), ParamBlock(kDecoderBlockSize),
-                 ParamBlock(kDecoderBlockSize)} {}
+                 ParamBlock(kDecoderBlockSize)} {
+    // A decoder block reply names its channel in byte 1.
+    DeclareChannelNames(kDecoder4Programs, {{kCmdDecoderRead, NameField::Payload(1), std::nullopt}});
+}
 
 PageStep Decoder4Logic::Parse(int channel) {
     // The list is emptied as the parse goes out: a channel without input then shows no programs.
@@ -44,12 +47,6 @@ PageStep Decoder4Logic::SendDecoder(int channel, const std::vector<std::optional
     std::vector<uint8_t> payload = {0, uint8_t(m_channel)};
     payload.insert(payload.end(), block.Bytes().begin(), block.Bytes().end());
     return Ask(kCmdDecoderWrite, std::move(payload), PageStep::Wait::kBegin);
-}
-
-int Decoder4Logic::ReplyName(const ReplyView& reply) const {
-    if (reply.Command() == kCmdDecoderRead)
-        return ChannelNameAt(reply, 1);
-    return CamChannelLogic::ReplyName(reply);
 }
 
 PageStep Decoder4Logic::OtherChannelReply(const ReplyView& reply, int channel) {

@@ -42,8 +42,6 @@ private:
     // Says which channel it was ("Channel Error 9528" for programs, "Channel Error 9527" for the decoder
     // block) and keeps an input record in that channel's slot; the read of the channel in front goes on.
     PageStep OtherChannelReply(const ReplyView& reply, int channel) override;
-    // A decoder reply names its channel (byte 1).
-    int ReplyName(const ReplyView& reply) const override;
     int ProgramSlots() const override { return kDecoder4Programs; }
     void ResetPageReads() override { m_decoderRead.Reset(); }
     std::vector<ReadState*> ShownReads() override { return {&m_decoderRead}; }
