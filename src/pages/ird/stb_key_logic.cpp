@@ -145,7 +145,10 @@ std::string StbCommandOf(const StbKeyForm& form, int stb) {
     return {};
 }
 
-StbKeyLogic::StbKeyLogic() = default;
+StbKeyLogic::StbKeyLogic() {
+    // A key table reply names its table (1 or 2) in byte 0.
+    DeclareReplyNames({{kCmdStbGetTable, std::nullopt, NameField::Payload(0, 1, 2)}});
+}
 
 uint32_t StbKeyLogic::KeyInfraredCode(int code) const {
     if (code < 1 || code > kStbKeys)
@@ -246,13 +249,6 @@ void StbKeyLogic::ShowKeyTables(StbKeyForm& form) const {
 PageStep StbKeyLogic::Ask(uint8_t command, std::vector<uint8_t> payload, bool restart, int name) {
     return Request(command, std::move(payload),
                    restart ? PageStep::Wait::kRestartShort : PageStep::Wait::kBeginShort, name);
-}
-
-int StbKeyLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t table = 0;
-    if (reply.Command() != kCmdStbGetTable || !reply.Reader().U8(0, &table) || (table != 1 && table != 2))
-        return kNoName;
-    return table;
 }
 
 PageStep StbKeyLogic::Read() {

@@ -104,9 +104,6 @@ public:
     // The awaited reply, in time or taken late by the page base: handled alike, so a late reply carries
     // its chain on with the next request.
     PageStep HandleReply(const ReplyView& reply) override;
-    // A key table reply names its table (1 or 2); any other number, or a reply too short to carry one,
-    // names none.
-    int ReplyName(const ReplyView& reply) const override;
     // The page's settings were loaded whole from a file: Commit writes them, not what a read left.
     void Loaded() {
         if (!m_read.Reading())
