@@ -79,6 +79,9 @@ void CMuxPsiChain::ClearTables() {
     m_nitLength[0] = m_nitLength[1] = 0;
     m_sdtSegment[0] = m_sdtSegment[1] = 0;
     ClearPmtSlots();
+    m_packed = PackedTables();
+    m_write.clear();
+    m_writeNext = 0;
     Reset();
     m_pmtIndex = m_pmtCount = 0;
     m_model.SetCurrentItem(nullptr);
@@ -236,7 +239,7 @@ PageStep CMuxPsiChain::OnReply(const ReplyView& reply) {
         case kWriteCat:
         case kWriteNit:
         case kWriteSdt:
-            return ReplyWrite(reply);
+            return ReplyWrite({});
         case kParse: {
             // The read goes on within the parse's own wait.
             PageStep step = BeginRead(1, 1);
@@ -509,123 +512,136 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
 // ---- write ----
 
 bool CMuxPsiChain::PackForWrite(std::vector<std::string>* messages) {
-    auto pack = [&](const PsiItem* table, uint8_t* buffer, int* length) {
-        int n = m_model.SerializeTable(table, buffer, kPsiTableBuffer);
-        *length = n < 0 ? 0 : n;
-        if (n < 0 && messages) {
-            messages->push_back("The " + m_model.TableName(table) + " section is not sent: it is too long.");
+    PackedTables packed;
+    // One table into its own bytes: a section that is too long, or fails its check, is not sent.
+    auto pack = [&](const PsiItem* table, const std::string& name) {
+        std::vector<uint8_t> buffer(kPsiTableBuffer, 0);
+        int n = m_model.SerializeTable(table, buffer.data(), kPsiTableBuffer);
+        if (n < 0) {
+            if (messages)
+                messages->push_back("The " + m_model.TableName(table) +
+                                    " section is not sent: it is too long.");
+            n = 0;
         }
-    };
-    auto check = [&](const std::string& name, const uint8_t* buffer, int* length) {
         std::string problem;
-        if (*length > 0 && !CheckPsiSection(buffer, *length, &problem)) {
+        if (n > 0 && !CheckPsiSection(buffer.data(), n, &problem)) {
             if (messages)
                 messages->push_back("The " + name + " section is not sent: " + problem + ".");
-            *length = 0;
+            n = 0;
         }
+        buffer.resize(static_cast<size_t>(n));
+        return buffer;
     };
-    pack(m_model.PatRoot(), m_pat.data(), &m_patLength);
-    check("PAT", m_pat.data(), &m_patLength);
-    bool byIndex = WritesChannelByte(m_pageParam);
+    packed.pat = pack(m_model.PatRoot(), "PAT");
+    const bool byIndex = WritesChannelByte(m_pageParam);
     for (auto& owned : m_model.PmtsRoot()->children) {
         PsiItem* node = owned.get();
         int channel = byIndex ? 1 : static_cast<int>((node->data >> 8) & 0xFF);
         int program = byIndex ? static_cast<int>(node->data & 0xFF) + 1 : static_cast<int>(node->data & 0xFF);
         if (channel < 1 || channel > kPsiChannels || program < 1 || program > kPsiPrograms)
             continue;
-        std::vector<uint8_t> buffer(kPsiTableBuffer, 0);
-        int length = 0;
-        pack(node, buffer.data(), &length);
-        check(m_model.TableName(node), buffer.data(), &length);
-        buffer.resize(length);
-        Slot(channel, program) = std::move(buffer);
+        std::vector<uint8_t> section = pack(node, m_model.TableName(node));
+        // A second node of the same slot packs over the first, as it would in the buffers.
+        auto same = std::find_if(
+            packed.packedSlots.begin(), packed.packedSlots.end(),
+            [&](const PackedPmt& slot) { return slot.channel == channel && slot.program == program; });
+        if (same != packed.packedSlots.end())
+            same->section = std::move(section);
+        else
+            packed.packedSlots.push_back({channel, program, std::move(section)});
     }
-    pack(m_model.CatRoot(), m_cat.data(), &m_catLength);
-    check("CAT", m_cat.data(), &m_catLength);
-    pack(m_model.NitRoot(), m_nit.data(), &m_nitLength[0]);
-    check("NIT", m_nit.data(), &m_nitLength[0]);
-    pack(m_model.SdtRoot(), m_sdt.data(), &m_sdtLength);
-    check("SDT", m_sdt.data(), &m_sdtLength);
-    return m_patLength > 0;
+    // A slot's section as the write would find it: packed from the tree, else as the buffers hold it.
+    auto section = [&](int channel, int program) -> const std::vector<uint8_t>& {
+        for (const PackedPmt& slot : packed.packedSlots) {
+            if (slot.channel == channel && slot.program == program)
+                return slot.section;
+        }
+        return Slot(channel, program);
+    };
+    if (byIndex || m_pageParam == 65) {
+        // Every slot that holds a PMT, by its index.
+        for (int p = 1; p <= kPsiPrograms; ++p) {
+            if (!section(1, p).empty())
+                packed.sends.push_back({1, p, section(1, p)});
+        }
+    } else {
+        // The PMTs of the tree's programs, in the tree's order.
+        for (auto& node : m_model.PmtsRoot()->children) {
+            int channel = static_cast<int>((node->data >> 8) & 0xFF);
+            int program = static_cast<int>(node->data & 0xFF);
+            if (channel >= 1 && channel <= kPsiChannels && program >= 1 && program <= kPsiPrograms &&
+                !section(channel, program).empty()) {
+                packed.sends.push_back({channel, program, section(channel, program)});
+            }
+        }
+    }
+    packed.cat = pack(m_model.CatRoot(), "CAT");
+    packed.nit = pack(m_model.NitRoot(), "NIT");
+    packed.sdt = pack(m_model.SdtRoot(), "SDT");
+    m_packed = std::move(packed);
+    return !m_packed.pat.empty();
 }
 
 PageStep CMuxPsiChain::BeginWrite(uint8_t channel) {
-    m_channel = channel;
-    Expect(kWritePat);
-    PageStep request = PageStep::Request(kWritePat, {});
-    request.payload.reserve(1 + m_patLength);
-    if (WritesChannelByte(m_pageParam))
-        request.payload.push_back(channel);
-    request.payload.insert(request.payload.end(), m_pat.begin(), m_pat.begin() + m_patLength);
-    return request;
-}
-
-std::optional<PageStep> CMuxPsiChain::NextTableWrite(PageStep step, uint8_t after) {
-    struct Table {
-        uint8_t command;
-        const uint8_t* data;
-        int length;
+    PackedTables packed = std::move(m_packed);
+    m_packed = PackedTables();
+    // The confirmed tables are the buffers from now on.
+    auto keep = [](const std::vector<uint8_t>& section, std::array<uint8_t, kPsiTableBuffer>& buffer,
+                   int* length) {
+        std::copy(section.begin(), section.end(), buffer.begin());
+        *length = static_cast<int>(section.size());
     };
-    const Table tables[] = {{kWriteCat, m_cat.data(), m_catLength},
-                            {kWriteNit, m_nit.data(), m_nitLength[0]},
-                            {kWriteSdt, m_sdt.data(), m_sdtLength}};
-    bool past = after == kWritePat || after == kWritePmt;
-    for (const Table& t : tables) {
-        if (!past) {
-            past = t.command == after;
-            continue;
-        }
-        if (t.length <= 0)
-            continue;
+    keep(packed.pat, m_pat, &m_patLength);
+    keep(packed.cat, m_cat, &m_catLength);
+    keep(packed.nit, m_nit, &m_nitLength[0]);
+    keep(packed.sdt, m_sdt, &m_sdtLength);
+    for (PackedPmt& slot : packed.packedSlots)
+        Slot(slot.channel, slot.program) = std::move(slot.section);
+
+    // Every request of the write, made once: later steps send these, whatever is edited meanwhile.
+    const bool channelByte = WritesChannelByte(m_pageParam);
+    auto table = [&](uint8_t command, const std::vector<uint8_t>& section) {
         std::vector<uint8_t> payload;
-        if (WritesChannelByte(m_pageParam))
-            payload.push_back(m_channel);
-        payload.insert(payload.end(), t.data, t.data + t.length);
-        return Request(step, t.command, std::move(payload));
+        payload.reserve(1 + section.size());
+        if (channelByte)
+            payload.push_back(channel);
+        payload.insert(payload.end(), section.begin(), section.end());
+        m_write.emplace_back(command, std::move(payload));
+    };
+    m_write.clear();
+    m_writeNext = 0;
+    table(kWritePat, packed.pat);
+    for (const PackedPmt& pmt : packed.sends) {
+        std::vector<uint8_t> payload;
+        if (channelByte) {
+            payload = {channel, static_cast<uint8_t>(pmt.program - 1)};
+        } else if (m_pageParam == 65) {
+            payload = {0, static_cast<uint8_t>(pmt.program - 1)};
+        } else {
+            payload = {static_cast<uint8_t>(pmt.channel), static_cast<uint8_t>(pmt.program)};
+        }
+        payload.insert(payload.end(), pmt.section.begin(), pmt.section.end());
+        m_write.emplace_back(kWritePmt, std::move(payload));
     }
-    return std::nullopt;
+    if (!packed.cat.empty())
+        table(kWriteCat, packed.cat);
+    if (!packed.nit.empty())
+        table(kWriteNit, packed.nit);
+    if (!packed.sdt.empty())
+        table(kWriteSdt, packed.sdt);
+    m_channel = channel;
+    PageStep first;
+    first.wait = PageStep::Wait::kBegin;
+    return ReplyWrite(first);
 }
 
-PageStep CMuxPsiChain::ReplyWrite(const ReplyView& reply) {
-    PageStep step;
-    uint8_t command = reply.Command();
-    if (command == kWritePat) {
-        m_sendList.clear();
-        m_sendPos = 0;
-        if (WritesChannelByte(m_pageParam) || m_pageParam == 65) {
-            for (int p = 1; p <= kPsiPrograms; ++p) {
-                if (!Slot(1, p).empty())
-                    m_sendList.push_back({1, p});
-            }
-        } else {
-            for (auto& node : m_model.PmtsRoot()->children) {
-                int channel = static_cast<int>((node->data >> 8) & 0xFF);
-                int program = static_cast<int>(node->data & 0xFF);
-                if (channel >= 1 && channel <= kPsiChannels && program >= 1 && program <= kPsiPrograms &&
-                    !Slot(channel, program).empty()) {
-                    m_sendList.push_back({channel, program});
-                }
-            }
-        }
+PageStep CMuxPsiChain::ReplyWrite(PageStep step) {
+    if (m_writeNext < m_write.size()) {
+        const auto& [command, payload] = m_write[m_writeNext++];
+        return Request(step, command, payload);
     }
-    if (command == kWritePat || command == kWritePmt) {
-        if (m_sendPos < m_sendList.size()) {
-            PmtSend next = m_sendList[m_sendPos++];
-            const std::vector<uint8_t>& section = Slot(next.channel, next.program);
-            std::vector<uint8_t> payload;
-            if (WritesChannelByte(m_pageParam)) {
-                payload = {m_channel, static_cast<uint8_t>(next.program - 1)};
-            } else if (m_pageParam == 65) {
-                payload = {0, static_cast<uint8_t>(next.program - 1)};
-            } else {
-                payload = {static_cast<uint8_t>(next.channel), static_cast<uint8_t>(next.program)};
-            }
-            payload.insert(payload.end(), section.begin(), section.end());
-            return Request(step, kWritePmt, std::move(payload));
-        }
-    }
-    if (auto next = NextTableWrite(step, command))
-        return *next;
+    m_write.clear();
+    m_writeNext = 0;
     step.wait = PageStep::Wait::kEnd;
     step.refresh |= kRefreshTree;
     Clear();

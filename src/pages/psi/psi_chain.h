@@ -4,13 +4,16 @@
 // segmented NIT and SDT replies their segment, a multi-channel variant's PMT reply its channel too, and
 // every table reply of variant 16 its source (local or input): a reply naming another slot, segment,
 // channel or source than the one awaited answers another request and changes nothing. A read that did
-// not reach its end keeps Set from writing.
+// not reach its end keeps Set from writing. A write owns what the operator confirmed: its requests are
+// packed before the confirmation into tables of their own, become the write's when it goes out, and every
+// later step sends from them, whatever the tree holds by then; a Set that is not confirmed changes nothing.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "devices/reply_view.h"
@@ -56,8 +59,11 @@ public:
     PageStep BeginRead(uint8_t channel, int sourceFlag);
     PageStep BeginParse();
     // Packs every table from the tree and checks each section; a section that fails is dropped with a
-    // message naming its table. True when there is a PAT to write.
+    // message naming its table. True when there is a PAT to write. The packed tables are kept apart: the
+    // write under way and the buffers stay as they are until BeginWrite.
     bool PackForWrite(std::vector<std::string>* messages);
+    // The operator confirmed the tables PackForWrite packed: they become the buffers and the content of
+    // this write, whose every request is made now; the PAT goes out.
     PageStep BeginWrite(uint8_t channel);
 
     PageStep OnReply(const ReplyView& reply);
@@ -90,7 +96,8 @@ public:
 private:
     PageStep ReplyMulti(const ReplyView& reply);
     PageStep ReplySingle(const ReplyView& reply);
-    PageStep ReplyWrite(const ReplyView& reply);
+    // The write's next request, or its end after the last.
+    PageStep ReplyWrite(PageStep step);
     // The chain ends; complete: the read reached its last table.
     PageStep Finish(PageStep step, bool complete = false);
     // name: what the reply to this request names (a PMT slot, a segment, a channel), kNoName when it
@@ -108,7 +115,6 @@ private:
     std::optional<PageStep> PmtRequestSingle(PageStep step);
     // The next PMT of a single-channel read, or, after the last, the CAT.
     PageStep NextPmtOrCat(PageStep step);
-    std::optional<PageStep> NextTableWrite(PageStep step, uint8_t after);
     void ClearPmtSlots();
     std::vector<uint8_t>& Slot(int channel, int program) { return m_pmt[channel - 1][program - 1]; }
 
@@ -132,12 +138,21 @@ private:
     int m_sdtSegment[2] = {0, 0};
     std::array<std::array<std::vector<uint8_t>, kPsiPrograms>, kPsiChannels> m_pmt;
 
-    struct PmtSend {
+    // Tables packed for a write, not yet confirmed: the sections and the PMTs in the order they go out.
+    struct PackedPmt {
         int channel;
         int program;
+        std::vector<uint8_t> section;
     };
-    std::vector<PmtSend> m_sendList;
-    size_t m_sendPos = 0;
+    struct PackedTables {
+        std::vector<uint8_t> pat, cat, nit, sdt;
+        std::vector<PackedPmt> packedSlots;  // the buffers' slots the tree's PMT nodes packed into
+        std::vector<PackedPmt> sends;        // the PMTs the write sends, in order
+    };
+    PackedTables m_packed;
+    // The write under way: its requests as confirmed, and the next one to go out.
+    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_write;
+    size_t m_writeNext = 0;
 };
 
 }  // namespace nms

@@ -356,6 +356,124 @@ TEST_F(MuxPsiViewTest, ChainStepsLateMissingOrCopiedThenSet) {
     }
 }
 
+// The section with its bytes from `at` on replaced and its CRC_32 made anew.
+Bytes Patched(Bytes section, size_t at, const Bytes& with) {
+    std::copy(with.begin(), with.end(), section.begin() + static_cast<std::ptrdiff_t>(at));
+    AppendCrc32(section.data(), static_cast<int>(section.size()) - 4);
+    return section;
+}
+
+// A write owns the tables the operator confirmed. The ack of one step comes after "Operation timeout";
+// meanwhile the operator edits a field of every table (and, in some cases, presses Set and cancels the
+// confirmation). The late ack carries the write on with the tables as confirmed, byte for byte; the
+// edits go out with the next confirmed Set.
+TEST_F(MuxPsiViewTest, ALateWriteAckSendsTheTablesAsConfirmed) {
+    const Bytes pat2 = testing::MakePat(2, 0x0421, false);
+    const Bytes pmt2 = testing::MakePmt(2);
+    // The edits: the PAT's transport_stream_id 0421 -> 0422, program 1's PCR PID 0101 -> 0222, the CAT's
+    // first ca_pid 0100 -> 0155, the NIT's network_id 3001 -> 3002, the SDT's original_network_id
+    // 3001 -> 3003.
+    const Bytes patEdited = Patched(pat2, 3, {0x04, 0x22});
+    const Bytes pmtEdited = Patched(pmt, 8, {0xE2, 0x22});
+    const Bytes catEdited = Patched(cat, 12, {0xE1, 0x55});
+    const Bytes nitEdited = Patched(nit, 3, {0x30, 0x02});
+    const Bytes sdtEdited = Patched(sdt, 8, {0x30, 0x03});
+    struct Step {
+        uint8_t command;
+        Bytes payload;
+    };
+    const std::vector<Step> confirmed = {{40, Cat({0}, pat2)},    {42, Cat({0, 0}, pmt)},
+                                         {42, Cat({0, 1}, pmt2)}, {46, Cat({0}, cat)},
+                                         {48, Cat({0}, nit)},     {44, Cat({0}, sdt)}};
+    const std::vector<Step> edited = {{40, Cat({0}, patEdited)}, {42, Cat({0, 0}, pmtEdited)},
+                                      {42, Cat({0, 1}, pmt2)},   {46, Cat({0}, catEdited)},
+                                      {48, Cat({0}, nitEdited)}, {44, Cat({0}, sdtEdited)}};
+    struct Case {
+        const char* name;
+        size_t lateAt;  // the step of the write whose ack comes late
+        bool setCancelled;
+    } cases[] = {
+        {"PAT late, edits", 0, false},
+        {"PAT late, edits, Set cancelled", 0, true},
+        {"first PMT late, edits", 1, false},
+        {"second PMT late, edits, Set cancelled", 2, true},
+        {"CAT late, edits, Set cancelled", 3, true},
+        {"NIT late, edits", 4, false},
+    };
+    auto read = [&] {
+        page.OnGet();
+        EXPECT_EQ(Sent(39).payload, Bytes{0});
+        fx.FeedReply(39, Cat({0}, pat2));
+        EXPECT_EQ(Sent(41).payload, (Bytes{0, 0}));
+        fx.FeedReply(41, Cat({0, 0, 0, 0, 0}, pmt));
+        EXPECT_EQ(Sent(41).payload, (Bytes{0, 1}));
+        fx.FeedReply(41, Cat({0, 1, 0, 0, 0}, pmt2));
+        Sent(45);
+        fx.FeedReply(45, Cat({0}, cat));
+        Sent(47);
+        fx.FeedReply(47, Cat({0}, nit));
+        Sent(43);
+        fx.FeedReply(43, Cat({0}, sdt));
+        ASSERT_FALSE(page.IsBusy());
+    };
+    auto edit = [&](PsiItem* root, const char* field, const char* value) {
+        PsiItem* item = FindItem(root, field);
+        ASSERT_NE(item, nullptr) << field;
+        EXPECT_TRUE(page.Model().ApplyValueEdit(item, value)) << field;
+    };
+    // Set, confirmed: the steps go out and are acked in time from `from` on.
+    auto write = [&](const std::vector<Step>& steps, size_t from) {
+        for (size_t i = from; i < steps.size(); ++i) {
+            EXPECT_EQ(Sent(steps[i].command).payload, steps[i].payload) << "step " << i;
+            fx.FeedReply(steps[i].command, {});
+        }
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    };
+    fx.Bind(&page, 17);
+    ReadAll(0, sdt);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        read();
+        fx.Prompt().shown.clear();
+        page.OnSet();
+        ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+        for (size_t i = 0; i <= c.lateAt; ++i) {
+            EXPECT_EQ(Sent(confirmed[i].command).payload, confirmed[i].payload) << "step " << i;
+            if (i < c.lateAt)
+                fx.FeedReply(confirmed[i].command, {});
+        }
+        ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+        EXPECT_FALSE(page.IsBusy());
+
+        CMuxPsiModel& model = page.Model();
+        edit(model.PatRoot(), "transport_stream_id(", "0422");
+        edit(model.PmtsRoot(), "pcr_pid(", "0222");
+        edit(model.CatRoot(), "ca_pid(", "0155");
+        edit(model.NitRoot(), "network_id(", "3002");
+        edit(model.SdtRoot(), "original_network_id(", "3003");
+        page.SyncTree();
+        if (c.setCancelled) {
+            fx.Prompt().shown.clear();
+            fx.Prompt().answers = {IDCANCEL};
+            page.OnSet();
+            ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+            EXPECT_EQ(fx.Prompt().shown[0].caption, "Confirm");
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        }
+
+        // The late ack: the rest of the write as confirmed.
+        fx.FeedReply(confirmed[c.lateAt].command, {});
+        write(confirmed, c.lateAt + 1);
+
+        // The next confirmed Set writes the edits.
+        fx.Prompt().shown.clear();
+        page.OnSet();
+        ASSERT_EQ(fx.Prompt().shown.size(), 1u);
+        write(edited, 0);
+    }
+}
+
 // The two sources of variant 16 ("Get From Local" asks with source byte 2, "Get From Input" with 1), each
 // with tables of its own. Every reply names its source in byte 0.
 struct Source {

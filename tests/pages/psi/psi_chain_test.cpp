@@ -548,6 +548,79 @@ TEST_F(PsiChainTest, PmtWritePayloadsByVariant) {
     }
 }
 
+// The section with its bytes from `at` on replaced and its CRC_32 made anew.
+Bytes Patched(Bytes section, size_t at, const Bytes& with) {
+    std::copy(with.begin(), with.end(), section.begin() + static_cast<std::ptrdiff_t>(at));
+    AppendCrc32(section.data(), static_cast<int>(section.size()) - 4);
+    return section;
+}
+
+// The first item under `under` whose text begins with prefix.
+PsiItem* FindField(PsiItem* under, const char* prefix) {
+    for (auto& child : under->children) {
+        if (StartsWith(child->text, prefix))
+            return child.get();
+        if (PsiItem* found = FindField(child.get(), prefix))
+            return found;
+    }
+    return nullptr;
+}
+
+// A write's PMTs go out as confirmed on every variant: after the PAT's wait ran out the operator edits
+// both PMTs (PCR PID 0101 -> 0222) and presses Set again without confirming it (the tables are packed,
+// nothing is sent); the late PAT ack then sends the PMTs as read, with the variant's own lead bytes, and
+// only the next confirmed write sends the edited ones.
+TEST_F(PsiChainTest, ALateAckWritesThePmtsAsConfirmedOnEveryVariant) {
+    struct Case {
+        int variant;
+        Bytes patReply, pmtReply1, pmtReply2;
+        Bytes patPrefix, pmtPrefix1, pmtPrefix2;
+    };
+    const Case cases[] = {
+        {16, Cat({2}, pat), Cat({2, 1}, pmt1), Cat({2, 2}, pmt2), {}, {1, 1}, {1, 2}},
+        {65, pat, Cat({0, 0}, pmt1), Cat({0, 1}, pmt2), {}, {0, 0}, {0, 1}},
+        {19, Cat({3}, pat), Cat({3, 0}, pmt1), Cat({3, 1}, pmt2), {0}, {0, 0}, {0, 1}},
+        {38, Cat({0}, pat), Cat({0, 0, 0, 0, 0}, pmt1), Cat({0, 1, 0, 0, 0}, pmt2), {0}, {0, 0}, {0, 1}},
+        {96, pat, Cat({1, 1}, pmt1), Cat({1, 2}, pmt2), {}, {1, 1}, {1, 2}},
+    };
+    const Bytes pmt1Edited = Patched(pmt1, 8, {0xE2, 0x22});
+    const Bytes pmt2Edited = Patched(pmt2, 8, {0xE2, 0x22});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.variant);
+        model.BuildSkeleton();
+        chain.ClearTables();
+        Use(c.variant);
+        chain.BeginRead(c.variant == 16 ? 2 : 0, 0);
+        Feed(39, c.patReply);
+        Feed(41, c.pmtReply1);
+        ASSERT_EQ(Feed(41, c.pmtReply2).command, 45);
+        chain.Abort();
+
+        ASSERT_TRUE(chain.PackForWrite(nullptr));
+        EXPECT_EQ(chain.BeginWrite(0).payload, Cat(c.patPrefix, pat));
+        chain.WaitEnded();  // "Operation timeout"
+
+        ASSERT_EQ(model.PmtsRoot()->children.size(), 2u);
+        for (auto& node : model.PmtsRoot()->children) {
+            PsiItem* pcr = FindField(node.get(), "pcr_pid(");
+            ASSERT_NE(pcr, nullptr);
+            EXPECT_TRUE(model.ApplyValueEdit(pcr, "0222"));
+        }
+        ASSERT_TRUE(chain.PackForWrite(nullptr));  // Set, then Cancel
+
+        Reply late = MakeReply(40, {});
+        ExpectRequest(ReplyStep(chain, late.View(), false), {42, Cat(c.pmtPrefix1, pmt1)});
+        ExpectRequest(Feed(42, {}), {42, Cat(c.pmtPrefix2, pmt2)});
+        EXPECT_EQ(Feed(42, {}).wait, PageStep::Wait::kEnd);
+
+        ASSERT_TRUE(chain.PackForWrite(nullptr));
+        EXPECT_EQ(chain.BeginWrite(0).payload, Cat(c.patPrefix, pat));
+        ExpectRequest(Feed(40, {}), {42, Cat(c.pmtPrefix1, pmt1Edited)});
+        ExpectRequest(Feed(42, {}), {42, Cat(c.pmtPrefix2, pmt2Edited)});
+        EXPECT_EQ(Feed(42, {}).wait, PageStep::Wait::kEnd);
+    }
+}
+
 // The device keeps 128 PMT slots: a PAT of 200 programs asks for PMTs 1..128, then the CAT.
 TEST_F(PsiChainTest, PmtRequestsStopAtTheSlots) {
     Use(16);
