@@ -4,8 +4,8 @@ namespace nms {
 
 PageStep IBlockLogic::ReadStep(std::optional<int> selection) {
     PageStep step = Get(selection);
-    if (step.HasRequest() && !step.poll && !m_readRefusable)
-        BeginRead();
+    if (step.HasRequest() && !step.poll && !ReadRefusable())
+        ReadBegan();
     return step;
 }
 

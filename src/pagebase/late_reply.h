@@ -237,6 +237,8 @@ public:
     }
     const ReadState& Read() const { return m_read; }
     bool Waiting() const { return m_await.Waiting(); }
+    // The request under way began a read that is undone should its send be refused.
+    bool ReadRefusable() const { return m_readRefusable; }
     // The reply answers the request under way (busy: its wait runs) or, once its wait ran out, the request
     // whose reply is still taken late.
     bool AnswersAwaited(const ReplyView& reply, bool busy) const {
@@ -269,7 +271,7 @@ protected:
                          PageStep::Wait wait = PageStep::Wait::kBegin, int name = kNoName) {
         BeginRead();
         PageStep step = Request(command, std::move(payload), wait, name);
-        m_readRefusable = true;
+        UndoReadIfRefused();
         return step;
     }
     // The request is awaited (its step is made elsewhere).
@@ -279,7 +281,8 @@ protected:
         if (name != kNoName && m_read.Reading())
             m_asked.insert(name);
     }
-    // The request going out begins a read (undone should its send be refused).
+    // A read begins: nothing of it was taken yet. Its requests follow; a refused one leaves the read
+    // stopped part-way (the page emptied what it showed), unless UndoReadIfRefused says otherwise.
     void BeginRead() {
         m_read.Begin();
         m_asked.clear();
@@ -287,6 +290,14 @@ protected:
         m_missed = false;
         m_readRefusable = true;
     }
+    // The request just made (awaited already) begins a read, undone should its send be refused.
+    void ReadBegan() { BeginRead(); }
+    // The request under way began the read and changed nothing on the page yet: should its send be
+    // refused, the read is undone and the page stays as it was.
+    void UndoReadIfRefused() { m_readRefusable = true; }
+    // What the page shows counts as read whole without a read of the device (a table loaded from a file,
+    // a reply that comes without a wait): Set may write it.
+    void MarkRead() { m_read.Complete(); }
     // Nothing is awaited any more (the chain is over, or stops here).
     void Clear() { m_await.Clear(); }
 
@@ -340,11 +351,10 @@ protected:
     }
     const AwaitedCommand& Await() const { return m_await; }
 
+private:
     AwaitedCommand m_await;
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read
-
-private:
     ReplyNames m_replyNames;
     std::set<int> m_asked;  // the items the read under way asked for
     std::set<int> m_taken;  // the items it took

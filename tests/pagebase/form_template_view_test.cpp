@@ -335,7 +335,7 @@ public:
         // A read reply cut short carries nothing to show: the wait goes on for the whole one.
         if (reply.Command() == 0x33 && reply.PayloadLength() < 2)
             return {};
-        m_await.Clear();
+        Clear();
         if (reply.Command() == 0x33)
             m_block.Load(reply.Reader());
         if (reply.Command() == 0x33 && chainAfterGet) {

@@ -22,7 +22,7 @@ int ListIndexFor(int received, int count, int limit, int current) {
 }
 
 PageStep E1AdapterLogic::Set(int modeIndex) {
-    if (!m_read.MayWrite())
+    if (!Read().MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     if (modeIndex >= 0 && modeIndex < 4)
         m_mode = uint8_t(modeIndex + 1);
@@ -37,7 +37,7 @@ PageStep E1AdapterLogic::HandleReply(const ReplyView& reply) {
             // The get starts no wait, so its reply leaves a running set's wait alone.
             if (!r.U8(0, &m_mode))
                 return {};
-            m_read.Complete();
+            MarkRead();
             step.refresh = kRefreshAdapterConfig;
             return step;
         case kCmdAdapterSet:
@@ -64,7 +64,7 @@ PageStep Ds3AdapterLogic::Get() {
 }
 
 PageStep Ds3AdapterLogic::Set(int asiToDs3, int ds3ToAsi) {
-    if (!m_read.MayWrite())
+    if (!Read().MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     const auto index = [&](int selection, int param) {
         if (selection >= 0 && selection < kProtocols)

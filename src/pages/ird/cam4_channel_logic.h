@@ -144,7 +144,7 @@ protected:
 
     // The awaited reply came: the wait ends.
     PageStep EndWait(unsigned refresh) {
-        m_await.Clear();
+        Clear();
         return PageStep::End(refresh);
     }
     // A parse of the channel's input (0x20 with {first, channel}) under the long wait; named: its reply

@@ -56,7 +56,7 @@ PageStep Cam4MonitorLogic::Set(const std::array<Row, kCamChannels>& rows, std::o
     m_failedChannel = m_failedField = -1;
     // After a read that stopped part-way the rows of the channels it never reached hold no device
     // settings: nothing is written over the device's.
-    if (!m_read.MayWrite())
+    if (!Read().MayWrite())
         return PageStep::Message(ReadFirstMessage("Get"));
     // Collected on copies: a refused Set leaves the records as they were.
     std::array<ParamBlock, kCamChannels> records = m_records;

@@ -73,7 +73,7 @@ PageStep CamProgramChainLogic::ReadFrom(uint8_t command, std::vector<uint8_t> pa
 }
 
 bool CamProgramChainLogic::MayWrite(PageStep* refused) const {
-    if (m_read.MayWrite())
+    if (Read().MayWrite())
         return true;
     // The page holds a read that stopped part-way: what it never read is not written over the device's.
     *refused = PageStep::Message(ReadFirstMessage("Refresh"));

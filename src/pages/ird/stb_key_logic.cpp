@@ -259,7 +259,7 @@ PageStep StbKeyLogic::Read() {
 PageStep StbKeyLogic::Commit(const StbKeyForm& form) {
     // After a read that stopped part-way the page lacks what it never read (a key table): the commit
     // would write it empty over the device's.
-    if (!m_read.MayWrite())
+    if (!AwaitedReplies::Read().MayWrite())
         return PageStep::Message(ReadFirstMessage("Read"));
     BuildDeviceRecords(form);
     m_step = 1;

@@ -106,9 +106,8 @@ public:
     PageStep HandleReply(const ReplyView& reply) override;
     // The page's settings were loaded whole from a file: Commit writes them, not what a read left.
     void Loaded() {
-        if (!m_read.Reading())
-            return;
-        m_read.Complete();
+        if (AwaitedReplies::Read().Reading())
+            MarkRead();
     }
     int ChainStep() const { return m_step; }
 

@@ -73,7 +73,7 @@ public:
     // The page starts over with a device: nothing awaited, nothing read.
     void Reset();
     // The table shown came whole from a file: Send may write it.
-    void TableLoaded() { m_read.Complete(); }
+    void TableLoaded() { MarkRead(); }
     // The page replaced what it shows (a file loaded): the read or send under way is over, and its
     // replies, should they still come, change nothing.
     void EndOperation();

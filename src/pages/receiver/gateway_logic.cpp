@@ -73,7 +73,7 @@ std::string KbpsText(uint32_t kbps) {
 bool GatewayBlockLogic::ReadReply(const ReplyView& reply) {
     if (!reply.Bytes(int(m_replyOffset), int(m_block.size()), m_block.data()))
         return false;
-    m_read = true;
+    m_blockRead = true;
     return true;
 }
 

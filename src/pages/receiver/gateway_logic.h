@@ -42,7 +42,7 @@ public:
           m_block(blockSize, 0),
           m_replyOffset(replyOffset) {}
 
-    bool HasRead() const { return m_read; }
+    bool HasRead() const { return m_blockRead; }
     const std::vector<uint8_t>& Block() const { return m_block; }
     // A 0x58 reply: false (nothing changes) when shorter than the block (Fits).
     bool ReadReply(const ReplyView& reply);
@@ -63,7 +63,7 @@ protected:
 
 private:
     size_t m_replyOffset;
-    bool m_read = false;
+    bool m_blockRead = false;
 };
 
 // ---- IP-ASI gateway ----

@@ -78,7 +78,7 @@ bool MultiIpLogic::ReadReply(const ReplyView& reply, std::string* message) {
         if (!r.Has(0, kIpInputBlockSize))
             return false;
         r.Bytes(0, kIpInputBlockSize, m_input.data());
-        m_read = true;
+        m_blockRead = true;
         return true;
     }
     if (m_pageParam == 35 && reply.PayloadLength() == 0) {
@@ -88,7 +88,7 @@ bool MultiIpLogic::ReadReply(const ReplyView& reply, std::string* message) {
     if (!r.Has(0, kIpChannelBlockSize))
         return false;
     r.Bytes(0, kIpChannelBlockSize, m_channels.data());
-    m_read = true;
+    m_blockRead = true;
     return true;
 }
 
@@ -128,7 +128,7 @@ MultiIpForm MultiIpLogic::Show(int tab, bool rebuild) {
             f.enableAll[0] = b[EnableOffset() + size_t(2 * tab)] == 0xFF;
             f.enableAll[1] = b[EnableOffset() + size_t(2 * tab + 1)] == 0xFF;
         }
-    } else if (m_read) {
+    } else if (m_blockRead) {
         const int mode = Mode();
         if (m_pageParam == 66) {
             if (mode == 4) {

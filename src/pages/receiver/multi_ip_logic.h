@@ -111,7 +111,7 @@ private:
     std::vector<std::string> m_tabs;
     MultiIpRowLayout m_layout;
     bool m_spts = false;
-    bool m_read = false;  // a Get reply filled the block: its mode lays the page out
+    bool m_blockRead = false;  // a Get reply filled the block: its mode lays the page out
     int m_tab = 0;
 };
 

@@ -209,7 +209,7 @@ private:
     PageStep BeginReadWith(PageStep step) {
         BeginRead();
         step = Made(std::move(step));
-        m_readRefusable = true;
+        UndoReadIfRefused();
         return step;
     }
     // The program or entry of a channel table arrived (a table may hold gaps while a read runs).

@@ -142,7 +142,7 @@ protected:
     PageStep BeginReadWith(PageStep step) {
         BeginRead();
         step = Made(std::move(step));
-        m_readRefusable = true;
+        UndoReadIfRefused();
         return step;
     }
     // The read reached its end: complete when it took every item it asked for and every program it
