@@ -18,6 +18,7 @@
 // taken late. ReplyStep, called by the page base alone, is the one way a page takes a reply late.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -226,11 +227,17 @@ public:
         if (m_readRefusable)
             m_read.Refused();
         m_readRefusable = false;
+        for (int part : m_partsBegun)
+            m_partReads[part].Refused();
+        m_partsBegun.clear();
     }
 
     // A new device: nothing of it was read.
     void Reset() {
         m_read.Reset();
+        for (auto& [part, read] : m_partReads)
+            read.Reset();
+        m_partsBegun.clear();
         m_asked.clear();
         m_taken.clear();
         m_missed = false;
@@ -316,6 +323,7 @@ protected:
         const bool itemNamed =
             name != kNoName && (ReplyNames::ScopeOf(name) < 0 || ReplyNames::ItemOf(name) >= 0);
         Took(itemNamed ? name : m_await.AwaitedName());
+        m_partsBegun.clear();
         return Answer::kAwaited;
     }
     // An item taken by this read outside the awaited reply (a page that stores a reply where the item it
@@ -351,11 +359,30 @@ protected:
     }
     const AwaitedCommand& Await() const { return m_await; }
 
+    // Reads of a page's parts: a page with several independent reads, each gating its own write (a
+    // channel's input record and its program list, each output's block), keeps each here under a number of
+    // its choosing. A part read begun for the request under way is undone should that request be refused;
+    // once its awaited reply was taken, or another request is about to go out (ForgetPartsBegun), it stays
+    // begun until it completes.
+    void BeginPartRead(int part) {
+        m_partReads[part].Begin();
+        m_partsBegun.push_back(part);
+    }
+    void ForgetPartsBegun() { m_partsBegun.clear(); }
+    void CompletePartRead(int part) { m_partReads[part].Complete(); }
+    const ReadState& PartRead(int part) const {
+        static const ReadState kNeverRead;
+        const auto it = m_partReads.find(part);
+        return it == m_partReads.end() ? kNeverRead : it->second;
+    }
+
 private:
     AwaitedCommand m_await;
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read
     ReplyNames m_replyNames;
+    std::map<int, ReadState> m_partReads;  // the page's part reads by number
+    std::vector<int> m_partsBegun;         // those begun for the request under way
     std::set<int> m_asked;  // the items the read under way asked for
     std::set<int> m_taken;  // the items it took
     bool m_missed = false;  // an awaited reply of the read came without its content

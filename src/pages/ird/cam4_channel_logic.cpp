@@ -50,24 +50,22 @@ PageStep CamChannelLogic::Shown(int channel) {
     m_chain = true;
     // The chain reads the rest of the channel too: until it gets there, what the page shows of it is not
     // this channel's.
-    std::vector<ReadState*> reads = ShownReads();
-    reads.push_back(&m_programRead);
-    for (ReadState* read : reads) {
-        read->Begin();
-        m_begun.push_back(read);
-    }
+    std::vector<int> reads = ShownReads();
+    reads.push_back(kProgramRead);
+    for (int read : reads)
+        BeginPartRead(read);
     return step;
 }
 
 PageStep CamChannelLogic::Get(std::optional<int> channel) {
     Select(channel.value_or(0));
-    return Ask(kCmdCamReadInput, CamReadInputRequest(m_channel), PageStep::Wait::kBegin, &m_inputRead,
+    return Ask(kCmdCamReadInput, CamReadInputRequest(m_channel), PageStep::Wait::kBegin, kInputRead,
                ChannelName(m_channel));
 }
 
 PageStep CamChannelLogic::Set(const FormInputs& inputs, std::optional<int> channel) {
     PageStep refused;
-    if (!MayWrite(m_inputRead, "Get", &refused))
+    if (!MayWrite(PartRead(kInputRead), "Get", &refused))
         return refused;
     Select(channel.value_or(0));
     ParamBlock& record = *InputRecordOf(m_channel);
@@ -89,7 +87,6 @@ PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
     }
     if (answer != Answer::kAwaited)
         return {};
-    m_begun.clear();
     switch (reply.Command()) {
         case kCmdCamReadInput:
             return InputReply(reply);
@@ -111,7 +108,7 @@ PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
     m_moduleType = input.moduleType;
     if (input.hasBitrate)
         m_bitrate = input.bitrate;
-    m_inputRead.Complete();
+    CompletePartRead(kInputRead);
     if (m_chain) {
         m_chain = false;
         PageStep step = ContinueShown();
@@ -123,7 +120,7 @@ PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
 
 PageStep CamChannelLogic::ParseRequest(int channel, uint8_t first, bool named) {
     Select(channel);
-    return Ask(kCmdCamParse, {first, uint8_t(m_channel)}, PageStep::Wait::kBeginLong, nullptr,
+    return Ask(kCmdCamParse, {first, uint8_t(m_channel)}, PageStep::Wait::kBeginLong, std::nullopt,
                named ? ChannelName(m_channel) : kNoName);
 }
 
@@ -131,7 +128,7 @@ PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
     m_counter = 0;
     m_programMissed = false;
     PageStep step =
-        Ask(kCmdCamProgram, {uint8_t(m_channel), 0}, wait, &m_programRead, ProgramName(m_channel, 0));
+        Ask(kCmdCamProgram, {uint8_t(m_channel), 0}, wait, kProgramRead, ProgramName(m_channel, 0));
     step.refresh = kRefreshPrograms;
     return step;
 }
@@ -139,10 +136,10 @@ PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
 PageStep CamChannelLogic::NextProgram(int count) {
     ++m_counter;
     if (m_counter < count)
-        return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone, nullptr,
+        return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone, std::nullopt,
                    ProgramName(m_channel, m_counter));
     if (!m_programMissed)
-        m_programRead.Complete();
+        CompletePartRead(kProgramRead);
     return EndWait(kRefreshPrograms);
 }
 

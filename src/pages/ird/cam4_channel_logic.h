@@ -66,32 +66,18 @@ public:
     // Only the reply the running wait is for counts. The input read and write are answered here, the
     // page's own commands in ChannelReply.
     PageStep HandleReply(const ReplyView& reply) final;
-    // A request the link refused put nothing on the wire: nothing can come late, and a read it began
-    // changed nothing.
-    void Refused() override {
-        for (ReadState* read : m_begun)
-            read->Refused();
-        m_begun.clear();
-        BlockLogic::Refused();
-    }
     // A new device: nothing of it was read.
-    void ResetReads() {
-        m_inputRead.Reset();
-        m_programRead.Reset();
-        ResetPageReads();
-    }
+    void ResetReads() { Reset(); }
 
 protected:
     static int ValidChannel(int channel) { return channel >= 0 && channel < kCamChannels ? channel : 0; }
     // A request of the page; begins: the read it begins (restored should the request be refused).
     // name: the item the request asks for (what its reply names).
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
-                 ReadState* begins = nullptr, int name = kNoName) {
-        m_begun.clear();
-        if (begins) {
-            begins->Begin();
-            m_begun.push_back(begins);
-        }
+                 std::optional<int> begins = std::nullopt, int name = kNoName) {
+        ForgetPartsBegun();
+        if (begins)
+            BeginPartRead(*begins);
         return Request(command, std::move(payload), wait, name);
     }
     // The program entries the page keeps for a channel: a reply naming an index beyond them names nothing
@@ -122,9 +108,8 @@ protected:
         *refused = PageStep::Message(ReadFirstMessage(button));
         return false;
     }
-    virtual void ResetPageReads() {}
-    // The reads of the page's own that the chain of a shown page or tab makes after the input read.
-    virtual std::vector<ReadState*> ShownReads() { return {}; }
+    // The part reads of the page's own that the chain of a shown page or tab makes after the input read.
+    virtual std::vector<int> ShownReads() { return {}; }
 
     // The channel a request is for; a chain under way ends.
     void Select(int channel) {
@@ -169,10 +154,10 @@ protected:
     uint32_t m_bitrate = 0;
     bool m_chain = false;             // the input read goes on to the rest of the channel
     int m_counter = 0;                // the program the read asked for last
-    ReadState m_inputRead;            // the input record of the channel in front
-    ReadState m_programRead;          // the program list of the channel in front
-    bool m_programMissed = false;     // a program of the running read came without its record
-    std::vector<ReadState*> m_begun;  // the reads the request under way began
+    // The part reads (AwaitedReplies::PartRead): the input record and the program list of the channel in
+    // front; a page adds its own from kFirstPageRead on.
+    enum : int { kInputRead, kProgramRead, kFirstPageRead };
+    bool m_programMissed = false;  // a program of the running read came without its record
 
 private:
     PageStep InputReply(const ReplyView& reply);

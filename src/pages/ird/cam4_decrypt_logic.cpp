@@ -41,7 +41,7 @@ PageStep Cam4DecryptLogic::Read(int channel) {
 
 PageStep Cam4DecryptLogic::Send(int channel) {
     PageStep refused;
-    if (!MayWrite(m_programRead, "Read", &refused))
+    if (!MayWrite(PartRead(kProgramRead), "Read", &refused))
         return refused;
     m_channel = ValidChannel(channel);
     const int n = m_counts[size_t(m_channel)];

@@ -32,13 +32,13 @@ PageStep Decoder4Logic::ReadDecoder(int channel, bool restart) {
     m_channel = ValidChannel(channel);
     // The first byte is 0, never a leftover of an earlier request.
     return Ask(kCmdDecoderRead, {0, uint8_t(m_channel)},
-               restart ? PageStep::Wait::kRestart : PageStep::Wait::kBegin, &m_decoderRead,
+               restart ? PageStep::Wait::kRestart : PageStep::Wait::kBegin, kDecoderRead,
                ChannelName(m_channel));
 }
 
 PageStep Decoder4Logic::SendDecoder(int channel, const std::vector<std::optional<FieldInput>>& inputs) {
     PageStep refused;
-    if (!MayWrite(m_decoderRead, "Read", &refused))
+    if (!MayWrite(PartRead(kDecoderRead), "Read", &refused))
         return refused;
     Select(channel);
     ParamBlock& block = m_decoders[size_t(m_channel)];
@@ -91,7 +91,7 @@ PageStep Decoder4Logic::ChannelReply(const ReplyView& reply) {
                 return {};
             m_decoders[size_t(m_channel)].Bytes() = std::move(block);
             m_offer = std::move(offer);
-            m_decoderRead.Complete();
+            CompletePartRead(kDecoderRead);
             m_programs.clear();
             m_count = 0;
             PageStep step = StartProgramRead(PageStep::Wait::kRestart);

@@ -43,15 +43,14 @@ private:
     // block) and keeps an input record in that channel's slot; the read of the channel in front goes on.
     PageStep OtherChannelReply(const ReplyView& reply, int channel) override;
     int ProgramSlots() const override { return kDecoder4Programs; }
-    void ResetPageReads() override { m_decoderRead.Reset(); }
-    std::vector<ReadState*> ShownReads() override { return {&m_decoderRead}; }
+    std::vector<int> ShownReads() override { return {kDecoderRead}; }
 
     std::array<ParamBlock, kCamChannels> m_inputs;
     std::array<ParamBlock, kCamChannels> m_decoders;
     DecoderOffer m_offer;
     std::vector<CamProgramEntry> m_programs;
     int m_count = 0;
-    ReadState m_decoderRead;  // the decoder settings of the channel in front
+    enum : int { kDecoderRead = kFirstPageRead };  // the decoder settings of the channel in front
 };
 
 }  // namespace nms
