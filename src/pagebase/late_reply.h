@@ -1,13 +1,21 @@
 // How a page takes its device's replies, the same on every page, kept in one holder (AwaitedReplies):
+// - An operation (a read, a write, a transfer) begins when the operator confirms it and owns its device,
+//   its scope (source, input, channel, tab, table) and, for a write, its content: every step of a write
+//   sends what the page held when the operator confirmed it; edits made since go out with the next
+//   confirmation. An action that replaces what the page shows or reads (another scope or device, a file
+//   loaded, a new read) ends the operation under way; an action the page cannot carry out (it waits, the
+//   device is offline) changes nothing.
 // - A read is complete only when every item it asked for (program, index, channel, input, table and half,
-//   segment, block) was taken in this read and none came without what it should carry. A reply naming an
-//   item is the awaited reply only when it names the item asked for: a reply naming another item, or
-//   answering a request made for another input, channel or tab, is not taken as the awaited one.
+//   segment, block) was taken in this read and none came without what it should carry. A reply is the
+//   awaited reply only when it names the scope and item asked for (what a reply names is declared per
+//   command, reply_names.h): a reply of another scope never counts, whatever item number it carries.
 // - A reply that arrives after its wait ran out ("Operation timeout") is still the page's, and the page
 //   handles it as it would have in time: it stores and shows what the reply carries and, where its chain
-//   sends the next request, that request goes out with its wait. The late reply counts only until the page
-//   sends a newer request (a reply to an older request that names the same item as the newer one cannot
-//   be told apart on the wire: it counts as the newer one's).
+//   sends the next request, that request goes out with its wait, to a device the program lists online
+//   only (otherwise the chain stops there and the operator is told). A late reply the page cannot use
+//   leaves its request late, so the whole reply after it is still taken. The late reply counts only until
+//   the page sends a newer request (a reply to an older request that names the same item as the newer one
+//   cannot be told apart on the wire: it counts as the newer one's).
 // - A copy of a reply is known by what the reply names, never by its bytes: two replies in a row may be
 //   byte for byte the same and both be right. A reply naming nothing answers the request under way.
 // - A page never writes back what it did not read: after a read that stopped part-way, Set asks for a read
