@@ -9,11 +9,6 @@ PageStep IBlockLogic::ReadStep(std::optional<int> selection) {
     return step;
 }
 
-void IBlockLogic::ChainEnded() {
-    if (Read().Reading())
-        EndRead();
-}
-
 bool BlockLogic::Collect(const FieldTable& table, const FormInputs& inputs, ParamBlock& block,
                          PageStep* refused) {
     m_failedField = -1;

@@ -29,16 +29,10 @@ public:
     virtual int FailedField() const = 0;
     // The status request of the page's poll timer; empty where the page polls nothing.
     virtual PageStep Poll() const { return {}; }
-    // Whether the reply answers the request under way (busy: its wait runs) or, once its wait ran out, the
-    // request whose reply is still taken late.
-    virtual bool Answers(const ReplyView& reply, bool busy) const { return AnswersAwaited(reply, busy); }
 
     // The page's read button: the step of Get. A request of it begins a read: a logic's ReadRequest
     // begins it; a Get made with Request is begun here (undone should its send be refused).
     PageStep ReadStep(std::optional<int> selection);
-    // A reply the logic awaited ended its chain: a read under way ends, complete when it took every item
-    // it asked for (a logic that ends its reads with EndRead has done so already).
-    void ChainEnded();
 };
 
 // The field a refused Set stopped at, and the form collected into a block.

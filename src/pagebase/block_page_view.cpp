@@ -70,22 +70,6 @@ void CBlockPageView::OnTimer(int id) {
     CFormTemplateView::OnTimer(id);
 }
 
-void CBlockPageView::OnDeviceReply(DeviceRecord* device, const ReplyView& reply) {
-    IBlockLogic* logic = PageLogic();
-    if (!logic || !device || device != m_device || !reply.IsValid())
-        return;
-    // The base takes the reply (late_reply.h); the read is complete when a reply it waited for ends the
-    // chain.
-    m_answers = logic->Answers(reply, IsBusy());
-    CFormTemplateView::OnDeviceReply(device, reply);
-}
-
-void CBlockPageView::AfterReply(const ReplyView&, const PageStep& step) {
-    IBlockLogic* logic = PageLogic();
-    if (logic && m_answers && !step.IsEmpty() && (!step.HasRequest() || step.poll))
-        logic->ChainEnded();
-}
-
 void CBlockPageView::OnRefresh(unsigned what, bool) {
     if (what & PageStep::kRefreshAll)
         ShowBlock();

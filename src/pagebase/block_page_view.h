@@ -27,7 +27,6 @@ class CBlockPageView : public CFormTemplateView {
 public:
     explicit CBlockPageView(QWidget* parent = nullptr);
 
-    void OnDeviceReply(DeviceRecord* device, const ReplyView& reply) override;
     void OnTimer(int id) override;
     IPageReplies* PageReplies() override { return PageLogic(); }
     // The buttons: the logic's request for the selection, and the form collected into the block (the
@@ -59,7 +58,6 @@ protected:
 
     void SetDevice(DeviceRecord* device) override;
     void OnShowWindow(bool shown) override;
-    void AfterReply(const ReplyView& reply, const PageStep& step) override;
     void OnRefresh(unsigned what, bool refreshed) override;
 
     // A switch of the form's own tabs that the logic refused (a field of the form failed): its message,
@@ -78,7 +76,6 @@ protected:
     void SetStatusPoll(int timerId, int periodMs, bool whileShown = true);
 
 private:
-    bool m_answers = false;  // the reply being handled answers what the logic awaits
     int m_pollTimerId = 0;
     int m_pollMs = 0;
     bool m_pollWhileShown = true;

@@ -342,6 +342,7 @@ public:
             // The chain goes on under the running wait and shows the block only at its end.
             return Request(0x35, {}, PageStep::Wait::kNone);
         }
+        EndRead();
         return PageStep::End();
     }
     PageStep Poll() const override { return PageStep::Poll(0x40); }

@@ -129,7 +129,7 @@ protected:
 
     // The awaited reply came: the wait ends.
     PageStep EndWait(unsigned refresh) {
-        Clear();
+        EndRead();
         return PageStep::End(refresh);
     }
     // A parse of the channel's input (0x20 with {first, channel}) under the long wait; named: its reply

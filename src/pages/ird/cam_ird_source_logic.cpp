@@ -80,11 +80,15 @@ PageStep CamIrdSourceLogic::HandleReply(const ReplyView& reply) {
             uint8_t type = 0;
             if (!Awaits(reply) || !r.U8(0, &type))
                 return {};
-            Clear();
             m_inputType = type;
-            // The block comes only with a whole reply; a shorter one shows the kept block under the new type.
-            if (r.Has(1, kCamSourceSize))
+            // The block comes only with a whole reply; a shorter one shows the kept block under the new type
+            // and ends the wait, but did not bring the block Set writes back: the read is not complete.
+            if (r.Has(1, kCamSourceSize)) {
                 m_block.Load(r.Sub(1, kCamSourceSize));
+                EndRead();
+            } else {
+                StopRead();
+            }
             PageStep step = PageStep::End(kRefreshSource);
             step.sendVersion = true;
             if (!HasForm(type))
@@ -94,7 +98,7 @@ PageStep CamIrdSourceLogic::HandleReply(const ReplyView& reply) {
         case kCmdCamWriteInput:
             if (!Awaits(reply))
                 return {};
-            Clear();
+            EndRead();
             return PageStep::End(PageStep::kRefreshNone);
         case kCmdCamStatus: {
             if (!r.Has(0, kStatusReplyMinimum))

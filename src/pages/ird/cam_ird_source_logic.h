@@ -51,10 +51,6 @@ public:
     PageStep HandleReply(const ReplyView& reply) override;
     // A read reply shorter than the whole block still ends the wait and shows its input type, but it did
     // not bring the block that Set writes back: the read does not count as complete.
-    bool Answers(const ReplyView& reply, bool busy) const override {
-        return BlockLogic::Answers(reply, busy) &&
-               (reply.Command() != kCmdCamReadInput || reply.Reader().Has(1, kCamSourceSize));
-    }
 
     const CamIrdStatus& Status() const { return m_status; }
     // "%d.%03d" texts of the bitrate and of its bounds since the last Get ("0" before the first status).

@@ -112,10 +112,10 @@ PageStep DecoderLogic::HandleReply(const ReplyView& reply) {
             return {};  // too short for the block: the wait runs out
         m_block.Bytes() = std::move(block);
         m_offer = std::move(offer);
-        Clear();
+        EndRead();
         return PageStep::End(kRefreshDecoder);
     }
-    Clear();
+    EndRead();
     return PageStep::End(PageStep::kRefreshNone);
 }
 
