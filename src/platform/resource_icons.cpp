@@ -1,7 +1,10 @@
 #include "platform/resource_icons.h"
 
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
+#include <map>
+#include <utility>
 
 static void InitResources() {
     static const bool done = [] {
@@ -53,10 +56,30 @@ QPixmap BandBackground() {
     return pixmap;
 }
 
-}  // namespace
+// Every icon and pixmap is made once per id (and size) and then shared. Made anew for each page shown, they
+// would pile up: the icon engine files every pixmap it hands out in Qt's pixmap cache under that pixmap's
+// own key, so each new lamp or icon adds copies of the same picture until the cache reaches its limit.
+// GUI thread only, as pixmaps are; emptied when the application object goes.
+struct PictureCache {
+    std::map<int, QIcon> icons;
+    std::map<std::pair<int, int>, QPixmap> pixmaps;
+};
+PictureCache* g_pictures = nullptr;
 
-QPixmap PixmapById(int id, int size) {
-    InitResources();
+void DropPictures() {
+    delete g_pictures;
+    g_pictures = nullptr;
+}
+
+PictureCache& Pictures() {
+    if (!g_pictures) {
+        g_pictures = new PictureCache;
+        qAddPostRoutine(DropPictures);
+    }
+    return *g_pictures;
+}
+
+QPixmap MakePixmap(int id, int size) {
     switch (id) {
         case 134:
             return BandBackground();
@@ -73,8 +96,7 @@ QPixmap PixmapById(int id, int size) {
     return icon.isNull() ? QPixmap() : icon.pixmap(size, size);
 }
 
-QIcon IconById(int id) {
-    InitResources();
+QIcon MakeIcon(int id) {
     if (id == 134 || id == 153 || id == 212 || id == 213) {
         QIcon icon;
         for (int size : {16, 32}) {
@@ -90,6 +112,31 @@ QIcon IconById(int id) {
         }
     }
     return icon;
+}
+
+}  // namespace
+
+QPixmap PixmapById(int id, int size) {
+    InitResources();
+    // Without an application object there is nothing to draw with, and nothing would empty the cache.
+    if (!QCoreApplication::instance())
+        return MakePixmap(id, size);
+    auto& pixmaps = Pictures().pixmaps;
+    auto it = pixmaps.find({id, size});
+    if (it == pixmaps.end())
+        it = pixmaps.emplace(std::make_pair(id, size), MakePixmap(id, size)).first;
+    return it->second;
+}
+
+QIcon IconById(int id) {
+    InitResources();
+    if (!QCoreApplication::instance())
+        return MakeIcon(id);
+    auto& icons = Pictures().icons;
+    auto it = icons.find(id);
+    if (it == icons.end())
+        it = icons.emplace(id, MakeIcon(id)).first;
+    return it->second;
 }
 
 }  // namespace nms

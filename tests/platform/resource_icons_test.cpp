@@ -36,5 +36,18 @@ TEST(ResourceIcons, LampsAreRedAndGreenDiscs) {
     EXPECT_EQ(red.pixelColor(0, 0).alpha(), 0);  // round: the corners are clear
 }
 
+// Pages are made anew each time a device is shown, and the icon engine files every pixmap it hands out in
+// Qt's pixmap cache under that pixmap's key: an id asked for again must give the same picture, not a new
+// one with a new key, or each page shown adds to the cache. Drawn lamps and compiled-in icons alike.
+TEST(ResourceIcons, AnIdAskedForAgainGivesTheSamePicture) {
+    for (int id : {212, 213, 153, 134, 146, 173}) {
+        EXPECT_EQ(IconById(id).cacheKey(), IconById(id).cacheKey()) << id;
+        EXPECT_EQ(IconById(id).pixmap(16, 16).cacheKey(), IconById(id).pixmap(16, 16).cacheKey()) << id;
+        EXPECT_EQ(PixmapById(id, 16).cacheKey(), PixmapById(id, 16).cacheKey()) << id;
+    }
+    EXPECT_NE(PixmapById(212, 16).cacheKey(), PixmapById(212, 32).cacheKey());
+    EXPECT_NE(PixmapById(212, 16).cacheKey(), PixmapById(213, 16).cacheKey());
+}
+
 }  // namespace resource_icons_test
 }  // namespace nms

@@ -44,14 +44,32 @@ struct Qam16Page {
         for (test::SentPacket& p : fx.Pump(sim, 100))
             sent.push_back(std::move(p));
     }
-    QTreeWidgetItem* Item(QTreeWidget* tree, int root, int channel, int child = -1) {
-        QTreeWidgetItem* item = tree->topLevelItem(root)->child(channel);
-        return child < 0 ? item : item->child(child);
+    // The row at root / channel / child / grandchild (-1: stop above). A missing row fails the test with its
+    // path and gives nullptr, which Select, Text and ChildCount take without crashing.
+    QTreeWidgetItem* Item(QTreeWidget* tree, int root, int channel, int child = -1, int grandchild = -1) {
+        const int path[] = {root, channel, child, grandchild};
+        QTreeWidgetItem* item = nullptr;
+        std::string walked = tree == page.m_inputTree ? "input tree" : "output tree";
+        for (int i = 0; i < 4 && path[i] >= 0; ++i) {
+            item = i == 0 ? tree->topLevelItem(path[i]) : item->child(path[i]);
+            walked += " / " + std::to_string(path[i]);
+            if (!item) {
+                ADD_FAILURE() << "no row at " << walked;
+                return nullptr;
+            }
+        }
+        return item;
     }
     void Select(QTreeWidget* tree, QTreeWidgetItem* item) {
         tree->clearSelection();
+        if (!item) {
+            ADD_FAILURE() << "the row to select is missing; nothing selected";
+            return;
+        }
         item->setSelected(true);
     }
+    static QString Text(QTreeWidgetItem* item) { return item ? item->text(0) : QString("(no row)"); }
+    static int ChildCount(QTreeWidgetItem* item) { return item ? item->childCount() : -1; }
 };
 
 QStringList Items(QComboBox* c) {
@@ -88,12 +106,13 @@ TEST(Qam16Test, ReadsTheGroupAndRoutes) {
             ++reads;
     EXPECT_EQ(reads, 3 + 1 + 6);
     QTreeWidgetItem* channel1 = p.Item(p.page.m_inputTree, 0, 0);
+    ASSERT_TRUE(channel1);
     EXPECT_EQ(channel1->text(0), "Channel 1");
     ASSERT_EQ(channel1->childCount(), 3);
     EXPECT_EQ(channel1->child(0)->text(0), "1 NEWS-1");
-    EXPECT_EQ(channel1->child(0)->child(1)->text(0), "PMT PID:0x165");
-    EXPECT_EQ(p.Item(p.page.m_outputTree, 0, 0)->child(0)->text(0), "1 NEWS-1");
-    EXPECT_EQ(p.Item(p.page.m_outputTree, 0, 0)->child(0)->child(5)->text(0), "CA-1 ECM PID:0x0");
+    EXPECT_EQ(p.Text(p.Item(p.page.m_inputTree, 0, 0, 0, 1)), "PMT PID:0x165");
+    EXPECT_EQ(p.Text(p.Item(p.page.m_outputTree, 0, 0, 0)), "1 NEWS-1");
+    EXPECT_EQ(p.Text(p.Item(p.page.m_outputTree, 0, 0, 0, 5)), "CA-1 ECM PID:0x0");
 
     // Route program 2 of channel 1 to QAM-03.
     p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0, 1));
@@ -105,7 +124,7 @@ TEST(Qam16Test, ReadsTheGroupAndRoutes) {
     EXPECT_TRUE(p.page.IsBusy());
     p.Pump();
     EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_EQ(p.Item(p.page.m_outputTree, 2, 0)->childCount(), 1);
+    EXPECT_EQ(p.ChildCount(p.Item(p.page.m_outputTree, 2, 0)), 1);
     // Routing it again is refused with the output it has.
     p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0, 1));
     p.page.OnMultiplexTo(5);
@@ -121,7 +140,7 @@ TEST(Qam16Test, ReadsTheGroupAndRoutes) {
     ASSERT_TRUE(route);
     EXPECT_EQ(Bytes(route->payload.begin() + 8, route->payload.end()), (Bytes{0, 0, 1, 0, 0, 0, 0}));
     p.Pump();
-    EXPECT_EQ(p.Item(p.page.m_outputTree, 2, 0)->childCount(), 0);
+    EXPECT_EQ(p.ChildCount(p.Item(p.page.m_outputTree, 2, 0)), 0);
 }
 
 // A reply packet as the link hands it over (header, payload, no CRC) of length bytes in all: the header
@@ -303,7 +322,8 @@ struct ChassisPage : Qam16Page {
         for (test::SentPacket& p : fx.Pump(chassis.Handler()))
             requests.push_back(std::move(p));
     }
-    QTreeWidgetItem* Row(QTreeWidget* tree, int root) { return Item(tree, root, 4); }
+    // The fifth row under the root (in the input tree channel 61, the channel the chassis fills), or its child.
+    QTreeWidgetItem* Row(QTreeWidget* tree, int root, int child = -1) { return Item(tree, root, 4, child); }
 };
 
 QStringList Children(QTreeWidgetItem* item);
@@ -343,6 +363,7 @@ TEST(Qam16Test, ReadsEveryReplyFieldAtItsPacketByte) {
 
     // The channel's count and records: both programs under "Channel 61", read from the input fields.
     QTreeWidgetItem* row = p.Row(p.page.m_inputTree, 0);
+    ASSERT_TRUE(row);
     EXPECT_EQ(row->text(0), "Channel 61");
     EXPECT_EQ(Children(row), QStringList({"1 Input A", "2 Input B"}));
     EXPECT_EQ(Children(row->child(0)), QStringList({"Service ID:4369", "PMT PID:0x333", "PCR PID:0x555",
@@ -350,19 +371,19 @@ TEST(Qam16Test, ReadsEveryReplyFieldAtItsPacketByte) {
     EXPECT_EQ(Children(row->child(1)),
               QStringList({"Service ID:4641", "PMT PID:0x345", "PCR PID:0x567", "Mpeg1 Audio:0xc15"}));
     for (int other : {0, 1, 2, 3, 5, 6, 7})
-        EXPECT_EQ(p.Item(p.page.m_inputTree, 0, other)->childCount(), 0) << other;
+        EXPECT_EQ(p.ChildCount(p.Item(p.page.m_inputTree, 0, other)), 0) << other;
     // Program A is on QAM 3 (and QAM 9, in the third group), with its output fields.
-    EXPECT_EQ(p.page.m_outputTree->topLevelItem(2)->text(0), "Output Channel 3");
+    EXPECT_EQ(p.Text(p.page.m_outputTree->topLevelItem(2)), "Output Channel 3");
     EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 2)), QStringList{"1 Out A"});
-    EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 2)->child(0)),
+    EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 2, 0)),
               QStringList({"Service ID:8738", "PMT PID:0x444", "PCR PID:0x666", "Mpeg2 Video:0x912",
                            "Mpeg2 Audio:0xb14", "CA-1 ECM PID:0x701", "CA-2 ECM PID:0x702",
                            "CA-3 ECM PID:0x703", "CA-4 ECM PID:0x704"}));
     for (int root : {0, 1, 3})
-        EXPECT_EQ(p.Row(p.page.m_outputTree, root)->childCount(), 0) << root;
+        EXPECT_EQ(p.ChildCount(p.Row(p.page.m_outputTree, root)), 0) << root;
 
     // The edit dialog gets the output fields, the ECM PIDs and the settings' four CAS entries.
-    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2)->child(0));
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2, 0));
     ProgramInfoFields shown;
     test::WithDialog<CProgramInfoDlg>([&shown](CProgramInfoDlg* dlg) { shown = dlg->m_info; });
     p.page.OnEdit();
@@ -434,7 +455,7 @@ TEST(Qam16Test, AnOlderReadsLateProgramReplyIsNotTakenByANewRead) {
     EXPECT_EQ(Children(p.Row(p.page.m_inputTree, 0)), QStringList({"1 Input A", "2 Input B"}));
     EXPECT_EQ(Children(p.Row(p.page.m_outputTree, 2)), QStringList{"1 Out A"});
     // The read is whole: Remove sends program A's mask without its QAM bits.
-    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2)->child(0));
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2, 0));
     p.page.OnRemove();
     q = p.fx.TakeSentPacket();
     ASSERT_TRUE(q);
@@ -447,7 +468,7 @@ TEST(Qam16Test, AnOlderReadsLateProgramReplyIsNotTakenByANewRead) {
 TEST(Qam16Test, RoutesAndEditsAgainstTheChassis) {
     ChassisPage p;
     // Input Analyze needs a channel node.
-    p.Select(p.page.m_inputTree, p.Row(p.page.m_inputTree, 0)->child(0));
+    p.Select(p.page.m_inputTree, p.Row(p.page.m_inputTree, 0, 0));
     p.page.OnInputAnalyze();
     EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Please select Input Channel!");
     EXPECT_FALSE(p.fx.PeekSentPacket());
@@ -473,7 +494,7 @@ TEST(Qam16Test, RoutesAndEditsAgainstTheChassis) {
             ASSERT_EQ(p.fx.Prompt().shown.size(), shownBefore + 1);
             EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, a.message);
             EXPECT_EQ(p.requests.size(), 1u);
-            EXPECT_EQ(p.Row(p.page.m_inputTree, 0)->childCount(), 0);
+            EXPECT_EQ(p.ChildCount(p.Row(p.page.m_inputTree, 0)), 0);
         } else {
             // The channel's programs read again, and nothing else.
             EXPECT_EQ(p.fx.Prompt().shown.size(), shownBefore);
@@ -486,7 +507,7 @@ TEST(Qam16Test, RoutesAndEditsAgainstTheChassis) {
 
     // "Multiplex To" QAM-02 for program B; the chassis renames it meanwhile, and the route's reply brings
     // the record with the new name and the mask.
-    p.Select(p.page.m_inputTree, p.Row(p.page.m_inputTree, 0)->child(1));
+    p.Select(p.page.m_inputTree, p.Row(p.page.m_inputTree, 0, 1));
     std::copy_n("Out B2", 7, p.chassis.programs[60][1].begin() + 36);
     p.requests.clear();
     p.page.OnMultiplexTo(1);
@@ -501,17 +522,17 @@ TEST(Qam16Test, RoutesAndEditsAgainstTheChassis) {
     EXPECT_EQ(p.page.m_multiplexTo->currentIndex(), 1);
 
     // Remove program A: it leaves every module output, the bit above them stays.
-    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2)->child(0));
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 2, 0));
     p.requests.clear();
     p.page.OnRemove();
     p.PumpChassis();
     ASSERT_EQ(p.requests.size(), 1u);
     EXPECT_EQ(p.requests[0].payload,
               (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x3C, 0x00, 0x00, 0x00, 0x01, 0x00}));
-    EXPECT_EQ(p.Row(p.page.m_outputTree, 2)->childCount(), 0);
+    EXPECT_EQ(p.ChildCount(p.Row(p.page.m_outputTree, 2)), 0);
 
     // Edit program B on QAM 2: a new name and service id go out in its whole record.
-    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 1)->child(0));
+    p.Select(p.page.m_outputTree, p.Row(p.page.m_outputTree, 1, 0));
     test::WithDialog<CProgramInfoDlg>([](CProgramInfoDlg* dlg) {
         dlg->NameEdit()->setText("Edited B");
         dlg->ServiceIdEdit()->setText("4660");
@@ -548,7 +569,7 @@ TEST(Qam16Test, ShortProgramRepliesMoveOn) {
     p.requests.clear();
     p.PumpChassis();
     EXPECT_FALSE(p.page.IsBusy());
-    EXPECT_EQ(p.Item(p.page.m_inputTree, 0, 1)->childCount(), 0);
+    EXPECT_EQ(p.ChildCount(p.Item(p.page.m_inputTree, 0, 1)), 0);
     EXPECT_EQ(Children(p.Row(p.page.m_inputTree, 0)), QStringList({"1 Input A", "2 Input B"}));
 
     // By hand: the config, then a route reply while a program is awaited, then a reply naming nothing.
@@ -599,11 +620,11 @@ TEST(Qam16Test, LongNamesAndEditKeepsTheMask) {
         }
         EXPECT_FALSE(p.page.IsBusy());
     }
-    const QString name = p.Item(p.page.m_inputTree, 0, 0, 0)->text(0);
+    const QString name = p.Text(p.Item(p.page.m_inputTree, 0, 0, 0));
     EXPECT_EQ(name.size(), 2 + 31);
     QTreeWidgetItem* routed = p.Item(p.page.m_outputTree, 3, 0, 0);
     ASSERT_TRUE(routed);
-    EXPECT_EQ(p.page.m_outputTree->topLevelItem(3)->text(0), "Output Channel 8");
+    EXPECT_EQ(p.Text(p.page.m_outputTree->topLevelItem(3)), "Output Channel 8");
     // The dialog gets no CI choice from the mask; its OK sends the mask as it was.
     p.Select(p.page.m_outputTree, routed);
     ProgramInfoFields fields;
@@ -723,7 +744,7 @@ TEST(Qam16Test, AnotherGroupsRowsAreNotShownUnderTheNewGroup) {
         SCOPED_TRACE(lateConfig ? "late configuration reply" : "no reply");
         Qam16Page p;
         p.Pump();
-        ASSERT_EQ(p.Item(p.page.m_inputTree, 0, 0)->childCount(), 3);  // channel 1: NEWS-1 .. Sports HD
+        ASSERT_EQ(p.ChildCount(p.Item(p.page.m_inputTree, 0, 0)), 3);  // channel 1: NEWS-1 .. Sports HD
 
         p.page.m_inputGroup->setCurrentIndex(1);  // "09-16"
         p.page.OnRefreshClicked();
@@ -741,10 +762,10 @@ TEST(Qam16Test, AnotherGroupsRowsAreNotShownUnderTheNewGroup) {
             p.Pump();
             EXPECT_FALSE(p.page.IsBusy());
         }
-        EXPECT_EQ(p.Item(p.page.m_inputTree, 0, 0)->text(0), "Channel 9");
+        EXPECT_EQ(p.Text(p.Item(p.page.m_inputTree, 0, 0)), "Channel 9");
         for (int row = 0; row < 8; ++row) {
-            EXPECT_EQ(p.Item(p.page.m_inputTree, 0, row)->childCount(), 0) << "row " << row;
-            EXPECT_EQ(p.Item(p.page.m_outputTree, 0, row)->childCount(), 0) << "row " << row;
+            EXPECT_EQ(p.ChildCount(p.Item(p.page.m_inputTree, 0, row)), 0) << "row " << row;
+            EXPECT_EQ(p.ChildCount(p.Item(p.page.m_outputTree, 0, row)), 0) << "row " << row;
         }
         // Nothing of channel 1 can be sent as channel 9's: the page holds no programs for the new group,
         // neither the channel row nor a route asked for the row's second program sends anything.

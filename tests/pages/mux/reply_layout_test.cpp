@@ -1,8 +1,8 @@
 // Pages whose replies place their fields by packet byte (the 7 header bytes first, so packet byte n is
-// payload byte n - 7). Each case is a small device written from the reply tables, each field put at its
-// packet byte with a value of its own and every byte the table names nothing for set to 0xEE; the page is
-// shown against it (and polled where the reply is a poll's) and must show every field's value. A page that
-// reads a field one header further on, or one header short, shows 0xEE-made values or nothing.
+// payload byte n - 7). Each case is a small device that builds its reply byte by byte: every field the page
+// reads put at its packet byte with a value of its own, and every byte that carries no field set to 0xEE. The
+// page is shown against it (and polled where the reply is a poll's) and must show every field's value. A page
+// that reads a field one header further on, or one header short, shows 0xEE-made values or nothing.
 #include <gtest/gtest.h>
 
 #include <QApplication>
