@@ -25,6 +25,9 @@ int MuxPidFilterLogic::ReplyName(const ReplyView& reply) const {
 }
 
 PageStep MuxPidFilterLogic::Get(int channel) {
+    // While a read or write runs, a Get changes nothing: the list and the exchange belong to it.
+    if (Waiting())
+        return {};
     m_rows.clear();
     if (HasChannels() && (channel < 0 || channel > 3)) {
         PageStep step;
@@ -32,6 +35,7 @@ PageStep MuxPidFilterLogic::Get(int channel) {
         return step;
     }
     m_getPhase = 0;
+    m_readChannel = HasChannels() ? channel : 0;
     BeginRead();
     if (IsTwoOutput())
         return Request(kCmdGetPidFilter, {1}, PageStep::Wait::kBegin, 1);
@@ -42,6 +46,10 @@ PageStep MuxPidFilterLogic::Get(int channel) {
 
 PageStep MuxPidFilterLogic::Set(int channel) {
     PageStep step;
+    // While a read or write runs, a Set sends nothing: the second table of a write under way goes out as
+    // that Set confirmed it.
+    if (Waiting())
+        return step;
     if (HasChannels() && (channel < 0 || channel > 3)) {
         step.messages.push_back("Please select Channel !");
         return step;
