@@ -56,9 +56,6 @@ public:
     PageStep Get(int channel);
     PageStep Set(int channel);
     PageStep HandleReply(const ReplyView& reply) override;
-    // The table a Get reply names: the selector echo of the two-output multiplexer (1 A, 2 B; another
-    // value answers the table asked for), the channel echo of the 4-in-1 modulator.
-    int ReplyName(const ReplyView& reply) const override;
     // The page shows another device: nothing of it was read, nothing is awaited.
     void NewDevice() {
         Clear();

@@ -418,7 +418,8 @@ TEST(PidFilterCrossingTest, AnActionThePageCannotCarryOutChangesNothing) {
     const char* const actionNames[] = {"Get", "Set", "another channel"};
     for (CrossState state : {CrossState::kReading, CrossState::kWriting, CrossState::kOffline})
         for (CrossAction action : {CrossAction::kGet, CrossAction::kSet, CrossAction::kChannel})
-            for (const CrossCase& c : {CrossCase{1, 0x2102, state, action}, CrossCase{15, 0x4144, state, action}}) {
+            for (const CrossCase& c :
+                 {CrossCase{1, 0x2102, state, action}, CrossCase{15, 0x4144, state, action}}) {
                 if (c.pageParam == 1 && action == CrossAction::kChannel)
                     continue;  // the two-output page shows no channel combo
                 SCOPED_TRACE(std::string(c.pageParam == 1 ? "two outputs" : "four channels") + ", " +
