@@ -37,6 +37,16 @@ ProgramTreeNode MultiOutputProgramBody(const MultiOutputProgramRecord& r, int in
 
 MultiOutputLogic::MultiOutputLogic(int channels, int programsPerChannel)
     : m_channels(channels), m_programsPerChannel(programsPerChannel) {
+    // An analysis reply names its channel (byte 0); a program read, route or modify reply its channel and
+    // program (byte 1). The settings reply names nothing.
+    const NameField channel = NameField::Payload(0);
+    const NameField program = NameField::Payload(1);
+    DeclareReplyNames({
+        {kCmdIpAnalyse, channel, std::nullopt},
+        {kCmdIpReadProgram, channel, program},
+        {kCmdIpRoute, channel, program},
+        {kCmdIpModify, channel, program},
+    });
     ResetTables();
 }
 
@@ -76,7 +86,12 @@ PageStep MultiOutputLogic::Ask(uint8_t command, std::vector<uint8_t> payload, in
                                PageStep::Wait wait, bool followUp) {
     if (payload.size() > 1)
         m_secondByte = payload[1];
-    PageStep step = Request(command, std::move(payload), wait, channel << 8 | (index & 0xFF));
+    int name = ReplyNames::ScopeItem(channel, index);
+    if (command == kCmdIpAnalyse)
+        name = ReplyNames::ScopeOnly(channel);
+    else if (command == kCmdIpOutputSettings)
+        name = kNoName;
+    PageStep step = Request(command, std::move(payload), wait, name);
     step.checkOnline = !followUp;
     return step;
 }
@@ -198,20 +213,6 @@ void MultiOutputLogic::AddOutputProgram(int channel, int index) {
         return;
     m_outputTree.AppendChild(root, pos, OutputNode(channel, index));
     m_outputTree.ExpandChannel(root, pos);
-}
-
-int MultiOutputLogic::ReplyName(const ReplyView& r) const {
-    const ByteReader p = r.Reader();
-    switch (r.Command()) {
-        case kCmdIpAnalyse:
-            return p.Size() >= 1 ? p.U8Or(0) << 8 : kNoName;
-        case kCmdIpReadProgram:
-        case kCmdIpRoute:
-        case kCmdIpModify:
-            return p.Size() >= 2 ? p.U8Or(0) << 8 | p.U8Or(1) : kNoName;
-        default:
-            return kNoName;
-    }
 }
 
 PageStep MultiOutputLogic::HandleReply(const ReplyView& r) {

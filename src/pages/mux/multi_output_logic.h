@@ -9,6 +9,7 @@
 // or program than the one asked for since.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,10 +54,6 @@ public:
     bool Analysed(int channel) const;
     const MuxOutputSettings& Settings() const { return m_settings; }
 
-    // What a reply names: the channel it analysed, or the channel and program it read, routed or
-    // modified (channel << 8 | program); the settings and a reply too short name nothing.
-    int ReplyName(const ReplyView& reply) const override;
-
     // Remove: the selected output program leaves its output.
     virtual PageStep Remove(const TreePath& outputSelection) = 0;
 
@@ -97,8 +94,8 @@ protected:
     // A request whose reply names (channel, index): the awaited name.
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload, int channel, int index, PageStep::Wait wait,
                  bool followUp = false);
-    int AskedChannel() const { return Await().AwaitedName() >> 8; }
-    int AskedIndex() const { return Await().AwaitedName() & 0xFF; }
+    int AskedChannel() const { return ReplyNames::ScopeOf(Await().AwaitedName()); }
+    int AskedIndex() const { return std::max(0, ReplyNames::ItemOf(Await().AwaitedName())); }
     PageStep Finish(PageStep step = {});
     // The program read chain: of one analysed channel, or of every channel from first on.
     PageStep ReadChannel(int channel);

@@ -88,7 +88,9 @@ public:
 
     // What a reply names: channel << 16 | index << 8 | pass (pass on the two-output variant only; index 0
     // for the analysis and CA replies). A reply too short, or naming a channel or index out of range,
-    // names nothing: it answers the item asked for.
+    // names nothing: it answers the item asked for. Named here, not declared: the channels in range follow
+    // the channel count the device's replies give (8 or 16), and the two-output pass sits apart from the
+    // channel and index (byte 3 of an output program reply), three parts no scope and item hold.
     int ReplyName(const ReplyView& reply) const override;
     // After a time-out the cursor stays where it stood; the late reply is handled as in time.
     PageStep HandleReply(const ReplyView& reply) override;

@@ -196,6 +196,7 @@ PageStep MuxIpLogic::Route(const TreePath& sel, int output) {
             return refused;
         }
     }
+    m_routeGroup = m_group;
     return Ask(
         kCmdIpRoute,
         {static_cast<uint8_t>(channel), static_cast<uint8_t>(index), static_cast<uint8_t>(1u << output), 1},
@@ -342,6 +343,9 @@ PageStep MuxIpLogic::OnRoute(const ReplyView& r) {
         if (m_analysed[channel]) {
             m_analysed[channel] = false;
             Clear();
+            // The output side is read again in the group the route was sent for, whatever the group combo
+            // was set to since: the route's program is among that group's.
+            m_group = m_routeGroup;
             PageStep step = Refresh();
             step.wait = PageStep::Wait::kRestartLong;  // the output side is read again: 80 s, as its own read
             return step;

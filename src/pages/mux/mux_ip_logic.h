@@ -30,7 +30,12 @@ public:
     const char* FirstRouteText() const;
     int ChannelsPerRoot() const { return m_channelsPerRoot; }
     int Group() const { return m_group; }
-    void SetGroup(int group) { m_group = group >= 0 && group < kIpGroups ? group : 0; }
+    // The group the next Refresh reads (the group combo's selection). While a request is awaited the group
+    // stays: the read or route under way owns the group it was sent for.
+    void SetGroup(int group) {
+        if (!Waiting())
+            m_group = group >= 0 && group < kIpGroups ? group : 0;
+    }
     int ModuleCount() const { return m_moduleCount; }
     const std::array<std::string, 4>& Bitrates() const { return m_bitrates; }
 
@@ -73,6 +78,7 @@ private:
     int m_pageParam;
     uint16_t m_deviceType;
     int m_group = 0;
+    int m_routeGroup = 0;  // the group a route was sent in
     int m_channelsPerRoot = 8;
     int m_moduleCount = 0;
     std::array<std::string, 4> m_bitrates;

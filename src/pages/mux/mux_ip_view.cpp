@@ -47,6 +47,8 @@ void Cmuxip::ApplyLayoutControls() {
     for (int n = 0; n < 4; ++n)
         m_out[n]->setVisible(m_logic->OutButtonShown(n));
     m_group->setVisible(m_logic->GroupComboShown());
+    if (m_logic->GroupComboShown() && m_group->currentIndex() != m_logic->Group())
+        m_group->setCurrentIndex(m_logic->Group());
     m_groupLabel->setVisible(m_logic->GroupComboShown());
 }
 
@@ -74,6 +76,13 @@ void Cmuxip::OnRefreshOut() {
 }
 
 void Cmuxip::OnSelChangeGroup() {
+    // A group that cannot be read now (the page waits, the device is offline) is not selected: the trees,
+    // and what a route reads again, stay the group's that was read.
+    if (!Ready() || IsBusy() || m_logic->Waiting()) {
+        if (m_logic)
+            m_group->setCurrentIndex(m_logic->Group());
+        return;
+    }
     OnRefreshOut();
 }
 

@@ -103,7 +103,12 @@ bool ParseAddressText(const std::string& text, uint8_t address[4]) {
     return true;
 }
 
-MuxMiscLogic::MuxMiscLogic(int pageParam) : m_pageParam(pageParam) {}
+MuxMiscLogic::MuxMiscLogic(int pageParam) : m_pageParam(pageParam) {
+    // The two-output multiplexer's Get reply names its output by its output byte (1 A, 2 B); a byte naming
+    // neither answers the output asked for.
+    if (IsTwoOutput())
+        DeclareReplyNames({{kCmdGetOutputParams, NameField::Payload(0, 1, 2), std::nullopt}});
+}
 
 int MuxMiscLogic::ShownOutputs() const {
     if (m_pageParam == 20)
@@ -118,14 +123,8 @@ PageStep MuxMiscLogic::Ask(uint8_t command, std::vector<uint8_t> payload) {
 }
 
 PageStep MuxMiscLogic::AskOutput(int output) {
-    return Request(kCmdGetOutputParams, {uint8_t(output)}, PageStep::Wait::kBeginShort, output);
-}
-
-int MuxMiscLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t output = 0;
-    if (!IsTwoOutput() || reply.Command() != kCmdGetOutputParams || !reply.U8(0, &output))
-        return kNoName;
-    return output == 1 || output == 2 ? output : Await().AwaitedName();
+    return Request(kCmdGetOutputParams, {uint8_t(output)}, PageStep::Wait::kBeginShort,
+                   ReplyNames::ScopeOnly(output));
 }
 
 PageStep MuxMiscLogic::Shown() {
@@ -319,7 +318,7 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         std::copy(p + 1, p + 1 + kMuxOutputParamsSize, m_params[output].begin());
         ShowParams(output);
         // The output asked for is read (whatever output byte its reply carries).
-        ReadOf(Await().AwaitedName() == 2 ? kOutputB : kOutputA).Complete();
+        ReadOf(ReplyNames::ScopeOf(Await().AwaitedName()) == 2 ? kOutputB : kOutputA).Complete();
         if (!m_secondRead) {
             m_secondRead = true;
             PageStep next = AskOutput(2);

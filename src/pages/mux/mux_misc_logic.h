@@ -81,9 +81,6 @@ public:
     PageStep Poll() const;
 
     PageStep HandleReply(const ReplyView& reply) override;
-    // Two-output multiplexer: a Get reply names its output by its output byte (1 A, 2 B); a byte naming
-    // neither answers the output asked for.
-    int ReplyName(const ReplyView& reply) const override;
 
 private:
     PageStep Ask(uint8_t command, std::vector<uint8_t> payload);

@@ -11,20 +11,19 @@ std::string CheckFilterPidText(const std::string& text) {
     return AddPidRefusal(std::string(), text, true);
 }
 
-MuxPidFilterLogic::MuxPidFilterLogic(int pageParam) : m_pageParam(pageParam) {}
-
-int MuxPidFilterLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t echo = 0;
-    if (reply.Command() != kCmdGetPidFilter || !reply.U8(0, &echo))
-        return kNoName;
-    if (HasChannels())
-        return echo;
+MuxPidFilterLogic::MuxPidFilterLogic(int pageParam) : m_pageParam(pageParam) {
+    // A Get reply names its table by its first byte: the selector echo of the two-output multiplexer (1 A,
+    // 2 B; another value answers the table asked for), the channel echo of the 4-in-1 modulator (0..3).
     if (IsTwoOutput())
-        return echo == 1 || echo == 2 ? echo : Await().AwaitedName();
-    return kNoName;
+        DeclareReplyNames({{kCmdGetPidFilter, NameField::Payload(0, 1, 2), std::nullopt}});
+    else if (HasChannels())
+        DeclareReplyNames({{kCmdGetPidFilter, NameField::Payload(0), std::nullopt}});
 }
 
 PageStep MuxPidFilterLogic::Get(int channel) {
+    // While a read or write runs, a Get changes nothing: the list and the exchange belong to it.
+    if (Waiting())
+        return {};
     m_rows.clear();
     if (HasChannels() && (channel < 0 || channel > 3)) {
         PageStep step;
@@ -32,16 +31,22 @@ PageStep MuxPidFilterLogic::Get(int channel) {
         return step;
     }
     m_getPhase = 0;
+    m_readChannel = HasChannels() ? channel : 0;
     BeginRead();
     if (IsTwoOutput())
-        return Request(kCmdGetPidFilter, {1}, PageStep::Wait::kBegin, 1);
+        return Request(kCmdGetPidFilter, {1}, PageStep::Wait::kBegin, ReplyNames::ScopeOnly(1));
     if (HasChannels())
-        return Request(kCmdGetPidFilter, {uint8_t(channel)}, PageStep::Wait::kBegin, channel);
+        return Request(kCmdGetPidFilter, {uint8_t(channel)}, PageStep::Wait::kBegin,
+                       ReplyNames::ScopeOnly(channel));
     return Request(kCmdGetPidFilter, {0});
 }
 
 PageStep MuxPidFilterLogic::Set(int channel) {
     PageStep step;
+    // While a read or write runs, a Set sends nothing: the second table of a write under way goes out as
+    // that Set confirmed it.
+    if (Waiting())
+        return step;
     if (HasChannels() && (channel < 0 || channel > 3)) {
         step.messages.push_back("Please select Channel !");
         return step;
@@ -120,7 +125,7 @@ PageStep MuxPidFilterLogic::HandleReply(const ReplyView& reply) {
     AppendRows(bitmap, !IsTwoOutput() || selector == 1);
     if (IsTwoOutput() && m_getPhase == 0) {
         m_getPhase = 1;
-        PageStep next = Request(kCmdGetPidFilter, {2}, PageStep::Wait::kNone, 2);
+        PageStep next = Request(kCmdGetPidFilter, {2}, PageStep::Wait::kNone, ReplyNames::ScopeOnly(2));
         next.refresh = PageStep::kRefreshAll;
         return next;
     }

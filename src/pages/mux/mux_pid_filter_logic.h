@@ -47,20 +47,21 @@ public:
     const std::vector<PidFilterRow>& Rows() const { return m_rows; }
     const PidBitmap& SecondBitmap() const { return m_second; }
     int GetPhase() const { return m_getPhase; }
+    // The channel of the last Get that went out (the 4-in-1 modulator's list belongs to it; 0 elsewhere).
+    int ReadChannel() const { return m_readChannel; }
     int SetPhase() const { return m_setPhase; }
 
-    // channel: the channel combo's selection (-1 none), used on the 4-in-1 modulator only.
+    // channel: the channel combo's selection (-1 none), used on the 4-in-1 modulator only. While a read or
+    // write is awaited both change nothing and send nothing.
     PageStep Get(int channel);
     PageStep Set(int channel);
     PageStep HandleReply(const ReplyView& reply) override;
-    // The table a Get reply names: the selector echo of the two-output multiplexer (1 A, 2 B; another
-    // value answers the table asked for), the channel echo of the 4-in-1 modulator.
-    int ReplyName(const ReplyView& reply) const override;
     // The page shows another device: nothing of it was read, nothing is awaited.
     void NewDevice() {
         Clear();
         Reset();
         m_getPhase = m_setPhase = 1;
+        m_readChannel = 0;
     }
 
     // List edits (nothing is sent). outputSelection: the dialog's output combo (0 "A", else "B").
@@ -77,6 +78,7 @@ private:
     PidBitmap m_second;  // output B's table of the last Set
     int m_setPhase = 1;
     int m_getPhase = 1;
+    int m_readChannel = 0;
 };
 
 }  // namespace nms

@@ -64,7 +64,7 @@ CMuxPidFilterView::CMuxPidFilterView(QWidget* parent)
     row->addStretch(1);
 
     // Another channel's table is read at once.
-    connect(m_channel, &QComboBox::currentIndexChanged, this, [this] { OnGet(); });
+    connect(m_channel, &QComboBox::currentIndexChanged, this, [this] { OnChannelChange(); });
     m_channel->hide();
     BuildColumns();
 }
@@ -128,6 +128,17 @@ void CMuxPidFilterView::OnGet() {
     if (!DeviceOnline())
         return;
     CarryAndShow(m_logic->Get(m_channel->currentIndex()));
+}
+
+void CMuxPidFilterView::OnChannelChange() {
+    // A channel whose table cannot be read now (the page waits, the device is offline) is not selected:
+    // the list shown, and what Set writes, stay the channel's that was read.
+    if (!DeviceOnline() || IsBusy() || m_logic->Waiting()) {
+        const QSignalBlocker block(m_channel);
+        m_channel->setCurrentIndex(m_logic->ReadChannel());
+        return;
+    }
+    OnGet();
 }
 
 void CMuxPidFilterView::OnSet() {

@@ -43,6 +43,8 @@ public:
     void OnEdit() override;
     void OnDelete() override;
     void OnEmpty() override;
+    // The channel combo's selection changed: that channel's table is read, or the selection goes back.
+    void OnChannelChange();
 
     QComboBox* ChannelCombo() const { return m_channel; }
     QTableWidget* List() const { return m_list; }

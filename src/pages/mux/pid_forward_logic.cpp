@@ -78,7 +78,12 @@ std::string OutputLabels(unsigned mask, bool lastBare) {
     return text;
 }
 
-PidForwardLogic::PidForwardLogic(int pageParam) : m_pageParam(pageParam) {}
+PidForwardLogic::PidForwardLogic(int pageParam) : m_pageParam(pageParam) {
+    // The two-table variant's Get replies name their table by the echo (1 A, 2 B; another value answers
+    // the table asked for).
+    if (IsTwoTable())
+        DeclareReplyNames({{kCmdGetPidForward, NameField::Payload(0, 1, 2), std::nullopt}});
+}
 
 std::vector<std::pair<std::string, int>> PidForwardLogic::Columns() const {
     std::vector<std::pair<std::string, int>> columns = {{"ASI", 50}, {"Old PID", 70}, {"New PID", 70}};
@@ -98,14 +103,7 @@ PageStep PidForwardLogic::Get() {
     // variant's replies echo the table they carry.
     BeginRead();
     return Request(kCmdGetPidForward, {static_cast<uint8_t>(IsTwoTable() ? 1 : 0)},
-                   PageStep::Wait::kBeginShort, IsTwoTable() ? 1 : kNoName);
-}
-
-int PidForwardLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t echo = 0;
-    if (!IsTwoTable() || reply.Command() != kCmdGetPidForward || !reply.U8(0, &echo))
-        return kNoName;
-    return echo == 1 || echo == 2 ? echo : Await().AwaitedName();
+                   PageStep::Wait::kBeginShort, IsTwoTable() ? ReplyNames::ScopeOnly(1) : kNoName);
 }
 
 PageStep PidForwardLogic::Set() {
@@ -216,7 +214,7 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
     }
     if (IsTwoTable() && m_phase == 0) {
         m_phase = 1;
-        return Request(kCmdGetPidForward, {2}, PageStep::Wait::kNone, 2);
+        return Request(kCmdGetPidForward, {2}, PageStep::Wait::kNone, ReplyNames::ScopeOnly(2));
     }
     EndRead();
     Done();

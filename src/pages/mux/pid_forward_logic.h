@@ -92,9 +92,6 @@ public:
     PageStep Get() override;
     PageStep Set() override;
     PageStep HandleReply(const ReplyView& reply) override;
-    // The two-table variant's Get replies name their table by the echo (1 A, 2 B; another value answers
-    // the table asked for).
-    int ReplyName(const ReplyView& reply) const override;
     void LateHandled() override { Done(); }
 
     // The request payloads the rows make: the first table, and the output-B table of the two-table variant.

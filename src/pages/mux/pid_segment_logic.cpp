@@ -50,7 +50,12 @@ uint32_t MaskFromBoxes(const bool boxes[16], int outputCount, uint32_t previous)
 }
 
 PidSegmentLogic::PidSegmentLogic(int pageParam, uint16_t deviceType)
-    : m_pageParam(pageParam), m_deviceType(deviceType), m_image(kPidImageCapacity, 0) {}
+    : m_pageParam(pageParam), m_deviceType(deviceType), m_image(kPidImageCapacity, 0) {
+    // A Get reply names its segment by its offset (after the chassis' eight bytes); a Set reply names
+    // nothing (its progress is checked against the offset sent).
+    DeclareReplyNames(
+        {{kCmdGetPidForward, std::nullopt, NameField::Payload(IsChassis() ? 8 : 0, 0, 0xFFFE, 2)}});
+}
 
 int PidSegmentLogic::InputCount() const {
     switch (m_pageParam) {
@@ -120,14 +125,8 @@ PageStep PidSegmentLogic::Get() {
     m_image.assign(kPidImageCapacity, 0);
     // The list is emptied: a refused request leaves a read that did not complete.
     BeginRead();
-    return Request(kCmdGetPidForward, SegmentRequest(kCmdGetPidForward, 0), PageStep::Wait::kBeginShort, 0);
-}
-
-int PidSegmentLogic::ReplyName(const ReplyView& reply) const {
-    uint16_t offset = 0;
-    if (reply.Command() != kCmdGetPidForward || !reply.U16BE(IsChassis() ? 8 : 0, &offset))
-        return kNoName;
-    return offset;
+    return Request(kCmdGetPidForward, SegmentRequest(kCmdGetPidForward, 0), PageStep::Wait::kBeginShort,
+                   ReplyNames::Item(0));
 }
 
 std::vector<uint8_t> PidSegmentLogic::BuildImage() const {
@@ -158,7 +157,8 @@ PageStep PidSegmentLogic::Set() {
         return PageStep::Message(ReadFirstMessage("Get"));
     m_image = BuildImage();
     m_total = static_cast<int>(m_image.size());
-    return Request(kCmdSetPidForward, SegmentRequest(kCmdSetPidForward, 0), PageStep::Wait::kBeginShort, 0);
+    return Request(kCmdSetPidForward, SegmentRequest(kCmdSetPidForward, 0), PageStep::Wait::kBeginShort,
+                   ReplyNames::Item(0));
 }
 
 PageStep PidSegmentLogic::HandleReply(const ReplyView& reply) {
@@ -195,7 +195,7 @@ PageStep PidSegmentLogic::OnGet(const ReplyView& reply) {
     const int next = offset + length;
     if (next < m_total)
         return Request(kCmdGetPidForward, SegmentRequest(kCmdGetPidForward, next), PageStep::Wait::kNone,
-                       next);
+                       ReplyNames::Item(next));
     ParseImage();
     EndRead();
     step.wait = PageStep::Wait::kEnd;
@@ -239,12 +239,12 @@ PageStep PidSegmentLogic::OnSet(const ReplyView& reply) {
     const int next = offset + length;
     // Only progress within the image moves the transfer on: the answer of a segment already sent (a
     // copy) changes nothing.
-    if (next <= Await().AwaitedName() || next > m_total)
+    if (next <= ReplyNames::ItemOf(Await().AwaitedName()) || next > m_total)
         return {};
     PageStep step;
     if (next < m_total)
         return Request(kCmdSetPidForward, SegmentRequest(kCmdSetPidForward, next), PageStep::Wait::kNone,
-                       next);
+                       ReplyNames::Item(next));
     Done();
     step.wait = PageStep::Wait::kEnd;
     return step;

@@ -68,9 +68,6 @@ public:
     PageStep Get() override;
     PageStep Set() override;
     PageStep HandleReply(const ReplyView& reply) override;
-    // A Get reply names its segment by its offset; a Set reply names nothing (its progress is checked
-    // against the offset sent).
-    int ReplyName(const ReplyView& reply) const override;
 
     // The table image the rows make.
     std::vector<uint8_t> BuildImage() const;

@@ -70,7 +70,17 @@ int FirstQamOutput(uint32_t mask, int moduleCount) {
     return 0;
 }
 
-Qam16Logic::Qam16Logic() = default;
+Qam16Logic::Qam16Logic() {
+    // An analysis reply names its channel (packet bytes 15-16, 0..63: no request asks for another); a
+    // program or route reply its channel and program (packet byte 17).
+    const NameField channel = NameField::Payload(kReplyChannel, 0, 63, 2);
+    const NameField program = NameField::Payload(kReplyProgram);
+    DeclareReplyNames({
+        {kCmdQam16Analyse, channel, std::nullopt},
+        {kCmdQam16ReadProgram, channel, program},
+        {kCmdQam16Route, channel, program},
+    });
+}
 
 void Qam16Logic::SetGroups(int inputGroup, int qamGroup) {
     const int group = inputGroup >= 0 && inputGroup < m_inputChannels / kQam16Rows ? inputGroup : 0;
@@ -151,28 +161,12 @@ std::vector<ProgramTreeNode> Qam16Logic::OutputTree() const {
     return roots;
 }
 
-// The names replies carry: a channel alone (analysis), or a channel and program (program read, route).
+// The names requests give: a channel alone (analysis), or a channel and program (program read, route).
 static int ChannelName(int channel) {
-    return 1 << 24 | channel;
+    return ReplyNames::ScopeOnly(channel);
 }
 static int ProgramName(int channel, int program) {
-    return channel << 8 | program;
-}
-
-int Qam16Logic::ReplyName(const ReplyView& r) const {
-    uint16_t channel = 0;
-    uint8_t index = 0;
-    switch (r.Command()) {
-        case kCmdQam16Analyse:
-            return r.U16BE(kReplyChannel, &channel) ? ChannelName(channel) : kNoName;
-        case kCmdQam16ReadProgram:
-        case kCmdQam16Route:
-            return r.U16BE(kReplyChannel, &channel) && r.U8(kReplyProgram, &index)
-                       ? ProgramName(channel, index)
-                       : kNoName;
-        default:
-            return kNoName;
-    }
+    return ReplyNames::ScopeItem(channel, program);
 }
 
 PageStep Qam16Logic::Ask(uint8_t command, std::vector<uint8_t> tail, PageStep::Wait wait, bool inChain,
@@ -222,11 +216,14 @@ PageStep Qam16Logic::InputAnalyze(const TreePath& sel, bool pidRemap) {
         return {};
     if (sel.depth != 1 || sel.root != 0)
         return PageStep::Message("Please select Input Channel!");
-    m_channel = sel.channel + m_group * kQam16Rows;
+    const int channel = sel.channel + m_group * kQam16Rows;
     if (sel.channel >= 0 && sel.channel < kQam16Rows)
         m_counts[size_t(sel.channel)] = 0;
-    if (sel.channel < 0 || sel.channel >= kQam16Rows || m_channel >= m_inputChannels)
+    if (sel.channel < 0 || sel.channel >= kQam16Rows || channel >= m_inputChannels)
         return {};
+    // The cursor moves only with a request that goes out: a late reply of the request before still finds
+    // the channel and program it asked for.
+    m_channel = channel;
     return Ask(kCmdQam16Analyse, {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(pidRemap ? 1 : 0)},
                PageStep::Wait::kBeginLong, false, ChannelName(m_channel), true);
 }
@@ -259,10 +256,10 @@ PageStep Qam16Logic::Remove(const TreePath& sel) {
         return {};
     if (!Read().MayWrite())
         return RefuseUnread();
+    if (row + m_group * kQam16Rows > 63 || (index & 0x80))
+        return {};
     m_channel = row + m_group * kQam16Rows;
     m_program = index;
-    if (m_channel > 63 || (index & 0x80))
-        return {};
     // The program leaves every output of the modules; the upper bits stay.
     const uint32_t mask = Program(row, index)->OutputMask() & 0xFFFF0000u;
     return Ask(kCmdQam16Route,
@@ -291,10 +288,10 @@ PageStep Qam16Logic::MultiplexTo(const TreePath& sel, int output) {
                       "The program has already been selected!", first);
         return PageStep::Message(text);
     }
+    if (row + m_group * kQam16Rows >= 64)
+        return {};
     m_channel = row + m_group * kQam16Rows;
     m_program = index;
-    if (m_channel >= 64)
-        return {};
     const uint32_t mask = r.OutputMask() | 1u << output;
     return Ask(kCmdQam16Route,
                {uint8_t(m_channel >> 8), uint8_t(m_channel), uint8_t(index), uint8_t(mask),
@@ -403,7 +400,8 @@ PageStep Qam16Logic::OnAnalyse(const ReplyView& r) {
     uint8_t status = 0;
     if (!r.U16BE(kReplyChannel, &channel) || !r.U8(kAnalyseStatus, &status))
         return {};
-    if (channel == m_channel && (status == 0 || status == 0xFF)) {
+    // The holder took the reply as naming the channel asked for (m_channel).
+    if (status == 0 || status == 0xFF) {
         m_counts[size_t(m_channel % kQam16Rows)] = 0;
         inputChanged = true;
         const std::string text = (status == 0 ? "Channel %d: there is no stream!" : "Channel %d: Un-Lock!");
@@ -411,8 +409,7 @@ PageStep Qam16Logic::OnAnalyse(const ReplyView& r) {
         std::snprintf(message, sizeof message, text.c_str(), m_channel + 1);
         return ReadComplete(PageStep::Message(message));
     }
-    if (channel == m_channel)
-        m_counts[size_t(m_channel % kQam16Rows)] = 0;
+    m_counts[size_t(m_channel % kQam16Rows)] = 0;
     m_program = 0;
     m_readAll = false;
     return ReadProgram(true);
@@ -424,9 +421,9 @@ PageStep Qam16Logic::OnProgram(const ReplyView& r) {
     const bool named =
         r.U16BE(kReplyChannel, &channel) && r.U8(kReplyProgram, &index) && r.U8(kProgramCount, &count);
     const int row = m_channel % kQam16Rows;
-    // The awaited reply names the channel and program asked for; one that names nothing (too short) is the
-    // answer too: the read goes on with the next channel.
-    if (named && channel == m_channel && index == m_program) {
+    // The awaited reply names the channel and program asked for (the holder matched them); one too short
+    // to name them is the answer too: the read goes on with the next channel.
+    if (named) {
         m_counts[size_t(row)] = std::min<int>(count, kQam16Programs);
         // Only a complete record is stored: a payload just longer than a record still ends before its end.
         if (r.Has(kProgramRecord, kRecordSize) && index < kQam16Programs) {
@@ -462,7 +459,8 @@ PageStep Qam16Logic::OnRoute(const ReplyView& r) {
     if (!r.U16BE(kReplyChannel, &channel) || !r.U8(kReplyProgram, &index) || !r.U32LE(kRouteMask, &mask) ||
         !r.Has(kRouteRecord, kRecordSize))
         return {};
-    if (channel != m_channel || index != m_program || index >= kQam16Programs)
+    // The holder matched the channel and program asked for (m_channel, m_program).
+    if (index >= kQam16Programs)
         return {};
     QamOutputProgramRecord& stored = m_programs[size_t((m_channel % kQam16Rows) * kQam16Programs + index)];
     const int before = FirstQamOutput(stored.OutputMask(), m_moduleCount);

@@ -74,8 +74,6 @@ public:
     PageStep CommitEdit(const ProgramInfoFields& fields, int languageFlag);
 
     PageStep HandleReply(const ReplyView& reply) override;
-    // An analysis reply names its channel; a program or route reply its channel and program.
-    int ReplyName(const ReplyView& reply) const override;
     // Whether the table holds what a complete read gave (or nothing was read yet): the routes and edits
     // send records and masks of the table, so they refuse otherwise.
     bool MayWrite() const { return Read().MayWrite(); }

@@ -40,23 +40,29 @@ bool MuxNitLogic::HasChannelByteInSend() const {
 }
 
 PageStep MuxNitLogic::RequestSection(uint8_t channel, uint8_t b, uint8_t c) {
-    PageStep step = Request(kCmdGetNit, {channel}, PageStep::Wait::kBeginShort, b);
+    PageStep step = Request(kCmdGetNit, {channel}, PageStep::Wait::kBeginShort, ReplyNames::Item(b));
     step.b = b;
     step.c = c;
     return step;
 }
 
+MuxNitLogic::MuxNitLogic(int model) : m_model(model) {
+    // A reply names the section (packet byte 2) it carries or the send took. An empty section reply, or
+    // one with a number no section can have (0, above 4), names nothing: the read ends there. The channel
+    // byte a reply carries is followed (it selects the channel, the next request asks it), so it is no
+    // part of the name.
+    DeclareReplyNames({
+        {kCmdGetNit, std::nullopt, NameField::Packet(2, 1, 4), 1},
+        {kCmdSetNit, std::nullopt, NameField::Packet(2, 0, 0xFF)},
+    });
+}
+
 int MuxNitLogic::ReplyName(const ReplyView& reply) const {
-    const int n = reply.B();
-    if (reply.Command() == kCmdSetNit)
-        return n;
-    if (reply.Command() != kCmdGetNit || reply.PayloadLength() == 0)
+    // A section number above the count the same reply gives (packet byte 3) names nothing either: that
+    // bound is another byte of the reply, which no declaration compares with.
+    if (reply.Command() == kCmdGetNit && reply.B() > reply.C())
         return kNoName;
-    // A number no section can have names nothing: the read ends there. The channel byte a reply carries
-    // is followed (it selects the channel, the next request asks it), so it is no part of the name.
-    if (n == 0 || n > 4 || n > reply.C())
-        return kNoName;
-    return n;
+    return AwaitedReplies::ReplyName(reply);
 }
 
 void MuxNitLogic::Reset() {
@@ -137,7 +143,7 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     // The first packet's count as the devices have always received it; later ones carry the real count.
     step.c = count <= 1 ? 1 : count >= 5 ? 4 : 2;
     step.wait = PageStep::Wait::kBeginShort;
-    Expect(kCmdSetNit, 1);
+    Expect(kCmdSetNit, ReplyNames::Item(1));
     // The send owns what the operator confirmed: its later sections go out from this image on this
     // channel, whatever the page builds, loads or selects meanwhile.
     m_sending = m_table.image;
@@ -238,7 +244,7 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
     const int length = reply.PayloadLength() - 1;
     const int n = reply.B();
     m_replyChannel = channel;
-    if (n != Await().AwaitedName()) {
+    if (n != ReplyNames::ItemOf(Await().AwaitedName())) {  // a reply naming no section
         PageStep step = Finish(false);
         step.refresh |= kRefreshChannel;
         return step;
@@ -281,7 +287,7 @@ PageStep MuxNitLogic::OnSendReply(const ReplyView& reply) {
         step.command = kCmdSetNit;
         step.b = static_cast<uint8_t>(n + 1);
         step.c = static_cast<uint8_t>(m_sendingCount);
-        Expect(kCmdSetNit, n + 1);
+        Expect(kCmdSetNit, ReplyNames::Item(n + 1));
         return step;
     }
     PageStep step;

@@ -31,7 +31,7 @@ public:
         kRefreshNoChannelForm = PageStep::kRefreshPageBits << 2,  // the selector hides for good
     };
 
-    explicit MuxNitLogic(int model) : m_model(model) {}
+    explicit MuxNitLogic(int model);
 
     // Models whose section replies carry the channel byte before the section, and those whose sections
     // sent carry one (model 4 reads it but sends none).
@@ -67,8 +67,8 @@ public:
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply); }
     // After a time-out what is in the image stays; nothing is retried. The reply the read or send waited
     // for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
-    // What a reply names: the section (b) it carries or the send took; an empty section reply or one
-    // with an impossible section number names nothing.
+    // What a reply names, as declared (the section it carries or the send took), but a section number
+    // above the reply's own count names nothing.
     int ReplyName(const ReplyView& reply) const override;
     // The page starts over with a device: nothing awaited, nothing read.
     void Reset();

@@ -73,7 +73,9 @@ public:
     bool IsRunning() const { return Waiting(); }
     // After a time-out the reply the wait was for, should it still come, is handled as in time and the
     // chain goes on from it (late_reply.h).
-    // What a reply names (kNoName for a reply that names nothing).
+    // What a reply names (kNoName for a reply that names nothing). Named here, not declared: the variant
+    // is set after the chain is made, the channels in range on variant 102 follow the module count the
+    // device reports, and a NIT or SDT segment number counts only up to the count in the same reply.
     int ReplyName(const ReplyView& reply) const override;
     // Whether the tables shown came from a read that reached its end (or were never read): only then
     // may Set write them.

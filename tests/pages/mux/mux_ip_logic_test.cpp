@@ -385,6 +385,59 @@ TEST(MuxIpLogic, RoutingFromAnAnalysedChannelReadsTheOutputsAgain) {
     EXPECT_EQ(ChildTexts(logic.OutputTree().Node(0, 0)), (std::vector<std::string>{"1 One"}));
 }
 
+// A route from an analysed channel reads the outputs again in the group the route was sent in ("17-24"),
+// though the group combo was moved to "41-48" in the route's wait or after its time-out: the reads and the
+// trees are those of the run in which nothing moved.
+TEST(MuxIpLogic, TheReadAfterARouteIsOfTheGroupTheRouteWasSentIn) {
+    enum class Moved { kNever, kInTheWait, kAfterTheTimeOut };
+    const auto run = [](Moved moved, std::vector<std::vector<std::string>>* shown) {
+        FakeMuxIp mux;
+        mux.channels[18] = {FakeMuxIp::Program("Alpha", 100)};
+        mux.channels[40] = {FakeMuxIp::Program("Far", 7, 0x01)};
+        MuxIpLogic logic(0, 0x2101);
+        logic.Initialise();
+        logic.SetGroup(2);
+        Drive(logic, mux, logic.Refresh());
+        Drive(logic, mux, logic.InputAnalyze(ChannelPath(0, 2)));
+        EXPECT_TRUE(logic.Analysed(18));
+        PageStep step = logic.Route(ProgramPath(logic.InputTree(), 0, 2, 0), 0);
+        EXPECT_EQ(step.payload, (Bytes{18, 0, 1, 1}));
+        const ReplyPacket routed(kCmdIpRoute, mux.Answer(step.command, step.payload));
+        if (moved == Moved::kInTheWait) {
+            logic.SetGroup(5);
+            step = logic.HandleReply(routed.View());
+        } else if (moved == Moved::kAfterTheTimeOut) {
+            logic.WaitEnded();
+            logic.SetGroup(5);
+            step = ReplyStep(logic, routed.View(), false);
+        } else {
+            step = logic.HandleReply(routed.View());
+        }
+        EXPECT_EQ(step.command, kCmdIpOutputSettings);
+        const Driven d = Drive(logic, mux, step);
+        EXPECT_EQ(d.last.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(logic.Group(), 2);
+        for (int pos = 0; pos < 8; ++pos) {
+            shown->push_back({logic.InputTree().Node(0, pos)->text});
+            shown->push_back(ChildTexts(logic.InputTree().Node(0, pos)));
+            shown->push_back(ChildTexts(logic.OutputTree().Node(0, pos)));
+        }
+        return d.requests;
+    };
+    std::vector<std::vector<std::string>> inTimeShown;
+    const std::vector<Bytes> inTime = run(Moved::kNever, &inTimeShown);
+    ASSERT_GE(inTime.size(), 2u);
+    EXPECT_EQ(inTime[1], (Bytes{0x21, 16, 0, 0}));
+    EXPECT_EQ(inTimeShown[6], std::vector<std::string>{"Channel 19"});
+    EXPECT_EQ(inTimeShown[8], std::vector<std::string>{"1 Alpha"});
+    for (Moved moved : {Moved::kInTheWait, Moved::kAfterTheTimeOut}) {
+        SCOPED_TRACE(moved == Moved::kInTheWait ? "moved in the wait" : "moved after the time-out");
+        std::vector<std::vector<std::string>> shown;
+        EXPECT_EQ(run(moved, &shown), inTime);
+        EXPECT_EQ(shown, inTimeShown);
+    }
+}
+
 TEST(MuxIpLogic, EditSendsTheWholeRecordAndRebuildsTheNode) {
     FakeMuxIp mux;
     MultiOutputProgramRecord ci = FakeMuxIp::Program("Ci", 9, 0x01);

@@ -105,6 +105,45 @@ TEST_F(MuxIpViewTest, GroupChangeRelabelsAndReadsTheGroup) {
     EXPECT_EQ(Texts(Out(1, 2)), QStringList{"1 Grouped"});
 }
 
+// Another group chosen while a route waits, or with the device offline, is not selected: nothing goes out,
+// the combo goes back, and the outputs read again after the route are those of the route's group.
+TEST_F(MuxIpViewTest, AGroupChosenWhileTheRouteWaitsGoesBack) {
+    mux.channels[18] = {FakeMuxIp::Program("Grouped", 3)};
+    Open(0);
+    Serve(fx, mux);
+    page->GroupCombo()->setCurrentIndex(2);
+    page->OnSelChangeGroup();
+    Serve(fx, mux);
+    page->InputTreeWidget()->setCurrentItem(In(2));
+    page->AnalyzeButton()->click();
+    Serve(fx, mux);
+    ASSERT_EQ(Texts(In(2)), QStringList{"1 Grouped"});
+
+    page->InputTreeWidget()->setCurrentItem(In(2)->child(0));
+    page->OutButton(1)->click();
+    auto route = fx.TakeSentPacket();
+    ASSERT_TRUE(route);
+    EXPECT_EQ(route->payload, (Bytes{18, 0, 2, 1}));
+    page->GroupCombo()->setCurrentIndex(5);
+    page->OnSelChangeGroup();
+    EXPECT_EQ(page->GroupCombo()->currentIndex(), 2);
+    EXPECT_FALSE(fx.PeekSentPacket());
+    EXPECT_EQ(In(2)->text(0), "Channel 19");
+
+    fx.FeedReply(kCmdIpRoute, mux.Answer(kCmdIpRoute, route->payload));
+    Serve(fx, mux);
+    EXPECT_FALSE(page->IsBusy());
+    EXPECT_EQ(page->GroupCombo()->currentIndex(), 2);
+    EXPECT_EQ(In(2)->text(0), "Channel 19");
+    EXPECT_EQ(Texts(Out(1, 2)), QStringList{"1 Grouped"});
+
+    fx.Device()->status = -1;
+    page->GroupCombo()->setCurrentIndex(5);
+    page->OnSelChangeGroup();
+    EXPECT_EQ(page->GroupCombo()->currentIndex(), 2);
+    EXPECT_FALSE(fx.PeekSentPacket());
+}
+
 TEST_F(MuxIpViewTest, RouteRemoveAndEditThroughTheDialog) {
     mux.channels[1] = {FakeMuxIp::Program("Prog", 5)};
     Open(18);

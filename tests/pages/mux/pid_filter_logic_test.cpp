@@ -187,7 +187,8 @@ TEST(MuxPidFilterLogicTest, LateReplyGoesOnWithTheExchangeUntilTheNextRequest) {
 TEST(MuxPidFilterLogicTest, ChannelEchoMustMatchTheAskedChannel) {
     MuxPidFilterLogic logic(15);
     logic.Get(0);
-    logic.Get(3);  // the operator moved on before channel 1 answered
+    logic.WaitEnded();  // "Operation timeout"
+    logic.Get(3);       // the operator moved on before channel 1 answered
     EXPECT_EQ(Feed(logic, kCmdGetPidFilter, WithHead(0, BitmapBytes({0x40}))).wait, PageStep::Wait::kNone);
     EXPECT_TRUE(logic.Rows().empty());
     EXPECT_EQ(Feed(logic, kCmdGetPidFilter, WithHead(3, BitmapBytes({0x41}))).wait, PageStep::Wait::kEnd);

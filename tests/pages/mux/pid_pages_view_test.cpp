@@ -281,6 +281,153 @@ TEST_F(PidFilterViewTest, ChannelChangeReadsThatChannel) {
     EXPECT_FALSE(page->IsBusy());
 }
 
+// A filter table as it goes on the wire: the selector byte (none when negative), then 1024 bytes in which
+// PID p is bit 7 - (p mod 8) of byte p / 8; bits: the bytes that are not 0.
+Bytes Table(int selector, std::initializer_list<std::pair<int, uint8_t>> bits) {
+    Bytes out(1024, 0);
+    for (const auto& [at, value] : bits)
+        out[size_t(at)] = value;
+    if (selector >= 0)
+        out.insert(out.begin(), uint8_t(selector));
+    return out;
+}
+
+// A Get, a Set or another channel chosen while the page reads, while it writes, or with the device
+// offline changes nothing: no request, the list and the selected channel as they were, and the
+// operation under way ends as it would have. The untouched Set after it writes what the read brought.
+enum class CrossState { kReading, kWriting, kOffline };
+enum class CrossAction { kGet, kSet, kChannel };
+
+struct CrossCase {
+    int pageParam;  // 1: two outputs; 15: four channels
+    uint16_t type;
+    CrossState state;
+    CrossAction action;
+};
+
+// The device accepts the first table of a write; second: the table the write then sends, accepted too.
+void AckWrite(PageFixture& fx, const Bytes* second) {
+    fx.FeedReply(kCmdSetPidFilter, {});
+    if (!second)
+        return;
+    const auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, *second);
+    fx.FeedReply(kCmdSetPidFilter, {});
+}
+
+void RunCrossing(const CrossCase& c) {
+    // Output A holds PID 0x21 (byte 4, 0x40), output B PID 0x64 (byte 12, 0x08); channel 1 of the
+    // four-channel modulator PIDs 0x10 (byte 2, 0x80) and 0x1fff (byte 1023, 0x01).
+    const Bytes tableA = Table(1, {{4, 0x40}});
+    const Bytes tableB = Table(2, {{12, 0x08}});
+    const Bytes channel1 = Table(0, {{2, 0x80}, {1023, 0x01}});
+    const bool two = c.pageParam == 1;
+    PageFixture fx{c.type};
+    CMuxPidFilterView page;
+    fx.Bind(&page, c.pageParam);
+
+    // The read the page makes when shown, in time.
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    if (two) {
+        fx.FeedReply(kCmdGetPidFilter, tableA);
+        ASSERT_TRUE(fx.TakeSentPacket());
+        fx.FeedReply(kCmdGetPidFilter, tableB);
+    } else {
+        fx.FeedReply(kCmdGetPidFilter, channel1);
+    }
+    ASSERT_FALSE(page.IsBusy());
+    ASSERT_EQ(page.List()->rowCount(), 2);
+
+    // The operation under way.
+    switch (c.state) {
+        case CrossState::kReading:
+            page.GetButton()->click();
+            ASSERT_TRUE(fx.TakeSentPacket());
+            if (two) {  // table A came, table B is awaited
+                fx.FeedReply(kCmdGetPidFilter, tableA);
+                sent = fx.TakeSentPacket();
+                ASSERT_TRUE(sent);
+                EXPECT_EQ(sent->payload, Bytes{2});
+            }
+            break;
+        case CrossState::kWriting:
+            page.SetButton()->click();
+            sent = fx.TakeSentPacket();
+            ASSERT_TRUE(sent);
+            EXPECT_EQ(sent->payload, two ? tableA : channel1);
+            break;
+        case CrossState::kOffline:
+            fx.Device()->status = -1;
+            break;
+    }
+    QStringList before;
+    for (int row = 0; row < page.List()->rowCount(); ++row)
+        before << Row(page.List(), row).join(' ');
+    const bool busy = page.IsBusy();
+
+    switch (c.action) {
+        case CrossAction::kGet:
+            page.GetButton()->click();
+            break;
+        case CrossAction::kSet:
+            page.SetButton()->click();
+            break;
+        case CrossAction::kChannel:
+            page.ChannelCombo()->setCurrentIndex(2);
+            break;
+    }
+    EXPECT_FALSE(fx.PeekSentPacket());
+    QStringList after;
+    for (int row = 0; row < page.List()->rowCount(); ++row)
+        after << Row(page.List(), row).join(' ');
+    EXPECT_EQ(after, before);
+    EXPECT_EQ(page.ChannelCombo()->currentIndex(), 0);
+    EXPECT_EQ(page.IsBusy(), busy);
+    EXPECT_TRUE(fx.Prompt().shown.empty());
+
+    // The operation under way ends as it would have.
+    switch (c.state) {
+        case CrossState::kReading:
+            fx.FeedReply(kCmdGetPidFilter, two ? tableB : channel1);
+            break;
+        case CrossState::kWriting:
+            AckWrite(fx, two ? &tableB : nullptr);
+            break;
+        case CrossState::kOffline:
+            fx.Device()->status = 3;
+            break;
+    }
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_FALSE(fx.PeekSentPacket());
+    ASSERT_EQ(page.List()->rowCount(), 2);
+
+    // The untouched Set writes what the read brought, to the channel it was read from.
+    page.SetButton()->click();
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdSetPidFilter);
+    EXPECT_EQ(sent->payload, two ? tableA : channel1);
+    AckWrite(fx, two ? &tableB : nullptr);
+    EXPECT_FALSE(page.IsBusy());
+}
+
+TEST(PidFilterCrossingTest, AnActionThePageCannotCarryOutChangesNothing) {
+    const char* const stateNames[] = {"reading", "writing", "offline"};
+    const char* const actionNames[] = {"Get", "Set", "another channel"};
+    for (CrossState state : {CrossState::kReading, CrossState::kWriting, CrossState::kOffline})
+        for (CrossAction action : {CrossAction::kGet, CrossAction::kSet, CrossAction::kChannel})
+            for (const CrossCase& c :
+                 {CrossCase{1, 0x2102, state, action}, CrossCase{15, 0x4144, state, action}}) {
+                if (c.pageParam == 1 && action == CrossAction::kChannel)
+                    continue;  // the two-output page shows no channel combo
+                SCOPED_TRACE(std::string(c.pageParam == 1 ? "two outputs" : "four channels") + ", " +
+                             stateNames[int(state)] + ", " + actionNames[int(action)]);
+                RunCrossing(c);
+            }
+}
+
 TEST_F(PidFilterViewTest, OfflineDeviceSendsNothing) {
     Open(0);
     fx.TakeSentPacket();

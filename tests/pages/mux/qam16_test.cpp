@@ -599,6 +599,35 @@ TEST(Qam16Test, ShortProgramRepliesMoveOn) {
     }
 }
 
+// While channel 57 (packet bytes 15-16: 0, 56) program 0 is awaited, a program reply of channel 58 cut
+// after its channel, or whole with the same program number 0, is another channel's: the read does not
+// move on; channel 57's own reply cut after its channel ends channel 57 and asks for channel 58.
+TEST(Qam16Test, AProgramReplyOfAnotherChannelIsNotTakenEvenCutOrWithTheSameProgram) {
+    ChassisPage p;
+    p.page.OnRefreshClicked();
+    ASSERT_TRUE(p.fx.TakeSentPacket());
+    p.fx.FeedRawPacket(ConfigPacket(1));
+    auto next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next);
+    ASSERT_EQ(Bytes(next->payload.begin() + 8, next->payload.end()), (Bytes{0, 56, 0, 0}));
+
+    Bytes cut = Packet(0x21, 17);  // ends before the program byte
+    cut[15] = 0, cut[16] = 57;
+    p.fx.FeedRawPacket(cut);
+    EXPECT_FALSE(p.fx.PeekSentPacket());
+    Bytes whole = Packet(0x21, 19);  // channel 58, program 0, count 0
+    whole[15] = 0, whole[16] = 57, whole[17] = 0, whole[18] = 0;
+    p.fx.FeedRawPacket(whole);
+    EXPECT_FALSE(p.fx.PeekSentPacket());
+    EXPECT_TRUE(p.page.IsBusy());
+
+    cut[16] = 56;
+    p.fx.FeedRawPacket(cut);
+    next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(Bytes(next->payload.begin() + 8, next->payload.end()), (Bytes{0, 57, 0, 0}));
+}
+
 TEST(Qam16Test, LongNamesAndEditKeepsTheMask) {
     Qam16Page p;
     p.Pump();
