@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 #include "devices/device_packet.h"
 #include "pagebase/form_binder.h"
@@ -26,17 +27,30 @@ void CBlockPageView::SetDevice(DeviceRecord* device) {
 
 void CBlockPageView::OnGet() {
     IBlockLogic* logic = PageLogic();
-    if (!logic || !MayGet())
+    if (!logic || IsBusy() || !MayGet())
         return;
     // The logic keeps the read: a read that could not go out changed nothing (the base's refusal tells
     // it); a later request of the chain that is refused leaves the read part-way.
-    Carry(logic->ReadStep(Selection()));
+    if (Carry(logic->ReadStep(Selection())) == kSendQueued && m_channel)
+        m_readChannel = m_channel->currentIndex();
+}
+
+void CBlockPageView::OnChannelActivated(int) {
+    // Another channel is read only when a read can go out: otherwise the selector goes back to the channel
+    // the form shows, so that Set writes it to the channel it came from.
+    IBlockLogic* logic = PageLogic();
+    if (!logic || IsBusy() || !MayGet()) {
+        const QSignalBlocker block(m_channel);
+        m_channel->setCurrentIndex(m_readChannel);
+        return;
+    }
+    OnGet();
 }
 
 void CBlockPageView::OnSet() {
     IBlockLogic* logic = PageLogic();
     FormBinder* form = PageForm();
-    if (!logic || !form || !MaySet())
+    if (!logic || !form || IsBusy() || !MaySet())
         return;
     // What the form shows of a read that stopped part-way was never read: writing it would put old or
     // empty values over the device's settings.
@@ -108,7 +122,7 @@ QHBoxLayout* CBlockPageView::AddChannelRow(QBoxLayout* page, const QString& capt
     row->addWidget(m_channel);
     row->addStretch();
     page->addLayout(row);
-    connect(m_channel, &QComboBox::activated, this, &CBlockPageView::OnGet);
+    connect(m_channel, &QComboBox::activated, this, &CBlockPageView::OnChannelActivated);
     return row;
 }
 
@@ -117,6 +131,7 @@ void CBlockPageView::ShowChannels(const std::vector<std::string>& names) {
     for (const std::string& name : names)
         m_channel->addItem(QString::fromStdString(name));
     m_channel->setCurrentIndex(names.empty() ? -1 : 0);
+    m_readChannel = m_channel->currentIndex();
     m_channelLabel->setVisible(!names.empty());
     m_channel->setVisible(!names.empty());
 }

@@ -31,6 +31,8 @@ public:
     IPageReplies* PageReplies() override { return PageLogic(); }
     // The buttons: the logic's request for the selection, and the form collected into the block (the
     // field a refusal stopped at gets the focus).
+    // The channel selector: another entry is read when a read can go out, else the selector goes back.
+    void OnChannelActivated(int index);
     virtual void OnGet();
     virtual void OnSet();
 
@@ -39,6 +41,7 @@ public:
     QPushButton* m_set = nullptr;
     QLabel* m_channelLabel = nullptr;
     QComboBox* m_channel = nullptr;
+    int m_readChannel = -1;  // the selector's entry the form shows (of the last read that went out)
 
 protected:
     // The page's logic and form; null while the page has none (before its first binding).

@@ -254,12 +254,6 @@ public:
     bool Waiting() const { return m_await.Waiting(); }
     // The request under way began a read that is undone should its send be refused.
     bool ReadRefusable() const { return m_readRefusable; }
-    // The reply answers the request under way (busy: its wait runs) or, once its wait ran out, the request
-    // whose reply is still taken late.
-    bool AnswersAwaited(const ReplyView& reply, bool busy) const {
-        const int name = ReplyName(reply);
-        return busy ? m_await.InTime(reply, name) : m_await.Late(reply, name);
-    }
 
     // What a reply is to the request under way.
     enum class Answer {

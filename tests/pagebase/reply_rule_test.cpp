@@ -42,7 +42,11 @@ namespace reply_rule_test {
 // whose own reply comes last.
 // kShortWhole: the reply comes cut short, then whole; kLateShortWhole: the same after the wait ran out.
 // kOffline: the wait runs out, the program lists the device offline, then the reply comes.
-enum class Fault { kNone, kLate, kCopy, kMissing, kEmpty, kShort, kOlder, kShortWhole, kLateShortWhole, kOffline };
+// kPressed: while the page waits for the reply, every button of the page is pressed (as a keyboard or an
+// accessibility tool can, past the swallowed mouse), then the reply comes.
+enum class Fault {
+    kNone, kLate, kCopy, kMissing, kEmpty, kShort, kOlder, kShortWhole, kLateShortWhole, kOffline, kPressed
+};
 
 struct Outcome {
     int exchanges = 0;               // requests of the first read that the device answered
@@ -219,6 +223,13 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
                     fx.FireTimer(page.get(), kWaitTimerId);
                     continue;
                 }
+                if (hit && fault == Fault::kPressed) {
+                    for (QPushButton* b : Buttons(page.get()))
+                        b->click();
+                    QApplication::processEvents();
+                    inFlight.push_back({*reply, false});
+                    continue;
+                }
                 if (hit && fault == Fault::kOffline) {
                     fx.FireTimer(page.get(), kWaitTimerId);
                     fx.Device()->status.store(0);
@@ -365,6 +376,11 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
                 if (offline.setFound && !offline.sets.empty()) {
                     EXPECT_TRUE(offline.sets == inTime.sets) << "offline: " << Diff(offline.sets, inTime.sets);
                 }
+                // A button pressed while the page waits changes nothing: the read ends as in time.
+                const Outcome pressed = Drive(name, pageParam, Fault::kPressed, at);
+                EXPECT_EQ(pressed.form, inTime.form) << "pressed while waiting";
+                EXPECT_TRUE(pressed.sets == inTime.sets)
+                    << "pressed while waiting: " << Diff(pressed.sets, inTime.sets);
             }
             if (inTime.waited[size_t(at)]) {
                 const Outcome older = Drive(name, pageParam, Fault::kOlder, at);

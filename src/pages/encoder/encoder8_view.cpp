@@ -164,13 +164,14 @@ void Cencoder8::ShowBlock() {
 }
 
 void Cencoder8::OnGet() {
-    if (m_logic && MayGet())
+    if (m_logic && !IsBusy() && MayGet())
         m_tabs->setCurrentIndex(m_logic->Channel());
     CBlockPageView::OnGet();
 }
 
 void Cencoder8::OnCopyToAll() {
-    if (!m_logic || !m_logic->Wide())
+    // Not while a read or write runs: its replies fill the channels.
+    if (!m_logic || !m_logic->Wide() || IsBusy())
         return;
     const PageStep step = m_logic->CopyToAll(m_binder->Inputs());
     m_binder->Focus(m_logic->FailedField());

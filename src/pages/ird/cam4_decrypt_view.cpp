@@ -82,17 +82,17 @@ Ccam4ird_decrypt::Ccam4ird_decrypt(QWidget* parent) : CCam4ChannelView(kInputKey
 Ccam4ird_decrypt::~Ccam4ird_decrypt() = default;
 
 void Ccam4ird_decrypt::OnParse() {
-    if (DeviceOnline())
+    if (MayAct())
         Carry(m_logic.Parse(m_tabs->currentIndex(), m_index->isChecked()));
 }
 
 void Ccam4ird_decrypt::OnRead() {
-    if (DeviceOnline())
+    if (MayAct())
         Carry(m_logic.Read(m_tabs->currentIndex()));
 }
 
 void Ccam4ird_decrypt::OnSend() {
-    if (DeviceOnline())
+    if (MayAct())
         Carry(m_logic.Send(m_tabs->currentIndex()));
 }
 

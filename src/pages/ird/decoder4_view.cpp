@@ -69,22 +69,22 @@ Cdecoder4::Cdecoder4(QWidget* parent) : CCam4ChannelView(kInputKeys, parent) {
 Cdecoder4::~Cdecoder4() = default;
 
 void Cdecoder4::OnParse() {
-    if (DeviceOnline())
+    if (MayAct())
         Carry(m_logic.Parse(m_tabs->currentIndex()));
 }
 
 void Cdecoder4::OnReadPrograms() {
-    if (DeviceOnline())
+    if (MayAct())
         Carry(m_logic.ReadPrograms(m_tabs->currentIndex()));
 }
 
 void Cdecoder4::OnReadDecoder() {
-    if (DeviceOnline())
+    if (MayAct())
         Carry(m_logic.ReadDecoder(m_tabs->currentIndex()));
 }
 
 void Cdecoder4::OnSendDecoder() {
-    if (!DeviceOnline())
+    if (!MayAct())
         return;
     const PageStep step = m_logic.SendDecoder(m_tabs->currentIndex(), m_decoder->Inputs());
     m_decoder->Focus(m_logic.FailedField());

@@ -71,7 +71,7 @@ int CPidPassthroughView::SelectedRow() const {
 }
 
 void CPidPassthroughView::OnGet() {
-    if (!DeviceOnline())
+    if (!MayAct())
         return;
     PageStep step = Table().Get();
     ShowRows();
@@ -79,17 +79,21 @@ void CPidPassthroughView::OnGet() {
 }
 
 void CPidPassthroughView::OnSet() {
-    if (!DeviceOnline())
+    if (!MayAct())
         return;
     Carry(Table().Set());
 }
 
 void CPidPassthroughView::OnDelete() {
+    if (IsBusy())
+        return;  // a read or write of the list runs
     if (Table().Delete(SelectedRow()))
         ShowRows();
 }
 
 void CPidPassthroughView::OnEmpty() {
+    if (IsBusy())
+        return;
     if (!Confirm("Sure to empty all PID ?"))
         return;
     Table().Empty();

@@ -128,15 +128,18 @@ bool CDVBSSystemView::DoDataExchange(bool collect) {
 }
 
 void CDVBSSystemView::OnGenerateMac() {
-    // The other fields keep what the operator typed: only the MAC text changes.
+    // The other fields keep what the operator typed: only the MAC text changes (not while a read or write
+    // runs: its reply fills the form).
+    if (IsBusy())
+        return;
     m_mac->setText(QString::fromStdString(MacTextFromNow()));
 }
 
 void CDVBSSystemView::OnSet() {
     // The device takes the MAC made from the current time with every write.
-    OnGenerateMac();
-    if (!DeviceOnline())
+    if (!MayAct())
         return;
+    OnGenerateMac();
     const PageStep step = m_logic->Set(Form());
     Carry(step);
     FocusFailed();

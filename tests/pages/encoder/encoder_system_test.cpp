@@ -263,6 +263,7 @@ TEST(EncoderSystemTest, FourChannelEncoderNamesTheChannel) {
     EXPECT_FALSE(page.m_statusRow->isVisibleTo(&page));
     EXPECT_FALSE(page.m_identityGroup->isVisibleTo(&page));
     EXPECT_FALSE(fx.FireTimer(&page, 66));
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));  // another channel is read once the wait ran out
     page.m_channel->setCurrentIndex(2);
     emit page.m_channel->activated(2);
     EXPECT_EQ(fx.TakeSentPacket()->payload, std::vector<uint8_t>{3});

@@ -160,6 +160,12 @@ TEST(SdEncoderTest, FourChannelVideoCarriesTheChannelAndProfileModeHidesTheRest)
     fx.FeedReply(0x60, {1, 2, 3});
     EXPECT_TRUE(page.IsBusy());
 
+    // Another channel is read once the wait ran out (while it runs the selector stays).
+    page.m_channel->setCurrentIndex(2);
+    emit page.m_channel->activated(2);
+    EXPECT_EQ(page.m_channel->currentIndex(), 0);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
     page.m_channel->setCurrentIndex(2);
     emit page.m_channel->activated(2);
     get = fx.TakeSentPacket();

@@ -442,6 +442,7 @@ TEST_F(PidFilterViewTest, OfflineDeviceSendsNothing) {
 TEST_F(PidFilterViewTest, DialogRefusesBadPidAndKeepsTypedText) {
     page = std::make_unique<CMuxPidFilterView>();
     fx.Bind(page.get(), 0);
+    fx.FireTimer(page.get(), kWaitTimerId);  // the list is edited once the page's read no longer waits
     std::vector<std::string> boxes;
     fx.Prompt().onShow = [&](const PromptRequest& r) { boxes.push_back(r.text); };
     QTimer::singleShot(0, [] {

@@ -547,6 +547,7 @@ TEST(Tuner8xTest, CableAndTerrestrialLayouts) {
     auto set = p.fx.TakeSentPacket();
     ASSERT_TRUE(set);
     EXPECT_EQ(set->payload, records);
+    p.fx.FireTimer(&p.page, kWaitTimerId);  // the Set's acknowledgement does not come
     // A satellite reply restores the whole satellite layout.
     p.page.OnGet();
     p.fx.TakeSentPacket();
