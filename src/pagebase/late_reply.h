@@ -361,6 +361,27 @@ protected:
     }
     const AwaitedCommand& Await() const { return m_await; }
 
+    // A write of several requests owns what it sends: every request is made when the operator confirms
+    // the write (BeginWrite), and the acknowledgement of one sends the next (NextWrite), whatever the page
+    // holds or shows by then; edits made since go out with the next write. name: what the request's
+    // acknowledgement names.
+    struct WriteRequest {
+        uint8_t command = 0;
+        std::vector<uint8_t> payload;
+        int name = kNoName;
+    };
+    PageStep BeginWrite(std::vector<WriteRequest> requests, PageStep::Wait wait) {
+        m_write = std::move(requests);
+        m_writeAt = 0;
+        return WriteStep(wait);
+    }
+    // The acknowledgement of the write's request under way was taken: the next request, or the end of
+    // the wait after the last one.
+    PageStep NextWrite() {
+        ++m_writeAt;
+        return WriteStep(PageStep::Wait::kNone);
+    }
+
     // Reads of a page's parts: a page with several independent reads, each gating its own write (a
     // channel's input record and its program list, each output's block), keeps each here under a number of
     // its choosing. A part read begun for the request under way is undone should that request be refused;
@@ -379,12 +400,28 @@ protected:
     }
 
 private:
+    PageStep WriteStep(PageStep::Wait wait) {
+        if (m_writeAt >= m_write.size()) {
+            m_write.clear();
+            m_writeAt = 0;
+            m_await.Clear();
+            return PageStep::End(PageStep::kRefreshNone);
+        }
+        const WriteRequest& request = m_write[m_writeAt];
+        PageStep step = Request(request.command, request.payload, wait, request.name);
+        // A request after the first goes out inside the running chain.
+        step.checkOnline = wait != PageStep::Wait::kNone;
+        return step;
+    }
+
     AwaitedCommand m_await;
     ReadState m_read;
     bool m_readRefusable = false;  // the request under way began a read
     ReplyNames m_replyNames;
     std::map<int, ReadState> m_partReads;  // the page's part reads by number
     std::vector<int> m_partsBegun;         // those begun for the request under way
+    std::vector<WriteRequest> m_write;     // the write under way, as confirmed
+    size_t m_writeAt = 0;                  // its request under way
     std::set<int> m_asked;  // the items the read under way asked for
     std::set<int> m_taken;  // the items it took
     bool m_missed = false;  // an awaited reply of the read came without its content

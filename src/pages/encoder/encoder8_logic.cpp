@@ -233,18 +233,6 @@ PageStep Encoder8Logic::AskRead(int first, PageStep::Wait wait) {
     return step;
 }
 
-PageStep Encoder8Logic::AskWrite(int first, PageStep::Wait wait) {
-    const size_t at = size_t(first / 2);
-    if (first < 0 || at >= m_writing.size()) {
-        // The write's last pair was taken: the wait ends.
-        Clear();
-        return PageStep::End(PageStep::kRefreshNone);
-    }
-    PageStep step = Request(kCmdEncoder8Set, m_writing[at], wait, first);
-    step.checkOnline = wait != PageStep::Wait::kNone;
-    return step;
-}
-
 PageStep Encoder8Logic::Get(std::optional<int>) {
     return AskRead(0, PageStep::Wait::kBeginShort);
 }
@@ -262,10 +250,10 @@ PageStep Encoder8Logic::Set(const FormInputs& inputs, std::optional<int>) {
     if (!Store(inputs, &refused))
         return refused;
     // Every pair the write sends is taken now, as the operator confirmed it.
-    m_writing.clear();
+    std::vector<WriteRequest> pairs;
     for (int first = 0; first >= 0; first = NextFirst(first))
-        m_writing.push_back(SetPayload(first));
-    return AskWrite(0, PageStep::Wait::kBeginShort);
+        pairs.push_back({kCmdEncoder8Set, SetPayload(first), first});
+    return BeginWrite(std::move(pairs), PageStep::Wait::kBeginShort);
 }
 
 bool Encoder8Logic::SelectChannel(int channel, const FormInputs& inputs, PageStep* step) {
@@ -389,11 +377,10 @@ PageStep Encoder8Logic::HandleGet(const ReplyView& reply) {
 }
 
 PageStep Encoder8Logic::HandleSet(const ReplyView& reply) {
-    const int first = ReplyName(reply);
-    if (first == kNoName)
+    if (ReplyName(reply) == kNoName)
         return {};  // too short to name its pair: the wait runs on
     // The next pair of the write, or its end after the last one.
-    return AskWrite(first + 2, PageStep::Wait::kNone);
+    return NextWrite();
 }
 
 }  // namespace nms

@@ -95,8 +95,6 @@ private:
     // The first channel of the pair a chain asks for after the pair beginning at first (-1: none).
     int NextFirst(int first) const;
     PageStep AskRead(int first, PageStep::Wait wait);
-    // The write's pair beginning at first as Set took it; past its last pair the write ends.
-    PageStep AskWrite(int first, PageStep::Wait wait);
     // The channel count of a 0x60 reply says no record table holds the device.
     bool CountUnusable(const ReplyView& reply) const;
     PageStep HandleGet(const ReplyView& reply);
@@ -112,10 +110,6 @@ private:
     int m_tabs = 4;
     int m_channelCount = 8;
     bool m_firstReply = true;
-    // The write under way owns its content: every pair's payload as the records were when Set was
-    // pressed, indexed by the pair's first channel / 2. A tab change or "Copy to All CH" after that
-    // changes the records, not what this write sends.
-    std::vector<std::vector<uint8_t>> m_writing;
 };
 
 }  // namespace nms

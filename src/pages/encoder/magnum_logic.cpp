@@ -208,27 +208,16 @@ PageStep MagnumLogic::Set(const std::vector<std::optional<FieldInput>>& inputs, 
     if (!Store(inputs, checks, &refused))
         return refused;
     m_script.Stop();
-    // Every block the write sends is taken now, as the operator confirmed it.
-    m_writing.clear();
+    // Every block the write sends is taken now, as the operator confirmed it; the wait ends with the last
+    // block written, not the first.
+    std::vector<WriteRequest> blocks;
     for (int block = 0; block < Blocks(); ++block) {
         std::vector<uint8_t> payload = {0, 0, uint8_t(block)};
         const std::vector<uint8_t> bytes = BlockBytes(block);
         payload.insert(payload.end(), bytes.begin(), bytes.end());
-        m_writing.push_back(std::move(payload));
+        blocks.push_back({kCmdMagnumSet, std::move(payload), block});
     }
-    return WriteBlock(0, PageStep::Wait::kBeginShort);
-}
-
-PageStep MagnumLogic::WriteBlock(int block, PageStep::Wait wait) {
-    if (block < 0 || size_t(block) >= m_writing.size()) {
-        // The wait ends with the last block written, not the first.
-        Clear();
-        return PageStep::End(PageStep::kRefreshNone);
-    }
-    PageStep step = Request(kCmdMagnumSet, m_writing[size_t(block)], wait, block);
-    // A block after the first goes out inside the running chain.
-    step.checkOnline = wait != PageStep::Wait::kNone;
-    return step;
+    return BeginWrite(std::move(blocks), PageStep::Wait::kBeginShort);
 }
 
 PageStep MagnumLogic::Reset(int pair, const std::vector<std::optional<FieldInput>>& inputs,
@@ -363,10 +352,9 @@ PageStep MagnumLogic::HandleGet(const ReplyView& reply) {
 }
 
 PageStep MagnumLogic::HandleSet(const ReplyView& reply) {
-    const int block = ReplyName(reply);
-    if (block == kNoName)
+    if (ReplyName(reply) == kNoName)
         return {};
-    return WriteBlock(block + 1, PageStep::Wait::kNone);
+    return NextWrite();
 }
 
 }  // namespace nms

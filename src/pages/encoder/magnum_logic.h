@@ -90,8 +90,6 @@ private:
     bool Store(const std::vector<std::optional<FieldInput>>& inputs, const MagnumChecks& checks,
                PageStep* refused);
     std::vector<uint8_t> BlockBytes(int block) const;
-    // The write's block as Set took it; past its last block the write ends.
-    PageStep WriteBlock(int block, PageStep::Wait wait);
     PageStep HandleGet(const ReplyView& reply);
     PageStep HandleSet(const ReplyView& reply);
 
@@ -103,9 +101,6 @@ private:
     unsigned m_loaded = 0;
     int m_failedField = -1;
     ScriptExchange m_script{kMagnumScriptLines, false};
-    // The write under way owns its content: every block's payload as the records were when Set was
-    // pressed. A tab change after that changes the records, not what this write sends.
-    std::vector<std::vector<uint8_t>> m_writing;
 };
 
 }  // namespace nms
