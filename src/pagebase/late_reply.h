@@ -335,6 +335,12 @@ protected:
             m_taken.insert(name);
     }
     bool Taken(int name) const { return m_taken.count(name) != 0; }
+    // An item the read under way must take though no request of it names it: a read that follows the
+    // items its replies carry may end before it asked for each item the device said it holds.
+    void MustTake(int name) {
+        if (name != kNoName && m_read.Reading())
+            m_asked.insert(name);
+    }
     // The awaited reply came without what it should carry (cut short, empty): the read goes on, but it is
     // not complete.
     void Missed() { m_missed = true; }

@@ -71,10 +71,21 @@ const Qam4SasVariant& Qam4SasVariantOf(int pageParam) {
     return kVariants[1];
 }
 
-Qam4SasLogic::Qam4SasLogic(int pageParam) : m_variant(&Qam4SasVariantOf(pageParam)) {}
+Qam4SasLogic::Qam4SasLogic(int pageParam) : m_variant(&Qam4SasVariantOf(pageParam)) {
+    SetVariant(pageParam);
+}
 
 void Qam4SasLogic::SetVariant(int pageParam) {
     m_variant = &Qam4SasVariantOf(pageParam);
+    // An AC page names its table (0..3) and half (0..1); a program reply its channel and index ([0], [1])
+    // or, on the output list, its index ([8..9] after the 1 at [7]); the AC index list names nothing.
+    const NameField table = NameField::Payload(0, 0, 3), half = NameField::Payload(1, 0, 1);
+    ReplyNames names = {{kCmdSasAcRead, table, half}, {kCmdSasAcWrite, table, half}};
+    if (Is(Qam4SasVariant::kOutputs))
+        names.Add({kCmdSasProgram, NameField::Payload(7, 1, 1), NameField::Payload(8, 0, 0xFFFE, 2)});
+    else if (!Is(Qam4SasVariant::kAcIndexes))
+        names.Add({kCmdSasProgram, NameField::Payload(0), NameField::Payload(1)});
+    DeclareReplyNames(std::move(names));
     for (Channel& c : m_channels)
         c = Channel{};
     m_outputs.clear();
@@ -93,8 +104,8 @@ PageStep Qam4SasLogic::Show(uint16_t deviceType) {
     if (!m_laidOut && m_probe && deviceType == kSasProbeType) {
         m_stage = kProbe;
         // The probe waits too, so an unanswered probe cannot leave the page stuck.
-        return Begin(PageStep::Request(kCmdSasProgram, {0, 0, 0, 0, 0, 0, 0, 1, 0, 1, uint8_t(m_group), 0},
-                                       PageStep::Wait::kBeginShort));
+        return Request(kCmdSasProgram, {0, 0, 0, 0, 0, 0, 0, 1, 0, 1, uint8_t(m_group), 0},
+                       PageStep::Wait::kBeginShort);
     }
     if (!m_laidOut) {
         SetLaidOut();
@@ -119,7 +130,7 @@ PageStep Qam4SasLogic::Get() {
         payload.assign(17, 0);
     else if (Is(Qam4SasVariant::kAcIndexes))
         payload.assign(16, 0);
-    return BeginReadWith(PageStep::Request(kCmdSasCas, std::move(payload)));
+    return ReadRequest(kCmdSasCas, std::move(payload));
 }
 
 PageStep Qam4SasLogic::Parse(int channel) {
@@ -131,8 +142,7 @@ PageStep Qam4SasLogic::Parse(int channel) {
     m_channel = channel;
     m_getAll = false;
     m_stage = kParse;
-    return BeginReadWith(
-        PageStep::Request(kCmdSasParse, {uint8_t(channel), 0, 0}, PageStep::Wait::kBeginLong));
+    return ReadRequest(kCmdSasParse, {uint8_t(channel), 0, 0}, PageStep::Wait::kBeginLong);
 }
 
 PageStep Qam4SasLogic::Set(const SasCasForm& form) {
@@ -150,7 +160,7 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
     std::vector<uint8_t> payload = CasPrefix();
     payload.insert(payload.end(), m_block.bytes.begin(), m_block.bytes.end());
     m_stage = kWriteCas;
-    return Begin(PageStep::Request(kCmdSasWriteCas, std::move(payload)));
+    return Request(kCmdSasWriteCas, std::move(payload));
 }
 
 PageStep Qam4SasLogic::WriteAcTable(const SasAcTableImage& edited) {
@@ -164,7 +174,7 @@ PageStep Qam4SasLogic::WriteAcTable(const SasAcTableImage& edited) {
     payload.insert(payload.end(), edited.begin(), edited.begin() + 1024);
     // Its request is the one awaited now: a reply still due from a chain whose wait ran out no longer
     // counts.
-    return Begin(PageStep::Request(kCmdSasAcWrite, std::move(payload)));
+    return Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kBegin, PageName(m_acTable, 0));
 }
 
 bool Qam4SasLogic::Transferring() const {
@@ -195,11 +205,11 @@ PageStep Qam4SasLogic::AcTransferRefused(const PageStep& step) {
 }
 
 PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
-    // The awaited answer (Take): it names the table and half sent ([table, half, status]), or nothing (too
-    // short, a table or half out of range), which answers the half sent as well.
+    // The awaited answer (Take): it names the table and half sent ([table, half, status]), or not both (too
+    // short, a table or half out of range), which answers the half sent as well but is no accept.
     uint8_t half = 0, status = 0;
-    const bool accepts =
-        ReplyName(reply) != kNoName && reply.U8(1, &half) && reply.U8(2, &status) && status == 0;
+    const bool accepts = ReplyNames::ItemOf(ReplyName(reply)) >= 0 && reply.U8(1, &half) &&
+                         reply.U8(2, &status) && status == 0;
     if (!accepts) {
         // A refusal, or an answer that is not the accept: the device may keep the new first half with the
         // old second half.
@@ -209,7 +219,7 @@ PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
         // The second half of the table confirmed, under a wait of its own.
         std::vector<uint8_t> payload = {uint8_t(m_acTable), 1};
         payload.insert(payload.end(), m_acSending.begin() + 1024, m_acSending.end());
-        return PageStep::Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kBegin);
+        return Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kBegin, PageName(m_acTable, 1));
     }
     // The device holds the table sent: so does the page (whatever it showed of that table meanwhile).
     SasAcTableImage& held = m_ac[size_t(m_acTable)];
@@ -555,6 +565,7 @@ std::string Qam4SasLogic::SetProgramFields(int root, int program, const std::str
 
 PageStep Qam4SasLogic::EndChain(unsigned refresh) {
     m_stage = kIdle;
+    Clear();
     return PageStep::End(refresh);
 }
 
@@ -566,16 +577,23 @@ PageStep Qam4SasLogic::Finish() {
     return EndChain(PageStep::kRefreshAll | kRefreshTree);
 }
 
+PageStep Qam4SasLogic::AcPageRequest() {
+    const int table = m_page / 2, half = m_page % 2;
+    return Request(kCmdSasAcRead, {uint8_t(table), uint8_t(half)}, PageStep::Wait::kNone,
+                   PageName(table, half));
+}
+
 PageStep Qam4SasLogic::ProgramRequest() {
     if (Is(Qam4SasVariant::kOutputs)) {
         std::vector<uint8_t> p(7, 0);
         p.insert(p.end(), {1, uint8_t(m_index >> 8), uint8_t(m_index), uint8_t(m_group), 0});
-        return PageStep::Request(kCmdSasProgram, std::move(p), PageStep::Wait::kNone);
+        return Request(kCmdSasProgram, std::move(p), PageStep::Wait::kNone,
+                       ReplyNames::ScopeItem(1, m_index));
     }
     if (Is(Qam4SasVariant::kAcIndexes))
-        return PageStep::Request(kCmdSasProgram, std::vector<uint8_t>(16, 0), PageStep::Wait::kNone);
-    return PageStep::Request(kCmdSasProgram, {uint8_t(m_channel), uint8_t(m_index), 1},
-                             PageStep::Wait::kNone);
+        return Request(kCmdSasProgram, std::vector<uint8_t>(16, 0), PageStep::Wait::kNone);
+    return Request(kCmdSasProgram, {uint8_t(m_channel), uint8_t(m_index), 1}, PageStep::Wait::kNone,
+                   ReplyNames::ScopeItem(m_channel, m_index));
 }
 
 PageStep Qam4SasLogic::NextProgramOrEnd() {
@@ -599,7 +617,7 @@ PageStep Qam4SasLogic::WriteNext() {
         p.insert(p.end(), {1, 0, 0, uint8_t(m_index), uint8_t(m_group)});
         p.insert(p.end(), m_outputs[size_t(m_index)].bytes.begin(), m_outputs[size_t(m_index)].bytes.end());
         ++m_index;
-        return PageStep::Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
+        return Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
     }
     // The next program the tables hold, from (channel, index) on.
     const auto next = [this](int* channel, int* index) {
@@ -624,58 +642,7 @@ PageStep Qam4SasLogic::WriteNext() {
     }
     p.insert(p.end(), prog.bytes.begin(), prog.bytes.end());
     ++m_index;
-    return PageStep::Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
-}
-
-int Qam4SasLogic::RequestName(const PageStep& step) const {
-    const std::vector<uint8_t>& p = step.payload;
-    switch (m_stage) {
-        case kAcRead:
-            // [table 0..3, half 0..1]
-            return step.command == kCmdSasAcRead && p.size() >= 2 ? p[0] * 2 + p[1] : kNoName;
-        case kAcWrite:
-            // [table 0..3, half 0..1, 1024 bytes]
-            return step.command == kCmdSasAcWrite && p.size() >= 2 ? p[0] * 2 + p[1] : kNoName;
-        case kPrograms:
-            if (step.command != kCmdSasProgram || Is(Qam4SasVariant::kAcIndexes))
-                return kNoName;
-            if (Is(Qam4SasVariant::kOutputs))
-                return p.size() >= 10 ? p[8] << 8 | p[9] : kNoName;
-            // [channel, program index, 1]
-            return p.size() >= 2 ? p[0] << 8 | p[1] : kNoName;
-        default:
-            return kNoName;
-    }
-}
-
-int Qam4SasLogic::ReplyName(const ReplyView& reply) const {
-    switch (m_stage) {
-        case kAcRead:
-        case kAcWrite: {
-            // A page outside the four tables names nothing: it answers the page asked for.
-            uint8_t table = 0, half = 0;
-            if (!reply.U8(0, &table) || !reply.U8(1, &half) || table >= 4 || half >= 2)
-                return kNoName;
-            return table * 2 + half;
-        }
-        case kPrograms: {
-            if (Is(Qam4SasVariant::kAcIndexes))
-                return kNoName;
-            if (Is(Qam4SasVariant::kOutputs)) {
-                uint8_t one = 0;
-                uint16_t index = 0;
-                if (!reply.U8(7, &one) || one != 1 || !reply.U16BE(8, &index))
-                    return kNoName;
-                return index;
-            }
-            uint8_t channel = 0, index = 0;
-            if (!reply.U8(0, &channel) || !reply.U8(1, &index))
-                return kNoName;
-            return channel << 8 | index;
-        }
-        default:
-            return kNoName;
-    }
+    return Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
 }
 
 bool Qam4SasLogic::StoreProgram(const ReplyView& reply, int channel, int index) {
@@ -707,12 +674,8 @@ PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
         return step;
     }
     switch (Take(reply)) {
-        case Answer::kAwaited: {
-            // The probe's reply starts the Get, whose first request Get made already.
-            const bool probe = m_stage == kProbe;
-            PageStep step = Step(reply);
-            return probe ? step : Made(std::move(step));
-        }
+        case Answer::kAwaited:
+            return Step(reply);
         case Answer::kOtherItem:
             if (StoreOther(reply))
                 Took(ReplyName(reply));
@@ -725,23 +688,24 @@ PageStep Qam4SasLogic::HandleReply(const ReplyView& reply) {
 }
 
 bool Qam4SasLogic::StoreOther(const ReplyView& reply) {
+    // What the reply names (Take found it another item than the one awaited): a table and half, or a
+    // channel and index; an output record has no place yet, nor a name without its item.
+    const int name = ReplyName(reply);
+    const int scope = ReplyNames::ScopeOf(name), item = ReplyNames::ItemOf(name);
+    if (item < 0)
+        return false;
     if (m_stage == kAcRead) {
-        // ReplyName named one of the four tables' halves.
-        uint8_t table = 0, half = 0;
-        if (!reply.U8(0, &table) || !reply.U8(1, &half) || !reply.Has(0, 2 + 1024))
+        if (!reply.Has(0, 2 + 1024))
             return false;
-        reply.Bytes(2, 1024, m_ac[table].data() + half * 1024);
+        reply.Bytes(2, 1024, m_ac[size_t(scope)].data() + item * 1024);
         return true;
     }
     if (m_stage != kPrograms || Is(Qam4SasVariant::kOutputs))
-        return false;  // a record of another index than the one asked for has no place yet
+        return false;
     // Another program than the one asked for: stored where it belongs when its channel's count is known
     // and it lies below it (variant 0 reads one channel at a time).
-    uint8_t channel = 0, index = 0;
-    if (!reply.U8(0, &channel) || !reply.U8(1, &index))
-        return false;
-    return channel < kSasChannels && index < ChannelCount(channel) &&
-           (!Is(Qam4SasVariant::kEntries) || channel == m_channel) && StoreProgram(reply, channel, index);
+    return scope < kSasChannels && item < ChannelCount(scope) &&
+           (!Is(Qam4SasVariant::kEntries) || scope == m_channel) && StoreProgram(reply, scope, item);
 }
 
 PageStep Qam4SasLogic::Step(const ReplyView& reply) {
@@ -779,7 +743,7 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             reply.Bytes(16, SasCasBlock::kSize, m_block.Data());
             m_stage = kAcRead;
             m_page = 0;
-            return PageStep::Request(kCmdSasAcRead, {0, 0}, PageStep::Wait::kNone);
+            return AcPageRequest();
         }
         case kAcRead: {
             uint8_t table = 0, half = 0;
@@ -789,8 +753,7 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             if (table < 4 && half < 2)
                 reply.Bytes(2, 1024, m_ac[table].data() + half * 1024);
             if (++m_page < 8)
-                return PageStep::Request(kCmdSasAcRead, {uint8_t(m_page / 2), uint8_t(m_page % 2)},
-                                         PageStep::Wait::kNone);
+                return AcPageRequest();
             m_stage = kPrograms;
             m_channel = 0;
             m_index = 0;
@@ -840,17 +803,16 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                     return Finish();
                 return ProgramRequest();
             }
-            uint8_t channel = 0, index = 0, count = 0;
-            if (!reply.U8(0, &channel) || !reply.U8(1, &index) || !reply.U8(2, &count))
+            // The program asked for (Take matched its channel and index; a reply naming another is
+            // StoreOther's).
+            uint8_t count = 0;
+            if (!reply.U8(2, &count))
                 return {};
-            // Another program than the one asked for came as kOtherItem (StoreOther).
-            if (channel != m_channel || index != m_index)
-                return {};
-            Channel& c = m_channels[size_t(channel)];
+            Channel& c = m_channels[size_t(m_channel)];
             if (m_index == 0)
                 c.count = std::min<int>(count, kSasPrograms);
             if (m_index < c.count) {
-                if (!StoreProgram(reply, channel, m_index))
+                if (!StoreProgram(reply, m_channel, m_index))
                     return {};
                 ++m_index;
             }
@@ -861,7 +823,7 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                 std::vector<uint8_t> p(16, 0);
                 p.insert(p.end(), m_acIndexes.begin(), m_acIndexes.end());
                 m_stage = kWriteAcIndexes;
-                return PageStep::Request(kCmdSasAcIndexes, std::move(p), PageStep::Wait::kNone);
+                return Request(kCmdSasAcIndexes, std::move(p), PageStep::Wait::kNone);
             }
             uint8_t status = 0;
             if (!reply.U8(0, &status))

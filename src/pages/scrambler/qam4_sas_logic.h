@@ -116,7 +116,6 @@ public:
     // already, while it waits for another, changes nothing; one naming a page or program it did not take
     // is stored where it belongs, and the read still waits for its own.
     PageStep HandleReply(const ReplyView& reply) override;
-    int ReplyName(const ReplyView& reply) const override;
     // A Get, Set, Parse or the AC transfer runs (under the page's wait): it is at a step and awaits the reply
     // to its request.
     bool Running() const { return m_stage != 0 && Waiting(); }
@@ -193,25 +192,8 @@ private:
     // A reply naming a page or program other than the one awaited, not taken yet: stored where it belongs
     // (an AC page of the four tables; a program below its channel's known count). Whether it was.
     bool StoreOther(const ReplyView& reply);
-    // What a request of the running stage asks for (kNoName: none).
-    int RequestName(const PageStep& step) const;
-    // A chain begins with this step / the chain made this step: its request (not a poll, not the AC
-    // transfer's) is the one awaited now; a chain that is over awaits nothing.
-    PageStep Begin(PageStep step) { return Made(std::move(step)); }
-    PageStep Made(PageStep step) {
-        if (step.HasRequest() && !step.poll)
-            Expect(step.command, RequestName(step));
-        else if (m_stage == 0)
-            Clear();
-        return step;
-    }
-    // The read begins with this step (undone should its send be refused).
-    PageStep BeginReadWith(PageStep step) {
-        BeginRead();
-        step = Made(std::move(step));
-        UndoReadIfRefused();
-        return step;
-    }
+    // The name of an AC page (table 0..3, half 0..1), as asked for and as its replies carry it.
+    static int PageName(int table, int half) { return ReplyNames::ScopeItem(table, half); }
     // The program or entry of a channel table arrived (a table may hold gaps while a read runs).
     bool Held(int channel, int index) const;
     // A program reply of the record variants and variant 0 stored at what it names.
@@ -227,6 +209,8 @@ private:
     const SasProgram* Find(int root, int program) const;
     void LoadMarks(int channel);
     void TreeToTables();
+    // The AC read's request for page m_page (0..7: table m_page / 2, half m_page % 2).
+    PageStep AcPageRequest();
     PageStep ProgramRequest();
     PageStep NextProgramOrEnd();
     PageStep WriteNext();

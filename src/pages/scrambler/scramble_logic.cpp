@@ -19,6 +19,13 @@ const std::array<AcPage, 8> kPageOrder = {{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1
 ScrambleLogic::ScrambleLogic()
     : ScramblerLogic(ScramblerSettings::Kind::kStandAlone, StreamLabelSet::kStandAlone) {
     m_shortEcmMessage = true;
+    // A program reply names the step it answers (header b) and the program it carries ([1], 1..64); an AC
+    // page reply is named by AcReplyName.
+    const ReplyNaming program = {kCmdScrambleProgramOld, NameField::Packet(2),
+                                 NameField::Payload(1, 1, kScramblerPrograms)};
+    ReplyNaming programNew = program;
+    programNew.command = kCmdScrambleProgramNew;
+    DeclareReplyNames({program, programNew});
     Reset();
 }
 
@@ -63,12 +70,12 @@ PageStep ScrambleLogic::Parse() {
     m_selected = 1;
     m_stage = kParse;
     m_fullRead = false;
-    return BeginReadWith(PageStep::Request(
+    return ReadRequest(
         NewCodes() ? static_cast<uint8_t>(kCmdScrambleParseNew) : static_cast<uint8_t>(kCmdScrParse), {1},
-        PageStep::Wait::kBeginLong));
+        PageStep::Wait::kBeginLong);
 }
 
-PageStep ScrambleLogic::StartPrograms(uint8_t command) {
+PageStep ScrambleLogic::StartPrograms(uint8_t command, PageStep::Wait wait) {
     m_stage = kPrograms;
     m_programCommand = command;
     // The tree shows what this read takes: the records of an earlier read go, and so does its count
@@ -76,7 +83,11 @@ PageStep ScrambleLogic::StartPrograms(uint8_t command) {
     for (auto& record : m_programs)
         record.assign(kRecordSize, 0);
     m_countRead = false;
-    return PageStep::Request(command, {1, 1}, PageStep::Wait::kNone);
+    return ProgramRequest(1, wait);
+}
+
+PageStep ScrambleLogic::ProgramRequest(int step, PageStep::Wait wait) {
+    return Request(m_programCommand, {1, uint8_t(step)}, wait, ProgramName(step));
 }
 
 PageStep ScrambleLogic::Refresh() {
@@ -84,9 +95,10 @@ PageStep ScrambleLogic::Refresh() {
         return {};
     m_selected = 1;
     m_fullRead = true;
-    PageStep step = StartPrograms(kCmdScrambleProgramOld);
-    step.wait = PageStep::Wait::kBegin;
-    return BeginReadWith(step);
+    BeginRead();
+    PageStep step = StartPrograms(kCmdScrambleProgramOld, PageStep::Wait::kBegin);
+    UndoReadIfRefused();
+    return step;
 }
 
 PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
@@ -114,7 +126,7 @@ PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) 
     m_pendingForm = form;
     m_leftOut = LeftOutMessage();
     m_stage = kWriteCas;
-    return Begin(PageStep::Request(kCmdScrWriteCas, m_block.Bytes()));
+    return Request(kCmdScrWriteCas, m_block.Bytes());
 }
 
 PageStep ScrambleLogic::EditCat() {
@@ -122,7 +134,7 @@ PageStep ScrambleLogic::EditCat() {
         return {};
     m_stage = kSectionRead;
     m_sectionCat = true;
-    return Begin(PageStep::Request(kCmdScrambleCat, {}));
+    return Request(kCmdScrambleCat, {});
 }
 
 PageStep ScrambleLogic::EditPmt(int program) {
@@ -130,15 +142,15 @@ PageStep ScrambleLogic::EditPmt(int program) {
         return {};
     m_stage = kSectionRead;
     m_sectionCat = false;
-    return Begin(PageStep::Request(kCmdScramblePmt, {1, uint8_t(program)}));
+    return Request(kCmdScramblePmt, {1, uint8_t(program)});
 }
 
 PageStep ScrambleLogic::WriteSection(const uint8_t* section, int length) {
     if (Running() || length < 0 || length > kCaSectionBufferSize)
         return {};
     m_stage = kSectionWrite;
-    return Begin(PageStep::Request(m_sectionCat ? kCmdScrambleWriteCat : kCmdScrambleWritePmt,
-                                   std::vector<uint8_t>(section, section + length)));
+    return Request(m_sectionCat ? kCmdScrambleWriteCat : kCmdScrambleWritePmt,
+                   std::vector<uint8_t>(section, section + length));
 }
 
 std::string ScrambleLogic::ApplyProgramEdit(int program, uint16_t serviceId, const std::string& name,
@@ -163,34 +175,21 @@ std::string ScrambleLogic::ApplyProgramEdit(int program, uint16_t serviceId, con
     return {};
 }
 
-int ScrambleLogic::RequestName(const PageStep& step) const {
-    // The program read asks for step k with [1, k]; its reply names the step in the header's b.
-    if (m_stage == kPrograms && step.payload.size() >= 2 && step.command == m_programCommand)
-        return step.payload[1];
-    if (m_stage == kAcReading && step.command == kCmdScrambleAcRead && step.payload.size() >= 2)
-        return AcPageName(step.payload[0], step.payload[1]);
-    return kNoName;
-}
-
 int ScrambleLogic::ReplyName(const ReplyView& reply) const {
-    if (m_stage == kPrograms)
-        return reply.B();
-    if (m_stage == kAcReading)
-        return AcReplyName(reply);
-    return kNoName;
+    return reply.Command() == kCmdScrambleAcRead ? AcReplyName(reply) : AwaitedReplies::ReplyName(reply);
 }
 
 PageStep ScrambleLogic::SendProgram() {
     PageStep step;
     if (m_count == 0) {
-        step = PageStep::Request(kCmdScrambleWriteProgram, {1, 0}, PageStep::Wait::kNone);
+        step = Request(kCmdScrambleWriteProgram, {1, 0}, PageStep::Wait::kNone);
         step.c = 0;
         return step;
     }
     std::vector<uint8_t> payload = {uint8_t(m_next), uint8_t(m_count)};
     const auto& record = m_programs[Index(m_next)];
     payload.insert(payload.end(), record.begin(), record.end());
-    step = PageStep::Request(kCmdScrambleWriteProgram, std::move(payload), PageStep::Wait::kNone);
+    step = Request(kCmdScrambleWriteProgram, std::move(payload), PageStep::Wait::kNone);
     step.b = uint8_t(m_next);
     step.c = uint8_t(m_count);
     return step;
@@ -198,9 +197,8 @@ PageStep ScrambleLogic::SendProgram() {
 
 PageStep ScrambleLogic::SendAcPage() {
     const AcPage& page = kPageOrder[size_t(m_next)];
-    PageStep step =
-        PageStep::Request(NewCodes() ? kCmdScrambleAcWriteNew : kCmdScrambleAcWriteOld,
-                          AcPagePayload(m_acImages[size_t(page.first - 1)], page), PageStep::Wait::kNone);
+    PageStep step = Request(NewCodes() ? kCmdScrambleAcWriteNew : kCmdScrambleAcWriteOld,
+                            AcPagePayload(m_acImages[size_t(page.first - 1)], page), PageStep::Wait::kNone);
     step.b = uint8_t(m_next + 1);
     step.c = 8;
     return step;
@@ -228,7 +226,7 @@ PageStep ScrambleLogic::WriteCwTable() {
     for (int p = 1; p <= m_count; ++p)
         m_cw[size_t(p - 1)] = m_pendingForm.fixCw ? 1 : 0;
     m_stage = kWriteCw;
-    return PageStep::Request(kCmdScrambleWriteCw, m_cw, PageStep::Wait::kNone);
+    return Request(kCmdScrambleWriteCw, m_cw, PageStep::Wait::kNone);
 }
 
 PageStep ScrambleLogic::StatusReply(const ReplyView& reply) {
@@ -252,7 +250,8 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             // on from there.
             const int step = reply.B(), steps = reply.C();
             uint8_t number = 0, count = 0;
-            if (reply.U8(2, &count)) {
+            const bool counted = reply.U8(2, &count);
+            if (counted) {
                 m_count = std::min<int>(count, kScramblerPrograms);
                 m_countRead = true;
                 if (count != 0 && reply.U8(1, &number) && Index(number)) {
@@ -263,20 +262,25 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                         std::vector<uint8_t>& record = m_programs[size_t(number)];
                         reply.Bytes(7, kRecordSize, &record);
                         record[37] = 0;
-                        Stored(number);
                     }
                 }
             }
+            // A step's reply carries the count and, when there are programs, one of them whole.
+            if (!counted || (count != 0 && (!Index(number) || !reply.Has(0, kProgramReplySize))))
+                Missed();
             m_progress |= kProgramsRead;
             if (step >= steps && !m_countRead)
                 m_count = 0;
             if (step < steps)
-                return PageStep::Request(m_programCommand, {1, uint8_t(step + 1)}, PageStep::Wait::kNone);
+                return ProgramRequest(step + 1);
+            // The read expects program k at step k, also beyond the steps when the device counts more.
+            for (int p = 1; p <= m_count; ++p)
+                MustTake(ProgramName(p));
             if (m_fullRead) {
                 m_stage = kCas;
-                return PageStep::Request(kCmdScrCas, {1}, PageStep::Wait::kNone);
+                return Request(kCmdScrCas, {1}, PageStep::Wait::kNone);
             }
-            CompleteRead();
+            EndRead();
             PageStep done = EndChain(PageStep::kRefreshAll | kRefreshTree);
             done.sendVersion = true;
             return done;
@@ -298,7 +302,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             m_progress |= kAcRead;
             m_fullRead = false;
             m_stage = kTs;
-            PageStep step = PageStep::Request(kCmdScrambleTs, {}, PageStep::Wait::kNone);
+            PageStep step = Request(kCmdScrambleTs, {}, PageStep::Wait::kNone);
             step.refresh = kRefreshAcList;
             return step;
         }
@@ -315,7 +319,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                 LoadMarks();
             }
             m_stage = kCwRead;
-            PageStep step = PageStep::Request(kCmdScrambleCw, {}, PageStep::Wait::kNone);
+            PageStep step = Request(kCmdScrambleCw, {}, PageStep::Wait::kNone);
             step.refresh = kRefreshTs;
             return step;
         }
@@ -325,7 +329,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             m_cwRead = reply.Has(0, kFixedCwTableSize);
             if (m_cwRead)
                 reply.Bytes(0, kFixedCwTableSize, &m_cw);
-            CompleteRead();
+            EndRead();
             PageStep step = EndChain(PageStep::kRefreshAll | kRefreshTree | kRefreshTs);
             step.sendVersion = true;
             return step;
@@ -342,7 +346,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             std::vector<uint8_t> payload = m_ts;
             payload.insert(payload.end(), m_bitmap.Data(), m_bitmap.Data() + PidBitmap::kBytes);
             m_stage = kWriteTs;
-            return PageStep::Request(kCmdScrambleWriteTs, std::move(payload), PageStep::Wait::kNone);
+            return Request(kCmdScrambleWriteTs, std::move(payload), PageStep::Wait::kNone);
         }
         case kWriteTs:
             return WriteCwTable();
@@ -369,10 +373,7 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
         case kSectionRead: {
             const int n = std::min(reply.PayloadLength(), kCaSectionBufferSize);
             reply.Bytes(0, n, &m_section);
-            m_stage = kIdle;
-            PageStep step = PageStep::End();
-            step.refresh = kRefreshSection;
-            return step;
+            return EndChain(kRefreshSection);
         }
         case kSectionWrite:
             return EndChain();

@@ -77,7 +77,6 @@ public:
 protected:
     PageStep StatusReply(const ReplyView& reply) override;
     PageStep Step(const ReplyView& reply) override;
-    int RequestName(const PageStep& step) const override;
     int ReplyName(const ReplyView& reply) const override;
 
 private:
@@ -98,7 +97,10 @@ private:
         kSectionWrite,
     };
     bool NewCodes() const { return m_version >= 0x0FFF; }
-    PageStep StartPrograms(uint8_t command);
+    PageStep StartPrograms(uint8_t command, PageStep::Wait wait = PageStep::Wait::kNone);
+    // The program read's request for step k, which expects program k.
+    PageStep ProgramRequest(int step, PageStep::Wait wait = PageStep::Wait::kNone);
+    static int ProgramName(int step) { return ReplyNames::ScopeItem(step, step); }
     PageStep SendProgram();
     PageStep SendAcPage();
     // The fixed-CW table goes out when it was read; the program write follows.

@@ -272,15 +272,14 @@ PageStep ScramblerLogic::HandleReply(const ReplyView& reply) {
         return StatusReply(reply);
     switch (Take(reply)) {
         case Answer::kAwaited:
-            return Made(Step(reply));
+            return Step(reply);
         case Answer::kOtherItem: {
             // The reads go on from the program or AC page the reply carries: it is stored where it
-            // belongs, and the read counts it as taken (the one asked for still counts as not).
-            const int name = ReplyName(reply);  // before the step, which may move the chain on
+            // belongs, and the read counts it as taken.
             PageStep step = Step(reply);
             if (!step.IsEmpty())
-                Took(name);
-            return Made(std::move(step));
+                Took(ReplyName(reply));
+            return step;
         }
         case Answer::kCopy:
         case Answer::kNone:
@@ -289,14 +288,7 @@ PageStep ScramblerLogic::HandleReply(const ReplyView& reply) {
     return {};
 }
 
-bool ScramblerLogic::CompleteRead() {
-    for (int p = 1; p <= std::min(m_count, kScramblerPrograms); ++p)
-        if (!Taken(kStoredRecord + p))
-            Missed();
-    return EndRead();
-}
-
-int ScramblerLogic::AcReplyName(const ReplyView& reply) const {
+int ScramblerLogic::AcReplyName(const ReplyView& reply) {
     uint8_t table = 0, half = 0;
     if (!reply.U8(0, &table) || !reply.U8(1, &half))
         return kNoName;
@@ -310,7 +302,7 @@ PageStep ScramblerLogic::StartAcRead(uint8_t command) {
     m_acStep = 1;
     m_acSteps = 8;
     m_acTable = 1;
-    return PageStep::Request(command, {1, 1}, PageStep::Wait::kNone);
+    return AcPageRequest(1, 1);
 }
 
 std::optional<PageStep> ScramblerLogic::TakeAcPage(const ReplyView& reply, bool halfOrder) {
@@ -323,27 +315,22 @@ std::optional<PageStep> ScramblerLogic::TakeAcPage(const ReplyView& reply, bool 
     if (half > 2)
         half = reply.B() & 1 ? 1 : 2;
     // Half 0 or a table the page does not hold has no place in the images.
-    if (table >= 1 && table <= kCasSlots && half >= 1) {
+    if (table >= 1 && table <= kCasSlots && half >= 1)
         std::copy(reply.Payload() + 2, reply.Payload() + kAcPageReplySize,
                   m_acImages[size_t(table - 1)].begin() + (half - 1) * 1024);
-        Took(AcPageName(table, half));
-    }
     if (m_acStep > m_acSteps) {
-        // The read followed the pages the replies carried: it is whole only when every page of the
-        // device's steps (table 1 half 1, table 1 half 2, table 2 half 1, ...) came in this read.
         for (int k = 1; k <= m_acSteps; ++k)
-            if (!Taken(AcPageName((k - 1) / 2 % kCasSlots + 1, (k - 1) % 2 + 1)))
-                Missed();
+            MustTake(AcPageName((k - 1) / 2 % kCasSlots + 1, (k - 1) % 2 + 1));
         return std::nullopt;
     }
     if (halfOrder ? half == 1 : (m_acStep & 1) != 0)
         m_acTable = m_acTable % kCasSlots + 1;
-    return PageStep::Request(m_acCommand, {uint8_t(m_acTable), uint8_t(m_acStep & 1 ? 1 : 2)},
-                             PageStep::Wait::kNone);
+    return AcPageRequest(m_acTable, m_acStep & 1 ? 1 : 2);
 }
 
 PageStep ScramblerLogic::EndChain(unsigned refresh) {
     m_stage = 0;
+    Clear();
     return PageStep::End(refresh);
 }
 

@@ -114,7 +114,8 @@ public:
     // A reply of the bound device: the status, or the next step of the running chain. Only a reply to the
     // chain's request moves it; a reply naming a program or AC page this read took already, while it waits
     // for another, changes nothing. A reply naming one it did not take is stored where it belongs and the
-    // chain goes on from there (the reads follow the number the reply carries).
+    // chain goes on from there (the reads follow the number the reply carries); the one asked for still
+    // counts as not taken.
     PageStep HandleReply(const ReplyView& reply) override;
     // Whether Set may write what the page holds: no read stopped part-way, and the last read took every
     // program it counted.
@@ -125,44 +126,26 @@ protected:
     virtual PageStep StatusReply(const ReplyView& reply) = 0;
     // The running chain's step for the reply its request waits for.
     virtual PageStep Step(const ReplyView& reply) = 0;
-    // What the running stage's request asks for and what a reply of it names (a program number, an AC
-    // table and half, a step), kNoName where it names nothing (write replies, settings).
-    virtual int RequestName(const PageStep& step) const = 0;
-    // A chain begins with this step / the chain made this step: its request (not a poll) is the one
-    // awaited now; a chain that is over awaits nothing.
-    PageStep Begin(PageStep step) { return Made(std::move(step)); }
-    PageStep Made(PageStep step) {
-        if (step.HasRequest() && !step.poll)
-            Expect(step.command, RequestName(step));
-        else if (m_stage == 0)
-            Clear();
-        return step;
-    }
-    // The read of the device's settings begins with this step (undone should its send be refused).
-    PageStep BeginReadWith(PageStep step) {
-        BeginRead();
-        step = Made(std::move(step));
-        UndoReadIfRefused();
-        return step;
-    }
-    // The read reached its end: complete when it took every item it asked for and every program it
-    // counted (a reply of another program than the one asked for may have left one out).
-    bool CompleteRead();
-    // A program's record arrived in the running read. The read keeps it among the items it took, under a
-    // name of its own: a program reply names its program (or, on the stand-alone scrambler, its step).
-    static constexpr int kStoredRecord = 1 << 16;
-    void Stored(int program) { Took(kStoredRecord + program); }
-    // The name of an AC page (table 1..4, half 1..2), as asked for and as a reply carries it.
-    static int AcPageName(int table, int half) { return table * 10 + half; }
-    int AcReplyName(const ReplyView& reply) const;
+    // The name of an AC page (table 1..4, half 1..2), as asked for and as a reply carries it: table and
+    // half, apart from the names of the programs and steps the same read takes (a byte each).
+    static int AcPageName(int table, int half) { return ReplyNames::ScopeItem(0x100 + table, half); }
+    // What an AC page reply names: its table and half, a half above 2 told by the header's b (odd: the
+    // first half), which no declaration of fields can say.
+    static int AcReplyName(const ReplyView& reply);
 
     // The AC table read: step counter from 1, 8 steps until a reply's header says otherwise, table 1.
     PageStep StartAcRead(uint8_t command);
     // A reply of the AC read: its page goes into its table (half from the reply; a half above 2 is told
     // by the header's b), the number of steps becomes the header's c. The next page asked for follows the
     // step counter; the table advances after a first half (halfOrder) or on an odd step counter. Returns
-    // the step while the read goes on (empty for a reply too short to take), none once it is complete.
+    // the step while the read goes on (empty for a reply too short to take), none once its last step came:
+    // the read must then have taken every page of the device's steps (table 1 half 1, table 1 half 2,
+    // table 2 half 1, ...), also those a reply of another page kept it from asking for.
     std::optional<PageStep> TakeAcPage(const ReplyView& reply, bool halfOrder);
+    PageStep AcPageRequest(int table, int half) {
+        return Request(m_acCommand, {uint8_t(table), uint8_t(half)}, PageStep::Wait::kNone,
+                       AcPageName(table, half));
+    }
 
     static size_t Index(int program) {
         return program >= 1 && program <= kScramblerPrograms ? size_t(program) : 0;
@@ -230,7 +213,6 @@ public:
 protected:
     PageStep StatusReply(const ReplyView& reply) override;
     PageStep Step(const ReplyView& reply) override;
-    int RequestName(const PageStep& step) const override;
     int ReplyName(const ReplyView& reply) const override;
 
 private:

@@ -22,6 +22,8 @@ ScramblerQamLogic::ScramblerQamLogic()
     : ScramblerLogic(ScramblerSettings::Kind::kQam, StreamLabelSet::kQamScrambler) {
     for (auto& record : m_programs)
         record.assign(kRecordSize, 0);
+    // A program reply names its program ([0]; 0 names none); an AC page reply is named by AcReplyName.
+    DeclareReplyNames({{kCmdScrProgram, std::nullopt, NameField::Payload(0, 1)}});
 }
 
 ScramblerProgramInfo ScramblerQamLogic::Describe(int program) const {
@@ -33,7 +35,7 @@ PageStep ScramblerQamLogic::Parse() {
         return {};
     m_selected = 1;
     m_stage = kParse;
-    return BeginReadWith(PageStep::Request(kCmdScrParse, {1}, PageStep::Wait::kBeginLong));
+    return ReadRequest(kCmdScrParse, {1}, PageStep::Wait::kBeginLong);
 }
 
 PageStep ScramblerQamLogic::Refresh() {
@@ -41,7 +43,7 @@ PageStep ScramblerQamLogic::Refresh() {
         return {};
     m_selected = 1;
     m_stage = kPrograms;
-    return BeginReadWith(PageStep::Request(kCmdScrProgram, {1, 1}));
+    return ReadRequest(kCmdScrProgram, {1, 1}, PageStep::Wait::kBegin, ReplyNames::Item(1));
 }
 
 PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
@@ -55,36 +57,18 @@ PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgr
         return PageStep::Message(error);
     CollectMarks();
     m_stage = kWriteCas;
-    return Begin(PageStep::Request(kCmdScrWriteCas, m_block.Bytes()));
-}
-
-int ScramblerQamLogic::RequestName(const PageStep& step) const {
-    // The program read asks for a program by its number (the last payload byte of [1, 1] and [i]).
-    if (m_stage == kPrograms && step.command == kCmdScrProgram && !step.payload.empty())
-        return step.payload.back();
-    if (m_stage == kAcReading && step.command == kCmdScrAcRead && step.payload.size() >= 2)
-        return AcPageName(step.payload[0], step.payload[1]);
-    return kNoName;
+    return Request(kCmdScrWriteCas, m_block.Bytes());
 }
 
 int ScramblerQamLogic::ReplyName(const ReplyView& reply) const {
-    if (m_stage == kPrograms) {
-        // A program number outside 1..n names nothing: it answers the request it comes for.
-        uint8_t number = 0, count = 0;
-        if (!reply.U8(0, &number) || !reply.U8(1, &count) || number < 1 || number > count)
-            return kNoName;
-        return number;
-    }
-    if (m_stage == kAcReading)
-        return AcReplyName(reply);
-    return kNoName;
+    return reply.Command() == kCmdScrAcRead ? AcReplyName(reply) : AwaitedReplies::ReplyName(reply);
 }
 
 PageStep ScramblerQamLogic::SendProgram() {
     std::vector<uint8_t> payload;
     PageStep step;
     if (m_count == 0) {
-        step = PageStep::Request(kCmdScrWriteProgram, {0}, PageStep::Wait::kNone);
+        step = Request(kCmdScrWriteProgram, {0}, PageStep::Wait::kNone);
         step.b = 1;
         step.c = 0;
         return step;
@@ -92,7 +76,7 @@ PageStep ScramblerQamLogic::SendProgram() {
     payload.push_back(uint8_t(m_next));
     const auto& record = m_programs[Index(m_next)];
     payload.insert(payload.end(), record.begin(), record.end());
-    step = PageStep::Request(kCmdScrWriteProgram, std::move(payload), PageStep::Wait::kNone);
+    step = Request(kCmdScrWriteProgram, std::move(payload), PageStep::Wait::kNone);
     step.b = uint8_t(m_next);
     step.c = uint8_t(m_count);
     return step;
@@ -100,8 +84,8 @@ PageStep ScramblerQamLogic::SendProgram() {
 
 PageStep ScramblerQamLogic::SendAcPage() {
     const AcPage& page = kWriteOrder[size_t(m_next)];
-    PageStep step = PageStep::Request(kCmdScrAcWrite, AcPagePayload(m_acImages[size_t(page.first - 1)], page),
-                                      PageStep::Wait::kNone);
+    PageStep step = Request(kCmdScrAcWrite, AcPagePayload(m_acImages[size_t(page.first - 1)], page),
+                            PageStep::Wait::kNone);
     step.b = uint8_t(m_next + 1);
     step.c = 8;
     return step;
@@ -119,7 +103,7 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
     switch (m_stage) {
         case kParse:
             m_stage = kPrograms;
-            return PageStep::Request(kCmdScrProgram, {1, 1}, PageStep::Wait::kNone);
+            return Request(kCmdScrProgram, {1, 1}, PageStep::Wait::kNone, ReplyNames::Item(1));
         case kPrograms: {
             // The read goes on from the program the reply carries, whichever was asked for.
             uint8_t number = 0, count = 0;
@@ -136,24 +120,27 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
                     std::vector<uint8_t>& record = m_programs[size_t(number)];
                     reply.Bytes(kProgramReplyHeader, kRecordSize, &record);
                     record[32] = 0;
-                    Stored(number);
                 }
                 m_count = std::min<int>(count, kScramblerPrograms);
             } else {
+                // A reply that names no program of those it counts carries none of them.
+                if (count != 0)
+                    Missed();
                 m_count = 0;
             }
             m_progress |= kProgramsRead;
             if (number < std::min<int>(count, kScramblerPrograms))
-                return PageStep::Request(kCmdScrProgram, {uint8_t(number + 1)}, PageStep::Wait::kNone);
+                return Request(kCmdScrProgram, {uint8_t(number + 1)}, PageStep::Wait::kNone,
+                               ReplyNames::Item(number + 1));
             m_stage = kCas;
-            return PageStep::Request(kCmdScrCas, {1}, PageStep::Wait::kNone);
+            return Request(kCmdScrCas, {1}, PageStep::Wait::kNone);
         }
         case kCas:
             if (!reply.Has(0, ScramblerSettings::kQamSize))
                 return {};
             reply.Bytes(0, ScramblerSettings::kQamSize, &m_block.Bytes());
             m_stage = kPidMarks;
-            return PageStep::Request(kCmdScrMarks, {}, PageStep::Wait::kNone);
+            return Request(kCmdScrMarks, {}, PageStep::Wait::kNone);
         case kPidMarks:
             if (!reply.Has(0, PidBitmap::kBytes))
                 return {};
@@ -167,7 +154,7 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
                 return *going;
             m_progress |= kAcRead;
             m_selected = 1;
-            CompleteRead();
+            EndRead();
             PageStep step = EndChain(PageStep::kRefreshAll | kRefreshTree | kRefreshAcList);
             step.sendVersion = true;
             return step;
@@ -182,9 +169,9 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
                 return SendProgram();
             }
             m_stage = kWriteMarks;
-            return PageStep::Request(
-                kCmdScrWriteMarks, std::vector<uint8_t>(m_bitmap.Data(), m_bitmap.Data() + PidBitmap::kBytes),
-                PageStep::Wait::kNone);
+            return Request(kCmdScrWriteMarks,
+                           std::vector<uint8_t>(m_bitmap.Data(), m_bitmap.Data() + PidBitmap::kBytes),
+                           PageStep::Wait::kNone);
         case kWriteMarks:
             m_stage = kAcWriting;
             m_next = 0;

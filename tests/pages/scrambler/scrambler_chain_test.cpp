@@ -324,6 +324,15 @@ TEST(ScramblerQamChainTest, TheProgramReadGoesOnFromTheProgramTheReplyCarries) {
         EXPECT_EQ(s.payload, std::vector<uint8_t>{1}) << k;
     }
     EXPECT_EQ(other.ProgramsRead(), 0);
+    // Program 2 answers the request for program 1 and ends the program read: program 1 never came, so
+    // the Set after this read writes nothing.
+    s = other.HandleReply(Reply(0x21, QamProgram(2, 2)).View());
+    EXPECT_EQ(s.command, 0x24);
+    EXPECT_TRUE(Pump(other, sim, s).ended);
+    s = other.Set(other.SlotForm(), 1);
+    EXPECT_FALSE(s.HasRequest());
+    EXPECT_EQ(s.messages,
+              std::vector<std::string>{"Please press 'Refresh' to read the device's settings before Set."});
 }
 
 TEST(ScramblerQamChainTest, TheAcReadFollowsTheRepliesHalfAndStepCount) {
@@ -373,6 +382,43 @@ TEST(ScramblerQamChainTest, TheAcReadFollowsTheRepliesHalfAndStepCount) {
     EXPECT_EQ(logic.AcImage(0)[0], 0x11);
     EXPECT_EQ(logic.AcImage(2)[1024], 0x33);
     EXPECT_EQ(logic.AcImage(2)[0], 0);
+}
+
+// An older read's page that comes while the read waits for another moves the table on by its half, so
+// the read never asks for table 3's second half. It still ends after its eight steps, but without every
+// page of the device's tables: Set writes nothing. So also after a read of 32 programs, program 32 being
+// no AC page.
+TEST(ScramblerQamChainTest, AnAcPageTheReadNeverAskedForLeavesItIncomplete) {
+    using Page = std::vector<uint8_t>;
+    for (uint8_t programs : {uint8_t(0), uint8_t(32)}) {
+        SCOPED_TRACE(testing::Message() << int(programs) << " programs");
+        ScramblerSimDevice sim(0x3102);
+        ScramblerQamLogic logic;
+        PageStep s = logic.Refresh();
+        for (uint8_t i = 1; i <= programs; ++i)
+            s = logic.HandleReply(Reply(0x21, QamProgram(i, programs)).View());
+        if (programs == 0)
+            s = logic.HandleReply(Reply(0x21, {0, 0}).View());
+        ASSERT_EQ(s.command, 0x24);
+        logic.HandleReply(Reply(0x24, sim.Block()).View());
+        s = logic.HandleReply(Reply(0x37, sim.Marks()).View());
+        ASSERT_EQ(s.payload, (Page{1, 1}));
+        s = logic.HandleReply(Reply(0x50, AcReply(1, 1, 0x11), 1, 8).View());
+        ASSERT_EQ(s.payload, (Page{2, 2}));
+        s = logic.HandleReply(Reply(0x50, AcReply(2, 1, 0x21), 3, 8).View());
+        std::vector<Page> asked;
+        for (int i = 0; i < 10 && s.HasRequest(); ++i) {
+            asked.push_back(s.payload);
+            s = logic.HandleReply(Reply(0x50, AcReply(s.payload[0], s.payload[1], 0x33), 1, 8).View());
+        }
+        EXPECT_EQ(asked, (std::vector<Page>{{3, 1}, {4, 2}, {4, 1}, {1, 2}, {1, 1}, {2, 2}}));
+        EXPECT_EQ(s.wait, PageStep::Wait::kEnd);
+        EXPECT_EQ(logic.AcImage(2)[1024], 0);  // table 3's second half
+        s = logic.Set(Untouched(logic), 1);
+        EXPECT_FALSE(s.HasRequest());
+        EXPECT_EQ(s.messages, std::vector<std::string>{
+                                  "Please press 'Refresh' to read the device's settings before Set."});
+    }
 }
 
 // Every reply of a read comes twice: the read asks what it asks with single replies, and ends the same.
@@ -840,6 +886,41 @@ DeviceAnswer SimAnswer(ScramblerSimDevice& sim) {
             return std::nullopt;
         return Reply(uint8_t(s.command), r->payload, r->b, r->c);
     };
+}
+
+// The device counts three programs. With three steps the read takes each; with two it asks for two and
+// ends, program 3 never read: Set writes nothing (it would give the device three programs, the third
+// all zero).
+TEST(ScrambleChainTest, AProgramCountedBeyondTheStepsLeavesTheReadIncomplete) {
+    for (uint8_t steps : {uint8_t(3), uint8_t(2)}) {
+        SCOPED_TRACE(testing::Message() << int(steps) << " steps");
+        ScramblerSimDevice sim(0x3101);
+        const DeviceAnswer device = [&sim, steps](const PageStep& s) -> std::optional<Reply> {
+            if (s.command != 0x21)
+                return SimAnswer(sim)(s);
+            // Step k carries program k of 3, with its 135-byte record.
+            std::vector<uint8_t> p = {1, s.payload[1], 3, 0, 0, 0, 0};
+            p.resize(7 + 135, 0);
+            return Reply(0x21, p, s.payload[1], steps);
+        };
+        ScrambleLogic logic;
+        const ChainRun read = PlayQueued(logic, logic.Refresh(), device);
+        ASSERT_TRUE(read.ended);
+        std::vector<std::vector<uint8_t>> stepsAsked;
+        for (uint8_t k = 1; k <= steps; ++k)
+            stepsAsked.push_back({1, k});
+        EXPECT_EQ(Heads(read, 0x21, 2), stepsAsked);
+        EXPECT_EQ(logic.TreeCount(), 3);
+        const PageStep set = logic.Set(Untouched(logic), 1);
+        if (steps == 3) {
+            EXPECT_TRUE(set.HasRequest());
+        } else {
+            EXPECT_FALSE(set.HasRequest());
+            EXPECT_EQ(set.messages,
+                      std::vector<std::string>{
+                          "Please press 'Get' to update config. before your seting(can not set '0')"});
+        }
+    }
 }
 
 // The scrambling QAM modulators' program reads name a program by its channel and index (0x21 [channel,
