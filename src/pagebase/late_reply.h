@@ -226,8 +226,12 @@ public:
     // IPageReplies: a late reply is taken only when it names what its request asked for.
     bool TakeLate(const ReplyView& reply) override { return m_await.TakeLate(reply, ReplyName(reply)); }
     void LateHandled() override { m_await.Clear(); }
-    // The wait ended without the reply (time-out): the reply, should it come, is late.
-    void WaitEnded() override { m_await.Ended(); }
+    // The wait ended without the reply (time-out): the reply, should it come, is late, and the part reads
+    // its request began stay begun.
+    void WaitEnded() override {
+        m_await.Ended();
+        m_partsBegun.clear();
+    }
     // The request was refused: nothing went out, nothing can come late, and a read that request began
     // changed nothing.
     void Refused() override {
@@ -334,7 +338,6 @@ protected:
         if (name != kNoName)
             m_taken.insert(name);
     }
-    bool Taken(int name) const { return m_taken.count(name) != 0; }
     // An item the read under way must take though no request of it names it: a read that follows the
     // items its replies carry may end before it asked for each item the device said it holds.
     void MustTake(int name) {

@@ -133,7 +133,7 @@ PageStep MuxMiscLogic::Shown() {
     PageStep step = Get(kOutputA);
     m_secondRead = false;
     if (IsTwoOutput())
-        ReadOf(kOutputB).Begin();
+        BeginPartRead(PartOf(kOutputB));
     return step;
 }
 
@@ -141,12 +141,14 @@ PageStep MuxMiscLogic::Get(Target target) {
     if (IsBlockRecord()) {
         if (target != kAllOutputs)
             return {};
-        ReadOf(target).Begin();
+        ForgetPartsBegun();
+        BeginPartRead(PartOf(target));
         return Ask(kCmdGetOutputParams, {});
     }
     if (target == kAllOutputs || (target == kOutputB && !IsTwoOutput()))
         return {};
-    ReadOf(target).Begin();
+    ForgetPartsBegun();
+    BeginPartRead(PartOf(target));
     // A Get button reads its output only.
     m_secondRead = true;
     if (IsTranscoder())
@@ -309,7 +311,7 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         SetTables(f, r.U8Or(8));
         f.bitrate = FormatMbps(r.U32LEOr(9), false);
         f.ipInsert = std::to_string(r.U16LEOr(13));
-        ReadOf(kOutputA).Complete();
+        CompletePartRead(PartOf(kOutputA));
     } else if (IsTwoOutput()) {
         if (length < 1 + kMuxOutputParamsSize)
             return {};
@@ -318,7 +320,8 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         std::copy(p + 1, p + 1 + kMuxOutputParamsSize, m_params[output].begin());
         ShowParams(output);
         // The output asked for is read (whatever output byte its reply carries).
-        ReadOf(ReplyNames::ScopeOf(Await().AwaitedName()) == 2 ? kOutputB : kOutputA).Complete();
+        const bool outputB = ReplyNames::ScopeOf(Await().AwaitedName()) == 2;
+        CompletePartRead(PartOf(outputB ? kOutputB : kOutputA));
         if (!m_secondRead) {
             m_secondRead = true;
             PageStep next = AskOutput(2);
@@ -333,7 +336,7 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         std::copy(p + 1, p + 1 + kMuxOutputRecordSize, m_record.begin());
         for (int o = 0; o < kMuxOutputs; ++o)
             ShowBlock(o);
-        ReadOf(kAllOutputs).Complete();
+        CompletePartRead(PartOf(kAllOutputs));
     } else {
         if (length < kMuxOutputParamsSize)
             return {};
@@ -341,7 +344,7 @@ PageStep MuxMiscLogic::OnGetReply(const ByteReader& r) {
         ShowParams(0);
         if (length > kMuxOutputParamsSize)
             SetTables(m_form[0], p[kMuxOutputParamsSize]);
-        ReadOf(kOutputA).Complete();
+        CompletePartRead(PartOf(kOutputA));
     }
     Clear();
     step.wait = PageStep::Wait::kEnd;

@@ -98,10 +98,10 @@ private:
     PageStep AskOutput(int output);
     // The read of an output (A, or the only record; B on the two-output multiplexer). The two outputs
     // are read and written one at a time, each with its own Get and Set: what Set may write is kept per
-    // output.
-    ReadState& ReadOf(Target target) { return m_outputRead[target == kOutputB ? 1 : 0]; }
+    // output, as the holder's part reads 0 (A) and 1 (B).
+    static int PartOf(Target target) { return target == kOutputB ? 1 : 0; }
+    const ReadState& ReadOf(Target target) const { return PartRead(PartOf(target)); }
 
-    std::array<ReadState, 2> m_outputRead;
     bool m_secondRead = true;  // PageParam 1: B was read after A
     uint8_t m_ipOutputs = 0;
     std::array<MuxOutputForm, kMuxOutputs> m_form;
