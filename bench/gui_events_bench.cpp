@@ -10,8 +10,6 @@
 // The heartbeat tick is driven every M ms (default 500) instead of every 5 s. Qt runs on the "offscreen"
 // platform unless QT_QPA_PLATFORM says otherwise.
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -20,7 +18,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -33,66 +30,18 @@
 #include "device_simulator.h"
 #include "devices/device_events.h"
 #include "devices/device_list_file.h"
+#include "devsim_child.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Child {
-    pid_t pid = -1;
-    int toChild = -1;
-    FILE* fromChild = nullptr;
-};
-
-bool SpawnDevsim(const std::string& path, int devices, uint16_t port, Child* child) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string count = std::to_string(devices), portText = std::to_string(port);
-    std::vector<char*> argv = {const_cast<char*>(path.c_str()),     const_cast<char*>("--count"),
-                               const_cast<char*>(count.c_str()),    const_cast<char*>("--port"),
-                               const_cast<char*>(portText.c_str()), nullptr};
-    const int rc = posix_spawn(&child->pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (rc != 0)
-        return false;
-    child->toChild = in[1];
-    child->fromChild = fdopen(out[0], "r");
-    char line[128];
-    if (std::fgets(line, sizeof line, child->fromChild) && std::strncmp(line, "ready", 5) == 0)
-        return true;
-    // Not ready (its port taken, say): it must not outlive us.
-    kill(child->pid, SIGTERM);
-    waitpid(child->pid, nullptr, 0);
-    return false;
-}
-
 double ThreadCpuMs() {
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
-}
-
-std::string OwnFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = 0;
-    std::string s(path);
-    return s.substr(0, s.rfind('/'));
 }
 
 // Notes the event that took the GUI thread the most CPU time (outermost events only): what blocked.
@@ -139,7 +88,7 @@ struct Phase {
 int main(int argc, char** argv) {
     int devices = 10000, tickMs = 500;
     uint16_t port = 39209;
-    std::string devsim = OwnFolder() + "/devsim";
+    std::string devsim = nms::bench::DevsimBesideThisProgram();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--devices")
@@ -177,12 +126,11 @@ int main(int argc, char** argv) {
         }
     }
 
-    Child child;
-    if (!SpawnDevsim(devsim, devices, port, &child)) {
+    nms::bench::DevsimChild child;
+    if (!child.Start(devsim, {"--count", std::to_string(devices), "--port", std::to_string(port)})) {
         std::fprintf(stderr, "gui_events_bench: cannot start %s\n", devsim.c_str());
         return 1;
     }
-    auto command = [&](const char* line) { (void)!write(child.toChild, line, std::strlen(line)); };
 
     TimedApp app(argc, argv);
     nms::ScriptedPrompt prompt;  // any box is answered at once
@@ -253,9 +201,9 @@ int main(int argc, char** argv) {
             }
             if (current == 1) {
                 offlineAtStart = offline;
-                command("silent all\n");
+                child.Command("silent all");
             } else {
-                command("answer all\n");
+                child.Command("answer all");
             }
             phaseClock.restart();
         });
@@ -279,9 +227,7 @@ int main(int argc, char** argv) {
 
         nms::SetDeviceEventSink(frameSink);
     }
-    close(child.toChild);
-    kill(child.pid, SIGTERM);
-    waitpid(child.pid, nullptr, 0);
+    child.Stop();
     fs::remove_all(home);
     return rc;
 }

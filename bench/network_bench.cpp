@@ -17,9 +17,7 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -29,7 +27,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -43,8 +40,7 @@
 #include "devices/reply_receiver.h"
 #include "devices/reply_routing.h"
 #include "devices/reply_view.h"
-
-extern char** environ;
+#include "devsim_child.h"
 
 namespace {
 
@@ -138,55 +134,6 @@ struct StampPage : IReplyReceiver {
     std::atomic<int> restarts{0};
 };
 
-struct Child {
-    pid_t pid = -1;
-    int toChild = -1;
-    FILE* fromChild = nullptr;
-};
-
-bool SpawnDevsim(const std::string& path, int devices, uint16_t port, Child* child) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string count = std::to_string(devices), portText = std::to_string(port),
-                      stamp = std::to_string(kStampCommand);
-    std::vector<char*> argv = {const_cast<char*>(path.c_str()),     const_cast<char*>("--count"),
-                               const_cast<char*>(count.c_str()),    const_cast<char*>("--port"),
-                               const_cast<char*>(portText.c_str()), const_cast<char*>("--stamp-command"),
-                               const_cast<char*>(stamp.c_str()),    nullptr};
-    const int rc = posix_spawn(&child->pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (rc != 0)
-        return false;
-    child->toChild = in[1];
-    child->fromChild = fdopen(out[0], "r");
-    char line[128];
-    if (std::fgets(line, sizeof line, child->fromChild) && std::strncmp(line, "ready", 5) == 0)
-        return true;
-    // Not ready (its port taken, say): it must not outlive us.
-    kill(child->pid, SIGTERM);
-    waitpid(child->pid, nullptr, 0);
-    return false;
-}
-
-std::string OwnFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = 0;
-    std::string s(path);
-    return s.substr(0, s.rfind('/'));
-}
-
 double Percentile(std::vector<int64_t> v, double p) {
     if (v.empty())
         return 0;
@@ -200,7 +147,7 @@ double Percentile(std::vector<int64_t> v, double p) {
 int main(int argc, char** argv) {
     int devices = 10000, ticks = 12, tickMs = 400, pages = 16, flood = 0;
     uint16_t port = 39009;  // away from the program's 2009, where other simulators may run
-    std::string devsim = OwnFolder() + "/devsim";
+    std::string devsim = nms::bench::DevsimBesideThisProgram();
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--devices")
@@ -224,8 +171,9 @@ int main(int argc, char** argv) {
     }
     signal(SIGPIPE, SIG_IGN);
 
-    Child child;
-    if (!SpawnDevsim(devsim, devices, port, &child)) {
+    nms::bench::DevsimChild child;
+    if (!child.Start(devsim, {"--count", std::to_string(devices), "--port", std::to_string(port),
+                              "--stamp-command", std::to_string(kStampCommand)})) {
         std::fprintf(stderr, "network_bench: cannot start %s\n", devsim.c_str());
         return 1;
     }
@@ -281,9 +229,8 @@ int main(int argc, char** argv) {
         const uint64_t overflowsBefore = net.Stats().queueOverflows.load();
         const int64_t start = MonotonicNs();
         std::thread sender([&] {
-            const std::string line = "restart 0\n";
             for (int i = 0; i < flood; ++i)
-                (void)!write(child.toChild, line.data(), line.size());
+                child.Command("restart 0");
         });
         int ticked = 0;
         int64_t doneNs = 0;
@@ -301,9 +248,7 @@ int main(int argc, char** argv) {
             online += d->status.load() > 0;
         net.Stop();
         gui.reset();
-        close(child.toChild);
-        kill(child.pid, SIGTERM);
-        waitpid(child.pid, nullptr, 0);
+        child.Stop();
         SetDeviceEventSink(nullptr);
         std::printf("devices                               %d\n", devices);
         std::printf("tick period                           %d ms, %d ticks during the flood\n", tickMs,
@@ -459,9 +404,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    close(child.toChild);
-    kill(child.pid, SIGTERM);
-    waitpid(child.pid, nullptr, 0);
+    child.Stop();
     SetDeviceEventSink(nullptr);
 
     const double netPerDeviceTick = double(cpuNet) / double(heartbeatsMeasured ? heartbeatsMeasured : 1);

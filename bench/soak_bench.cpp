@@ -18,10 +18,7 @@
 // QT_QPA_PLATFORM says otherwise. The program's settings, device list and alarm log go to a private folder
 // (HOME, the XDG folders and TMPDIR point there) that is removed at the end.
 #include <signal.h>
-#include <spawn.h>
 #include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -47,12 +44,11 @@
 #include "devices/device_events.h"
 #include "devices/device_list_file.h"
 #include "devices/device_type_catalogue.h"
+#include "devsim_child.h"
 #include "framework/tab_wnd.h"
 #include "pagebase/form_template_view.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
-
-extern char** environ;
 
 namespace {
 
@@ -64,68 +60,6 @@ const uint16_t kPageTypes[] = {0x2101, 0x2102, 0x3101, 0x3102, 0x4101, 0x4144, 0
 constexpr int kDevicesPerPageType = 2;
 // The buttons a step may press: reads and writes that open no dialog of their own.
 const char* const kPressed[] = {"Get", "Read", "Refresh", "Set", "Parse"};
-
-struct Child {
-    pid_t pid = -1;
-    int toChild = -1;
-    FILE* fromChild = nullptr;
-
-    void Command(const std::string& line) const {
-        const std::string text = line + "\n";
-        (void)!write(toChild, text.data(), text.size());
-    }
-};
-
-bool SpawnDevsim(const std::string& path, const std::vector<std::string>& args, Child* child) {
-    int in[2], out[2];
-    if (pipe(in) != 0 || pipe(out) != 0)
-        return false;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, in[0], 0);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    std::vector<char*> argv = {const_cast<char*>(path.c_str())};
-    for (const std::string& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const int rc = posix_spawn(&child->pid, path.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(in[0]);
-    close(out[1]);
-    if (rc != 0)
-        return false;
-    child->toChild = in[1];
-    child->fromChild = fdopen(out[0], "r");
-    char line[128];
-    if (std::fgets(line, sizeof line, child->fromChild) && std::strncmp(line, "ready", 5) == 0)
-        return true;
-    kill(child->pid, SIGTERM);
-    waitpid(child->pid, nullptr, 0);
-    return false;
-}
-
-void StopDevsim(Child* child) {
-    if (child->pid < 0)
-        return;
-    close(child->toChild);
-    kill(child->pid, SIGTERM);
-    waitpid(child->pid, nullptr, 0);
-    if (child->fromChild)
-        std::fclose(child->fromChild);
-    child->pid = -1;
-}
-
-std::string OwnFolder() {
-    char path[4096];
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0)
-        return ".";
-    path[n] = 0;
-    std::string s(path);
-    return s.substr(0, s.rfind('/'));
-}
 
 // A value in kB from /proc/self/status ("VmRSS", "VmHWM"), or -1.
 long StatusKb(const char* key) {
@@ -235,7 +169,7 @@ bool ParseOptions(int argc, char** argv, Options* o) {
 
 int main(int argc, char** argv) {
     Options opt;
-    opt.devsim = OwnFolder() + "/devsim";
+    opt.devsim = nms::bench::DevsimBesideThisProgram();
     if (!ParseOptions(argc, argv, &opt)) {
         std::fprintf(stderr,
                      "usage: soak_bench [--minutes M] [--interval-s S] [--bulk N (0..1000)] [--tick-ms MS] "
@@ -285,13 +219,13 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::vector<Child> pageSims(std::size(kPageTypes));
-    Child bulkSim;
+    std::vector<nms::bench::DevsimChild> pageSims(std::size(kPageTypes));
+    nms::bench::DevsimChild bulkSim;
     int rc = 0;
     auto stopAll = [&] {
-        for (Child& c : pageSims)
-            StopDevsim(&c);
-        StopDevsim(&bulkSim);
+        for (nms::bench::DevsimChild& c : pageSims)
+            c.Stop();
+        bulkSim.Stop();
     };
     {
         const std::string port = std::to_string(opt.port);
@@ -300,13 +234,12 @@ int main(int argc, char** argv) {
             char type[8];
             std::snprintf(type, sizeof type, "%x", kPageTypes[k]);
             const std::string first = "127.0." + std::to_string(60 + k) + ".1";
-            started = SpawnDevsim(opt.devsim,
-                                  {"--type", type, "--count", std::to_string(kDevicesPerPageType),
-                                   "--first-address", first, "--port", port, "--config-flash"},
-                                  &pageSims[k]);
+            started =
+                pageSims[k].Start(opt.devsim, {"--type", type, "--count", std::to_string(kDevicesPerPageType),
+                                               "--first-address", first, "--port", port, "--config-flash"});
         }
         if (started && opt.bulk > 0)
-            started = SpawnDevsim(opt.devsim, {"--count", std::to_string(opt.bulk), "--port", port}, &bulkSim);
+            started = bulkSim.Start(opt.devsim, {"--count", std::to_string(opt.bulk), "--port", port});
         if (!started) {
             std::fprintf(stderr, "soak_bench: cannot start %s (port %u taken?)\n", opt.devsim.c_str(),
                          unsigned(opt.port));
@@ -418,7 +351,7 @@ int main(int argc, char** argv) {
             } else if (action < 97) {
                 // What the device does from now on, for the commands pages use (never the heartbeat,
                 // version, configuration or restart commands 1 to 4).
-                const Child& sim = pageSims[size_t(d.devsim)];
+                const nms::bench::DevsimChild& sim = pageSims[size_t(d.devsim)];
                 const std::string i = std::to_string(d.index);
                 // Mostly replies held back: those make the waits run out and the replies come late.
                 const int faultPick = pick(20);
