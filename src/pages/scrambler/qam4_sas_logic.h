@@ -84,7 +84,6 @@ public:
         kRefreshTree = PageStep::kRefreshPageBits,
         kRefreshStatus = PageStep::kRefreshPageBits << 1,
         kRefreshLayout = PageStep::kRefreshPageBits << 2,  // the variant changed: lay the page out again
-        kRefreshAcList = PageStep::kRefreshPageBits << 3,  // an AC table changed: refill the AC index list
     };
 
     explicit Qam4SasLogic(int pageParam = 17);
