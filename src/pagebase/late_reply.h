@@ -373,11 +373,12 @@ protected:
     // A write of several requests owns what it sends: every request is made when the operator confirms
     // the write (BeginWrite), and the acknowledgement of one sends the next (NextWrite), whatever the page
     // holds or shows by then; edits made since go out with the next write. name: what the request's
-    // acknowledgement names.
+    // acknowledgement names; b, c: the request's header bytes (a section's number and count).
     struct WriteRequest {
         uint8_t command = 0;
         std::vector<uint8_t> payload;
         int name = kNoName;
+        uint8_t b = 1, c = 1;
     };
     PageStep BeginWrite(std::vector<WriteRequest> requests, PageStep::Wait wait) {
         m_write = std::move(requests);
@@ -418,6 +419,8 @@ private:
         }
         const WriteRequest& request = m_write[m_writeAt];
         PageStep step = Request(request.command, request.payload, wait, request.name);
+        step.b = request.b;
+        step.c = request.c;
         // A request after the first goes out inside the running chain.
         step.checkOnline = wait != PageStep::Wait::kNone;
         return step;

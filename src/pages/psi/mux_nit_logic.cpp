@@ -129,28 +129,29 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     if (!m_table.Build()) {
         return PageStep::Message("The NIT does not fit into five sections.");
     }
-    PageStep step;
     if (m_table.imageLength <= 0)
-        return step;
+        return {};
+    // The send owns what the operator confirmed: every section goes out as built now, on this channel,
+    // whatever the page builds, loads or selects meanwhile.
     const uint8_t channel = static_cast<uint8_t>(m_model == 1 ? side : std::max(selectorIndex, 0));
-    const size_t head = HasChannelByteInSend() ? 1 : 0;
-    const size_t length = static_cast<size_t>(std::min(m_table.imageLength, kNitSlotSize));
-    step.payload.assign(head + length, channel);
-    std::memcpy(step.payload.data() + head, m_table.image.Slot(0), length);
+    const bool head = HasChannelByteInSend();
     const int count = m_table.sectionCount;
-    step.command = kCmdSetNit;
-    step.b = 1;
+    const NitImage& image = m_table.image;
+    std::vector<WriteRequest> sections;
+    std::vector<uint8_t> first(head ? 1 : 0, channel);
+    first.insert(first.end(), image.Slot(0),
+                 image.Slot(0) + std::min(m_table.imageLength, kNitSlotSize));
     // The first packet's count as the devices have always received it; later ones carry the real count.
-    step.c = count <= 1 ? 1 : count >= 5 ? 4 : 2;
-    step.wait = PageStep::Wait::kBeginShort;
-    Expect(kCmdSetNit, ReplyNames::Item(1));
-    // The send owns what the operator confirmed: its later sections go out from this image on this
-    // channel, whatever the page builds, loads or selects meanwhile.
-    m_sending = m_table.image;
-    m_sendingCount = m_table.sectionCount;
-    m_sendingChannel = channel;
-    m_side = side;
-    return step;
+    sections.push_back(
+        {kCmdSetNit, std::move(first), ReplyNames::Item(1), 1, uint8_t(count <= 1 ? 1 : count >= 5 ? 4 : 2)});
+    // Every later section whole, as long as the image holds it.
+    for (int n = 1; n < count && n <= 4 && image.HasSection(n); ++n) {
+        std::vector<uint8_t> payload(head ? 1 : 0, channel);
+        payload.insert(payload.end(), image.Slot(n), image.Slot(n) + kNitSlotSize);
+        sections.push_back({kCmdSetNit, std::move(payload), ReplyNames::Item(n + 1), uint8_t(n + 1),
+                            uint8_t(count)});
+    }
+    return BeginWrite(std::move(sections), PageStep::Wait::kBeginShort);
 }
 
 void MuxNitLogic::EndOperation() {
@@ -271,28 +272,16 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
 }
 
 PageStep MuxNitLogic::OnSendReply(const ReplyView& reply) {
-    const int n = reply.B();
-    if (n < m_sendingCount && n <= 4 && m_sending.HasSection(n)) {
-        PageStep step;
-        step.payload.reserve(1 + kNitSlotSize);
-        if (m_model == 1) {
-            uint8_t side = static_cast<uint8_t>(m_side);
-            reply.U8(0, &side);
-            step.payload.push_back(side);
-        } else if (SelectsChannel(m_model)) {
-            step.payload.push_back(m_sendingChannel);
-        }
-        const uint8_t* slot = m_sending.Slot(n);
-        step.payload.insert(step.payload.end(), slot, slot + kNitSlotSize);
-        step.command = kCmdSetNit;
-        step.b = static_cast<uint8_t>(n + 1);
-        step.c = static_cast<uint8_t>(m_sendingCount);
-        Expect(kCmdSetNit, ReplyNames::Item(n + 1));
+    // The send's next section, or its end after the last one.
+    PageStep step = NextWrite();
+    if (!step.HasRequest())
         return step;
-    }
-    PageStep step;
-    step.wait = PageStep::Wait::kEnd;
-    Clear();
+    // Every section goes out with the online test, as the first did.
+    step.checkOnline = true;
+    // Model 1 sends each later section to the side the device's answer names (the side confirmed when it
+    // names none).
+    if (m_model == 1 && !step.payload.empty())
+        reply.U8(0, &step.payload[0]);
     return step;
 }
 

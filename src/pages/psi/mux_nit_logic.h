@@ -93,11 +93,6 @@ private:
     NitTable m_table;
     int m_model;
     std::string m_readButton = "Get";  // the caption of the button that started the read
-    int m_side = 1;
-    // The send under way: the image, section count and channel byte confirmed with it.
-    NitImage m_sending;
-    int m_sendingCount = 0;
-    uint8_t m_sendingChannel = 0;
     int m_replyChannel = 0;
 };
 

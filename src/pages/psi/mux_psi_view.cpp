@@ -430,7 +430,7 @@ void CMuxPsiView::OnSet() {
     uint8_t channel = CMuxPsiChain::WritesChannelByte(PageParam())
                           ? static_cast<uint8_t>(std::max(0, m_channelCombo->currentIndex()))
                           : 0;
-    Carry(m_chain.BeginWrite(channel));
+    Carry(m_chain.ConfirmWrite(channel));
 }
 
 void CMuxPsiView::OnRefresh(unsigned what, bool refreshed) {

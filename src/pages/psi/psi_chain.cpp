@@ -80,8 +80,6 @@ void CMuxPsiChain::ClearTables() {
     m_sdtSegment[0] = m_sdtSegment[1] = 0;
     ClearPmtSlots();
     m_packed = PackedTables();
-    m_write.clear();
-    m_writeNext = 0;
     Reset();
     m_pmtIndex = m_pmtCount = 0;
     m_model.SetCurrentItem(nullptr);
@@ -239,7 +237,7 @@ PageStep CMuxPsiChain::OnReply(const ReplyView& reply) {
         case kWriteCat:
         case kWriteNit:
         case kWriteSdt:
-            return ReplyWrite({});
+            return ReplyWrite(NextWrite());
         case kParse: {
             // The read goes on within the parse's own wait.
             PageStep step = BeginRead(1, 1);
@@ -582,7 +580,7 @@ bool CMuxPsiChain::PackForWrite(std::vector<std::string>* messages) {
     return !m_packed.pat.empty();
 }
 
-PageStep CMuxPsiChain::BeginWrite(uint8_t channel) {
+PageStep CMuxPsiChain::ConfirmWrite(uint8_t channel) {
     PackedTables packed = std::move(m_packed);
     m_packed = PackedTables();
     // The confirmed tables are the buffers from now on.
@@ -600,16 +598,15 @@ PageStep CMuxPsiChain::BeginWrite(uint8_t channel) {
 
     // Every request of the write, made once: later steps send these, whatever is edited meanwhile.
     const bool channelByte = WritesChannelByte(m_pageParam);
+    std::vector<WriteRequest> write;
     auto table = [&](uint8_t command, const std::vector<uint8_t>& section) {
         std::vector<uint8_t> payload;
         payload.reserve(1 + section.size());
         if (channelByte)
             payload.push_back(channel);
         payload.insert(payload.end(), section.begin(), section.end());
-        m_write.emplace_back(command, std::move(payload));
+        write.push_back({command, std::move(payload)});
     };
-    m_write.clear();
-    m_writeNext = 0;
     table(kWritePat, packed.pat);
     for (const PackedPmt& pmt : packed.sends) {
         std::vector<uint8_t> payload;
@@ -621,7 +618,7 @@ PageStep CMuxPsiChain::BeginWrite(uint8_t channel) {
             payload = {static_cast<uint8_t>(pmt.channel), static_cast<uint8_t>(pmt.program)};
         }
         payload.insert(payload.end(), pmt.section.begin(), pmt.section.end());
-        m_write.emplace_back(kWritePmt, std::move(payload));
+        write.push_back({kWritePmt, std::move(payload)});
     }
     if (!packed.cat.empty())
         table(kWriteCat, packed.cat);
@@ -630,21 +627,15 @@ PageStep CMuxPsiChain::BeginWrite(uint8_t channel) {
     if (!packed.sdt.empty())
         table(kWriteSdt, packed.sdt);
     m_channel = channel;
-    PageStep first;
-    first.wait = PageStep::Wait::kBegin;
-    return ReplyWrite(first);
+    return ReplyWrite(BeginWrite(std::move(write), PageStep::Wait::kBegin));
 }
 
 PageStep CMuxPsiChain::ReplyWrite(PageStep step) {
-    if (m_writeNext < m_write.size()) {
-        const auto& [command, payload] = m_write[m_writeNext++];
-        return Request(step, command, payload);
-    }
-    m_write.clear();
-    m_writeNext = 0;
-    step.wait = PageStep::Wait::kEnd;
-    step.refresh |= kRefreshTree;
-    Clear();
+    // Every table goes out with the online test, as the read's do.
+    step.checkOnline = true;
+    // After the last acknowledgement the tree is mirrored.
+    if (!step.HasRequest())
+        step.refresh |= kRefreshTree;
     return step;
 }
 

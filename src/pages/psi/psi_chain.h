@@ -60,11 +60,11 @@ public:
     PageStep BeginParse();
     // Packs every table from the tree and checks each section; a section that fails is dropped with a
     // message naming its table. True when there is a PAT to write. The packed tables are kept apart: the
-    // write under way and the buffers stay as they are until BeginWrite.
+    // write under way and the buffers stay as they are until ConfirmWrite.
     bool PackForWrite(std::vector<std::string>* messages);
     // The operator confirmed the tables PackForWrite packed: they become the buffers and the content of
     // this write, whose every request is made now; the PAT goes out.
-    PageStep BeginWrite(uint8_t channel);
+    PageStep ConfirmWrite(uint8_t channel);
 
     PageStep OnReply(const ReplyView& reply);
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(reply); }
@@ -98,7 +98,8 @@ public:
 private:
     PageStep ReplyMulti(const ReplyView& reply);
     PageStep ReplySingle(const ReplyView& reply);
-    // The write's next request, or its end after the last.
+    // The write's step as the holder made it (its request, or its end after the last), as the page
+    // carries it: the end mirrors the tree.
     PageStep ReplyWrite(PageStep step);
     // The chain ends; complete: the read reached its last table.
     PageStep Finish(PageStep step, bool complete = false);
@@ -152,9 +153,6 @@ private:
         std::vector<PackedPmt> sends;        // the PMTs the write sends, in order
     };
     PackedTables m_packed;
-    // The write under way: its requests as confirmed, and the next one to go out.
-    std::vector<std::pair<uint8_t, std::vector<uint8_t>>> m_write;
-    size_t m_writeNext = 0;
 };
 
 }  // namespace nms

@@ -168,13 +168,17 @@ PageStep Qam4SasLogic::WriteAcTable(const SasAcTableImage& edited) {
         return {};
     m_stage = kAcWrite;
     m_acTable = m_tab;
-    m_acSending = edited;
     m_acTold = false;
-    std::vector<uint8_t> payload = {uint8_t(m_acTable), 0};
-    payload.insert(payload.end(), edited.begin(), edited.begin() + 1024);
-    // Its request is the one awaited now: a reply still due from a chain whose wait ran out no longer
-    // counts.
-    return Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kBegin, PageName(m_acTable, 0));
+    // Both halves of the table as confirmed, [table, half, 1024 bytes]: the device's accept of the first
+    // sends the second. Its request is the one awaited now: a reply still due from a chain whose wait ran
+    // out no longer counts.
+    std::vector<WriteRequest> halves;
+    for (int half = 0; half < 2; ++half) {
+        std::vector<uint8_t> payload = {uint8_t(m_acTable), uint8_t(half)};
+        payload.insert(payload.end(), edited.begin() + half * 1024, edited.begin() + (half + 1) * 1024);
+        halves.push_back({kCmdSasAcWrite, std::move(payload), PageName(m_acTable, half)});
+    }
+    return BeginWrite(std::move(halves), PageStep::Wait::kBegin);
 }
 
 bool Qam4SasLogic::Transferring() const {
@@ -217,15 +221,15 @@ PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
     }
     if (half == 0) {
         // The second half of the table confirmed, under a wait of its own.
-        std::vector<uint8_t> payload = {uint8_t(m_acTable), 1};
-        payload.insert(payload.end(), m_acSending.begin() + 1024, m_acSending.end());
-        return Request(kCmdSasAcWrite, std::move(payload), PageStep::Wait::kBegin, PageName(m_acTable, 1));
+        PageStep step = NextWrite();
+        step.wait = PageStep::Wait::kBegin;
+        step.checkOnline = true;
+        return step;
     }
-    // The device holds the table sent: so does the page (whatever it showed of that table meanwhile).
-    SasAcTableImage& held = m_ac[size_t(m_acTable)];
-    const bool changed = held != m_acSending;
-    held = m_acSending;
-    return EndChain(changed ? unsigned(kRefreshAcList) : PageStep::kRefreshNone);
+    // The device holds the table sent, and so does the page: it took the table when the first half went
+    // out, and nothing writes it while the transfer can still end (a read that would ends the transfer).
+    NextWrite();
+    return EndChain(PageStep::kRefreshNone);
 }
 
 SasCasForm Qam4SasLogic::Form() const {

@@ -84,7 +84,6 @@ public:
         kRefreshTree = PageStep::kRefreshPageBits,
         kRefreshStatus = PageStep::kRefreshPageBits << 1,
         kRefreshLayout = PageStep::kRefreshPageBits << 2,  // the variant changed: lay the page out again
-        kRefreshAcList = PageStep::kRefreshPageBits << 3,  // an AC table changed: refill the AC index list
     };
 
     explicit Qam4SasLogic(int pageParam = 17);
@@ -108,7 +107,7 @@ public:
     // The AC table of the selected tab was edited and confirmed (edited: the table as the dialog closed):
     // its two halves go to the device, one after the other, under the page's wait, like every chain. The
     // transfer sends the table as confirmed; the page holds it once the first half went out (the view makes
-    // it the tab's table then), and again when the device accepted the second half.
+    // it the tab's table then).
     PageStep WriteAcTable(const SasAcTableImage& edited);
     PageStep Poll() const { return PageStep::Poll(kCmdSasStatus); }
     // A reply of the bound device: the status, the AC transfer's, or the next step of the running chain.
@@ -238,10 +237,9 @@ private:
     int m_channel = 0;
     int m_index = 0;
     int m_page = 0;
-    // The AC transfer (stage kAcWrite): its table and the image it sends, the table as the operator
-    // confirmed it, whatever the page holds meanwhile.
+    // The AC transfer (stage kAcWrite): its table (the halves it sends are the holder's write, as the
+    // operator confirmed them).
     int m_acTable = 0;
-    SasAcTableImage m_acSending{};
     // The operator was told that the transfer under way did not finish.
     bool m_acTold = false;
     uint8_t m_links = 0;

@@ -524,8 +524,6 @@ void Cqam4_sas::OnRefresh(unsigned what, bool refreshed) {
         FillGroups();
         FillAcIndexList();
         BuildTree();
-    } else if (what & Qam4SasLogic::kRefreshAcList) {
-        FillAcIndexList();
     }
     if (what & Qam4SasLogic::kRefreshStatus) {
         for (int bit = 0; bit < 8; ++bit) {

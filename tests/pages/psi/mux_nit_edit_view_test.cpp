@@ -733,6 +733,41 @@ TEST_F(MuxNitEditViewTest, SendToBOfModelOneSendsEverySection) {
     EXPECT_FALSE(page.IsBusy());
 }
 
+// A send owns the sections as confirmed: an acknowledgement taken after its time-out, once the operator
+// replaced the table, sends the confirmed table's next section with its number and the confirmed count;
+// each acknowledgement sends one section, a copy sends nothing, and the last ends the send.
+TEST_F(MuxNitEditViewTest, ALateAcknowledgementSendsTheConfirmedSections) {
+    Bind(1);
+    const NitTable confirmed = MakeTable(7);  // three sections
+    ASSERT_EQ(confirmed.sectionCount, 3);
+    page.Logic()->Table() = confirmed;
+    page.UpdateData(false);
+    page.OnSendA();
+    auto s = Sent(0x30);
+    EXPECT_EQ(s.b, 1);
+    EXPECT_EQ(s.c, 2);
+    EXPECT_EQ(s.payload, Cat({1}, Section(confirmed, 0)));
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    page.Logic()->Table() = MakeTable(2);
+    page.UpdateData(false);
+    for (uint8_t n = 1; n <= 3; ++n) {
+        SCOPED_TRACE(n);
+        fx.FeedReply(0x30, {1}, n, 3);
+        if (n == 3)
+            break;
+        s = Sent(0x30);
+        EXPECT_EQ(s.b, n + 1);
+        EXPECT_EQ(s.c, 3);
+        EXPECT_EQ(s.payload, Cat({1}, Bytes(confirmed.image.Slot(n), confirmed.image.Slot(n) + 1024)));
+        EXPECT_TRUE(page.IsBusy());
+        fx.FeedReply(0x30, {1}, n, 3);  // a copy
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    }
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_TRUE(fx.Prompt().shown.empty());
+}
+
 TEST_F(MuxNitEditViewTest, SendChecksTheFieldsFirst) {
     Bind(0);
     struct Case {

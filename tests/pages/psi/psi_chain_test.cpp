@@ -271,7 +271,7 @@ TEST_F(PsiChainTest, AnOlderReadsPmtReplyIsNotTakenByTheNextRead) {
         const auto write = [&] {
             std::vector<std::pair<int, Bytes>> sent;
             EXPECT_TRUE(chain.PackForWrite(nullptr));
-            PageStep step = chain.BeginWrite(ch);
+            PageStep step = chain.ConfirmWrite(ch);
             for (int i = 0; i < 16 && step.HasRequest(); ++i) {
                 sent.emplace_back(step.command, step.payload);
                 step = Feed(static_cast<uint8_t>(step.command), {});
@@ -436,7 +436,7 @@ TEST_F(PsiChainTest, WriteChainSendsCheckedSections) {
     std::vector<std::string> messages;
     ASSERT_TRUE(chain.PackForWrite(&messages));
     EXPECT_TRUE(messages.empty());
-    PageStep first = chain.BeginWrite(1);
+    PageStep first = chain.ConfirmWrite(1);
     EXPECT_EQ(first.command, 40);
     EXPECT_EQ(first.payload, Cat({1}, pat));
     ExpectRequest(Feed(40, {}), {42, Cat({1, 0}, pmt1)});
@@ -480,7 +480,7 @@ TEST_F(PsiChainTest, ASecondReadWritesNoPmtOfTheReadBefore) {
         read(multi ? 1 : 0, pat1, 1);
         ASSERT_TRUE(chain.PackForWrite(nullptr));
         const uint8_t ch = multi ? 1 : 0;
-        EXPECT_EQ(chain.BeginWrite(ch).payload, multi ? Cat({ch}, pat1) : pat1);
+        EXPECT_EQ(chain.ConfirmWrite(ch).payload, multi ? Cat({ch}, pat1) : pat1);
         ExpectRequest(Feed(40, {}), {42, Cat({ch, 0}, pmt1)});
         ExpectRequest(Feed(42, {}), {46, multi ? Cat({ch}, cat) : cat});
     }
@@ -502,7 +502,7 @@ TEST_F(PsiChainTest, WriteWithoutPmtsAndWithARefusedSection) {
     ASSERT_TRUE(chain.PackForWrite(&messages));
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0], "The CAT section is not sent: CRC_32 is wrong.");
-    chain.BeginWrite(0);
+    chain.ConfirmWrite(0);
     PageStep step = Feed(40, {});
     ExpectRequest(step, {44, sdt});  // no PMTs, no CAT, no NIT
     EXPECT_EQ(Feed(44, {}).wait, PageStep::Wait::kEnd);
@@ -541,7 +541,7 @@ TEST_F(PsiChainTest, PmtWritePayloadsByVariant) {
         std::vector<std::string> messages;
         ASSERT_TRUE(chain.PackForWrite(&messages));
         EXPECT_TRUE(messages.empty());
-        EXPECT_EQ(chain.BeginWrite(0).payload, Cat(c.write40Prefix, pat));
+        EXPECT_EQ(chain.ConfirmWrite(0).payload, Cat(c.write40Prefix, pat));
         ExpectRequest(Feed(40, {}), {42, Cat(c.pmtPrefix1, pmt1)});
         ExpectRequest(Feed(42, {}), {42, Cat(c.pmtPrefix2, pmt2)});
         EXPECT_EQ(Feed(42, {}).wait, PageStep::Wait::kEnd);  // no CAT, NIT or SDT was read
@@ -597,7 +597,7 @@ TEST_F(PsiChainTest, ALateAckWritesThePmtsAsConfirmedOnEveryVariant) {
         chain.Abort();
 
         ASSERT_TRUE(chain.PackForWrite(nullptr));
-        EXPECT_EQ(chain.BeginWrite(0).payload, Cat(c.patPrefix, pat));
+        EXPECT_EQ(chain.ConfirmWrite(0).payload, Cat(c.patPrefix, pat));
         chain.WaitEnded();  // "Operation timeout"
 
         ASSERT_EQ(model.PmtsRoot()->children.size(), 2u);
@@ -614,7 +614,7 @@ TEST_F(PsiChainTest, ALateAckWritesThePmtsAsConfirmedOnEveryVariant) {
         EXPECT_EQ(Feed(42, {}).wait, PageStep::Wait::kEnd);
 
         ASSERT_TRUE(chain.PackForWrite(nullptr));
-        EXPECT_EQ(chain.BeginWrite(0).payload, Cat(c.patPrefix, pat));
+        EXPECT_EQ(chain.ConfirmWrite(0).payload, Cat(c.patPrefix, pat));
         ExpectRequest(Feed(40, {}), {42, Cat(c.pmtPrefix1, pmt1Edited)});
         ExpectRequest(Feed(42, {}), {42, Cat(c.pmtPrefix2, pmt2Edited)});
         EXPECT_EQ(Feed(42, {}).wait, PageStep::Wait::kEnd);
