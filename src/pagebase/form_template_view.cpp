@@ -1,5 +1,6 @@
 #include "pagebase/form_template_view.h"
 
+#include <QPushButton>
 #include <QShowEvent>
 #include <algorithm>
 
@@ -74,7 +75,27 @@ void CFormTemplateView::StartWaitState(int timerId, int milliseconds) {
     if (!m_busy) {
         BeginWaitState(this);
         m_busy = true;
+        HoldButtons(true);
     }
+}
+
+void CFormTemplateView::HoldButtons(bool hold) {
+    // The wait swallows the operator's mouse and keys, but a button can still be pressed another way (an
+    // accessibility tool): while the page waits, its buttons do nothing, so that no action the page cannot
+    // carry out empties a list or sends. Buttons of dialogs (their own windows) are left alone.
+    if (hold) {
+        for (QPushButton* button : findChildren<QPushButton*>()) {
+            if (button->window() != window() || button->signalsBlocked())
+                continue;
+            button->blockSignals(true);
+            m_heldButtons.emplace_back(button);
+        }
+        return;
+    }
+    for (const QPointer<QPushButton>& button : m_heldButtons)
+        if (button)
+            button->blockSignals(false);
+    m_heldButtons.clear();
 }
 
 void CFormTemplateView::StopWaitState(int timerId) {
@@ -82,6 +103,7 @@ void CFormTemplateView::StopWaitState(int timerId) {
     if (m_busy) {
         EndWaitState(this);
         m_busy = false;
+        HoldButtons(false);
     }
     if (m_device)
         m_device->busy.store(0);

@@ -3,6 +3,7 @@
 // configuration operations.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 #include <memory>
 #include <vector>
@@ -12,6 +13,8 @@
 #include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "platform/window_timers.h"
+
+class QPushButton;
 
 namespace nms {
 
@@ -134,12 +137,15 @@ protected:
 private:
     void StartWaitState(int timerId, int milliseconds);
     void StopWaitState(int timerId);
+    // Holds the page's buttons while it waits (their presses do nothing), or lets them go.
+    void HoldButtons(bool hold);
 
     std::vector<DeviceRecord*> m_boundDevices;
     struct BoundRef;
     std::vector<std::unique_ptr<BoundRef>> m_boundRefs;  // lets the destructor skip freed records
     WindowTimers m_timers;
     bool m_carryingLate = false;  // the step being carried is a late reply's
+    std::vector<QPointer<QPushButton>> m_heldButtons;  // held while the page waits
 };
 
 }  // namespace nms

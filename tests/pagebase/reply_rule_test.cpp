@@ -407,6 +407,10 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheSet) {
                 EXPECT_TRUE(offline.offline.empty()) << "sent while offline: " << offline.offline.front();
                 EXPECT_TRUE(WithinInTime(offline.sets, inTime.sets))
                     << "offline: " << Diff(offline.sets, inTime.sets);
+                // A button pressed while the write waits changes nothing of what it writes.
+                const Outcome pressed = Drive(name, pageParam, Fault::kPressed, at, true);
+                EXPECT_TRUE(pressed.sets == inTime.sets)
+                    << "pressed while writing: " << Diff(pressed.sets, inTime.sets);
                 const Outcome missing = Drive(name, pageParam, Fault::kMissing, at, true);
                 if (!missing.again.empty()) {
                     EXPECT_TRUE(missing.again == inTime.sets)
