@@ -85,9 +85,12 @@ std::string EnterPrivateHome() {
     if (!::mkdtemp(buffer.data()))
         return {};
     const fs::path root(buffer.data());
-    const char* const variables[][2] = {{"HOME", "home"},   {"XDG_CONFIG_HOME", "config"},
-                                        {"XDG_DATA_HOME", "data"}, {"XDG_CACHE_HOME", "cache"},
-                                        {"XDG_STATE_HOME", "state"}, {"XDG_RUNTIME_DIR", "runtime"},
+    const char* const variables[][2] = {{"HOME", "home"},
+                                        {"XDG_CONFIG_HOME", "config"},
+                                        {"XDG_DATA_HOME", "data"},
+                                        {"XDG_CACHE_HOME", "cache"},
+                                        {"XDG_STATE_HOME", "state"},
+                                        {"XDG_RUNTIME_DIR", "runtime"},
                                         {"TMPDIR", "tmp"}};
     for (const auto& v : variables) {
         const fs::path folder = root / v[1];
@@ -290,8 +293,8 @@ int main(int argc, char** argv) {
             return nullptr;
         };
 
-        long steps = 0, selections = 0, tabSwitches = 0, presses = 0, readds = 0, faults = 0,
-             expiries = 0, dialogsClosed = 0;
+        long steps = 0, selections = 0, tabSwitches = 0, presses = 0, readds = 0, faults = 0, expiries = 0,
+             dialogsClosed = 0;
         std::set<const QWidget*> busyBefore;  // shown pages that were waiting at the last step
 
         QTimer tick;
@@ -355,8 +358,12 @@ int main(int argc, char** argv) {
                 const std::string i = std::to_string(d.index);
                 // Mostly replies held back: those make the waits run out and the replies come late.
                 const int faultPick = pick(20);
-                const int fault = faultPick < 3 ? 0 : faultPick < 6 ? 1 : faultPick < 13 ? 2 : faultPick < 15 ? 3
-                                                                              : faultPick < 17 ? 4 : 5;
+                const int fault = faultPick < 3    ? 0
+                                  : faultPick < 6  ? 1
+                                  : faultPick < 13 ? 2
+                                  : faultPick < 15 ? 3
+                                  : faultPick < 17 ? 4
+                                                   : 5;
                 if (fault == 0) {
                     sim.Command("silent " + i);
                 } else if (fault == 1) {
@@ -410,10 +417,11 @@ int main(int argc, char** argv) {
 
         QElapsedTimer clock;
         clock.start();
-        std::printf("soak: %.1f min, a figure every %.0f s; %d bulk devices flapping every %.1f s, %zu page "
-                    "devices of %zu types, heartbeat tick %d ms, operator step %d ms\n",
-                    opt.minutes, opt.intervalS, opt.bulk, opt.flapS, pageDevices.size(), std::size(kPageTypes),
-                    opt.tickMs, opt.stepMs);
+        std::printf(
+            "soak: %.1f min, a figure every %.0f s; %d bulk devices flapping every %.1f s, %zu page "
+            "devices of %zu types, heartbeat tick %d ms, operator step %d ms\n",
+            opt.minutes, opt.intervalS, opt.bulk, opt.flapS, pageDevices.size(), std::size(kPageTypes),
+            opt.tickMs, opt.stepMs);
         std::printf("%7s %9s %9s %7s %8s %8s %8s %7s %7s %7s %6s %6s %6s %7s\n", "min", "VmRSS MB", "delta",
                     "rows", "online", "offline", "timeout", "other", "steps", "press", "select", "tabs",
                     "readd", "widgets");
@@ -442,10 +450,11 @@ int main(int argc, char** argv) {
         flap.stop();
         sampler.stop();
         sample();
-        std::printf("first %.1f MB, last %.1f MB, peak %.1f MB; %ld wait expiries fired, %ld fault changes, "
-                    "%ld boxes answered, %ld dialogs closed\n",
-                    double(firstKb) / 1024, double(lastKb) / 1024, double(StatusKb("VmHWM")) / 1024, expiries,
-                    faults, prompt.boxes, dialogsClosed);
+        std::printf(
+            "first %.1f MB, last %.1f MB, peak %.1f MB; %ld wait expiries fired, %ld fault changes, "
+            "%ld boxes answered, %ld dialogs closed\n",
+            double(firstKb) / 1024, double(lastKb) / 1024, double(StatusKb("VmHWM")) / 1024, expiries, faults,
+            prompt.boxes, dialogsClosed);
         if (alarms->rowCount() != nms::CDevAlarmListView::kMaxRows) {
             std::printf("the alarm table holds %d rows, not %d\n", alarms->rowCount(),
                         nms::CDevAlarmListView::kMaxRows);

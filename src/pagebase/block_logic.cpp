@@ -5,7 +5,7 @@ namespace nms {
 PageStep IBlockLogic::ReadStep(std::optional<int> selection) {
     PageStep step = Get(selection);
     if (step.HasRequest() && !step.poll && !ReadRefusable())
-        ReadBegan();
+        BeginRead();
     return step;
 }
 

@@ -27,7 +27,7 @@ void CBlockPageView::SetDevice(DeviceRecord* device) {
 
 void CBlockPageView::OnGet() {
     IBlockLogic* logic = PageLogic();
-    if (!logic || IsBusy() || !MayGet())
+    if (!logic || !MayGet())
         return;
     // The logic keeps the read: a read that could not go out changed nothing (the base's refusal tells
     // it); a later request of the chain that is refused leaves the read part-way.
@@ -50,7 +50,7 @@ void CBlockPageView::OnChannelActivated(int) {
 void CBlockPageView::OnSet() {
     IBlockLogic* logic = PageLogic();
     FormBinder* form = PageForm();
-    if (!logic || !form || IsBusy() || !MaySet())
+    if (!logic || !form || !MaySet())
         return;
     // What the form shows of a read that stopped part-way was never read: writing it would put old or
     // empty values over the device's settings.

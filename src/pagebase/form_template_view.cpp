@@ -190,8 +190,8 @@ void CFormTemplateView::OnDeviceReply(DeviceRecord* device, const ReplyView& rep
     if (!replies || !device || device != m_device || !reply.IsValid())
         return;
     bool late = false;
-    const PageStep step =
-        ReplyStep(*replies, reply, IsBusy(), [&] { return HandleDeviceReply(reply); }, &late);
+    const PageStep step = ReplyStep(
+        *replies, reply, IsBusy(), [&] { return HandleDeviceReply(reply); }, &late);
     m_carryingLate = late;
     Carry(step);
     m_carryingLate = false;

@@ -76,9 +76,6 @@ public:
     int Carry(const PageStep& step);
     // True when a device is bound and online: actions and polls send nothing otherwise.
     bool DeviceOnline() const;
-    // Whether an operator's action that sends may run: the device is online and no wait of the page runs
-    // (an action the page cannot carry out changes nothing: it empties no list and sends nothing).
-    bool MayAct() const { return DeviceOnline() && !IsBusy(); }
 
     // Form exchange: false shows members in the controls; true collects the controls into the members,
     // field by field, stopping with that field's message at the first that fails (returns false).
@@ -144,7 +141,7 @@ private:
     struct BoundRef;
     std::vector<std::unique_ptr<BoundRef>> m_boundRefs;  // lets the destructor skip freed records
     WindowTimers m_timers;
-    bool m_carryingLate = false;  // the step being carried is a late reply's
+    bool m_carryingLate = false;                       // the step being carried is a late reply's
     std::vector<QPointer<QPushButton>> m_heldButtons;  // held while the page waits
 };
 

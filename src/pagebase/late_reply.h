@@ -270,7 +270,6 @@ public:
 protected:
     // Where the replies of each command name their scope and item (reply_names.h).
     void DeclareReplyNames(ReplyNames names) { m_replyNames = std::move(names); }
-    const ReplyNames& DeclaredNames() const { return m_replyNames; }
 
     // A request; name: the item it asks for, which its reply will name. A request of a read under way adds
     // its item to those the read must take.
@@ -303,8 +302,6 @@ protected:
         m_missed = false;
         m_readRefusable = true;
     }
-    // The request just made (awaited already) begins a read, undone should its send be refused.
-    void ReadBegan() { BeginRead(); }
     // The request under way began the read and changed nothing on the page yet: should its send be
     // refused, the read is undone and the page stays as it was.
     void UndoReadIfRefused() { m_readRefusable = true; }
@@ -326,9 +323,7 @@ protected:
         if (!m_await.NameFits(name))
             return m_taken.count(name) ? Answer::kCopy : Answer::kOtherItem;
         // A reply naming nothing, or only the scope of the request, answers the item asked for.
-        const bool itemNamed =
-            name != kNoName && (ReplyNames::ScopeOf(name) < 0 || ReplyNames::ItemOf(name) >= 0);
-        Took(itemNamed ? name : m_await.AwaitedName());
+        Took(name == kNoName || ReplyNames::ScopeAlone(name) ? m_await.AwaitedName() : name);
         m_partsBegun.clear();
         return Answer::kAwaited;
     }
@@ -421,8 +416,6 @@ private:
         PageStep step = Request(request.command, request.payload, wait, request.name);
         step.b = request.b;
         step.c = request.c;
-        // A request after the first goes out inside the running chain.
-        step.checkOnline = wait != PageStep::Wait::kNone;
         return step;
     }
 
@@ -434,9 +427,9 @@ private:
     std::vector<int> m_partsBegun;         // those begun for the request under way
     std::vector<WriteRequest> m_write;     // the write under way, as confirmed
     size_t m_writeAt = 0;                  // its request under way
-    std::set<int> m_asked;  // the items the read under way asked for
-    std::set<int> m_taken;  // the items it took
-    bool m_missed = false;  // an awaited reply of the read came without its content
+    std::set<int> m_asked;                 // the items the read under way asked for
+    std::set<int> m_taken;                 // the items it took
+    bool m_missed = false;                 // an awaited reply of the read came without its content
 };
 
 // What Set shows instead of writing after a read that stopped part-way; button: the caption of the page's

@@ -63,7 +63,7 @@ bool ReplyNames::Fits(int asked, int reply) {
     if (asked == kNoName || reply == kNoName || asked == reply)
         return true;
     // A reply naming its scope and no item answers a request of that scope.
-    return ScopeOf(reply) >= 0 && ItemOf(reply) < 0 && ScopeOf(reply) == ScopeOf(asked);
+    return ScopeAlone(reply) && ScopeOf(reply) == ScopeOf(asked);
 }
 
 }  // namespace nms

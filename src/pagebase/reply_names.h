@@ -25,8 +25,8 @@ namespace nms {
 // begins at packet byte 7) or, with Payload, from the first payload byte.
 struct NameField {
     int packetOffset = 0;
-    int size = 1;         // 1, or 2 (big-endian)
-    int min = 0;          // a value outside [min, max] names nothing
+    int size = 1;  // 1, or 2 (big-endian)
+    int min = 0;   // a value outside [min, max] names nothing
     int max = 0xFFFE;
 
     static NameField Packet(int offset, int min = 0, int max = 0xFFFE, int size = 1) {
@@ -42,7 +42,7 @@ struct ReplyNaming {
     int command = -1;
     std::optional<NameField> scope;
     std::optional<NameField> item;
-    int minPayload = 0;  // a reply with a shorter payload names nothing at all
+    int minPayload = 0;  // a reply with a shorter payload names no item (its scope, where it has one)
 };
 
 class ReplyNames {
@@ -52,12 +52,9 @@ public:
     ReplyNames() = default;
     ReplyNames(std::initializer_list<ReplyNaming> namings) : m_namings(namings) {}
     void Add(const ReplyNaming& naming) { m_namings.push_back(naming); }
-    bool Empty() const { return m_namings.empty(); }
 
     // What the reply names by the declaration of its command (kNoName for a command not declared).
     int Name(const ReplyView& reply) const;
-    // The declaration of a command, if any.
-    const ReplyNaming* Of(int command) const;
 
     // The name a request gives for the item it asks for, to compare with its reply's.
     static int ScopeItem(int scope, int item) { return (scope + 1) << 16 | (item & 0xFFFF); }
@@ -70,9 +67,13 @@ public:
     // The scope of a name (-1: none) and its item (-1: none).
     static int ScopeOf(int name) { return name < 0 ? -1 : (name >> 16) - 1; }
     static int ItemOf(int name) { return name < 0 || (name & 0xFFFF) == kNoItem ? -1 : name & 0xFFFF; }
+    // Whether a name is a scope without an item.
+    static bool ScopeAlone(int name) { return ScopeOf(name) >= 0 && ItemOf(name) < 0; }
 
 private:
     static constexpr int kNoItem = 0xFFFF;
+    // The declaration of a command, if any.
+    const ReplyNaming* Of(int command) const;
     std::vector<ReplyNaming> m_namings;
 };
 

@@ -1,13 +1,14 @@
 // The declared reply names and how the reply holder reads them: a reply is the awaited one only when it
 // names the awaited scope and item; one naming nothing, or only the awaited scope, answers the request
 // under way; one naming another scope is never taken, whatever item number it carries.
+#include "pagebase/reply_names.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "pagebase/late_reply.h"
-#include "pagebase/reply_names.h"
 #include "reply_packet.h"
 
 namespace nms {

@@ -45,7 +45,17 @@ namespace reply_rule_test {
 // kPressed: while the page waits for the reply, every button of the page is pressed (as a keyboard or an
 // accessibility tool can, past the swallowed mouse), then the reply comes.
 enum class Fault {
-    kNone, kLate, kCopy, kMissing, kEmpty, kShort, kOlder, kShortWhole, kLateShortWhole, kOffline, kPressed
+    kNone,
+    kLate,
+    kCopy,
+    kMissing,
+    kEmpty,
+    kShort,
+    kOlder,
+    kShortWhole,
+    kLateShortWhole,
+    kOffline,
+    kPressed
 };
 
 struct Outcome {
@@ -374,7 +384,8 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfTheFirstRead) {
                 const Outcome offline = Drive(name, pageParam, Fault::kOffline, at);
                 EXPECT_TRUE(offline.offline.empty()) << "sent while offline: " << offline.offline.front();
                 if (offline.setFound && !offline.sets.empty()) {
-                    EXPECT_TRUE(offline.sets == inTime.sets) << "offline: " << Diff(offline.sets, inTime.sets);
+                    EXPECT_TRUE(offline.sets == inTime.sets)
+                        << "offline: " << Diff(offline.sets, inTime.sets);
                 }
                 // A button pressed while the page waits changes nothing: the read ends as in time.
                 const Outcome pressed = Drive(name, pageParam, Fault::kPressed, at);

@@ -164,14 +164,13 @@ void Cencoder8::ShowBlock() {
 }
 
 void Cencoder8::OnGet() {
-    if (m_logic && !IsBusy() && MayGet())
+    if (m_logic && MayGet())
         m_tabs->setCurrentIndex(m_logic->Channel());
     CBlockPageView::OnGet();
 }
 
 void Cencoder8::OnCopyToAll() {
-    // Not while a read or write runs: its replies fill the channels.
-    if (!m_logic || !m_logic->Wide() || IsBusy())
+    if (!m_logic || !m_logic->Wide())
         return;
     const PageStep step = m_logic->CopyToAll(m_binder->Inputs());
     m_binder->Focus(m_logic->FailedField());

@@ -136,8 +136,8 @@ PageStep CamChannelLogic::StartProgramRead(PageStep::Wait wait) {
 PageStep CamChannelLogic::NextProgram(int count) {
     ++m_counter;
     if (m_counter < count)
-        return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone, std::nullopt,
-                   ProgramName(m_channel, m_counter));
+        return Ask(kCmdCamProgram, {uint8_t(m_channel), uint8_t(m_counter)}, PageStep::Wait::kNone,
+                   std::nullopt, ProgramName(m_channel, m_counter));
     if (!m_programMissed)
         CompletePartRead(kProgramRead);
     return EndWait(kRefreshPrograms);

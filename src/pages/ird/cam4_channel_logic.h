@@ -66,8 +66,6 @@ public:
     // Only the reply the running wait is for counts. The input read and write are answered here, the
     // page's own commands in ChannelReply.
     PageStep HandleReply(const ReplyView& reply) final;
-    // A new device: nothing of it was read.
-    void ResetReads() { Reset(); }
 
 protected:
     static int ValidChannel(int channel) { return channel >= 0 && channel < kCamChannels ? channel : 0; }
@@ -152,8 +150,8 @@ protected:
     int m_channel = 0;
     int m_moduleType = 0;
     uint32_t m_bitrate = 0;
-    bool m_chain = false;             // the input read goes on to the rest of the channel
-    int m_counter = 0;                // the program the read asked for last
+    bool m_chain = false;  // the input read goes on to the rest of the channel
+    int m_counter = 0;     // the program the read asked for last
     // The part reads (AwaitedReplies::PartRead): the input record and the program list of the channel in
     // front; a page adds its own from kFirstPageRead on.
     enum : int { kInputRead, kProgramRead, kFirstPageRead };

@@ -82,7 +82,7 @@ void CCam4ChannelView::OnShowWindow(bool shown) {
 }
 
 void CCam4ChannelView::SetDevice(DeviceRecord* device) {
-    ChannelLogic().ResetReads();
+    ChannelLogic().Reset();  // a new device: nothing of it was read
     CBlockPageView::SetDevice(device);
 }
 

@@ -82,17 +82,17 @@ Ccam4ird_decrypt::Ccam4ird_decrypt(QWidget* parent) : CCam4ChannelView(kInputKey
 Ccam4ird_decrypt::~Ccam4ird_decrypt() = default;
 
 void Ccam4ird_decrypt::OnParse() {
-    if (MayAct())
+    if (DeviceOnline())
         Carry(m_logic.Parse(m_tabs->currentIndex(), m_index->isChecked()));
 }
 
 void Ccam4ird_decrypt::OnRead() {
-    if (MayAct())
+    if (DeviceOnline())
         Carry(m_logic.Read(m_tabs->currentIndex()));
 }
 
 void Ccam4ird_decrypt::OnSend() {
-    if (MayAct())
+    if (DeviceOnline())
         Carry(m_logic.Send(m_tabs->currentIndex()));
 }
 

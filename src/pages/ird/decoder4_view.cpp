@@ -69,22 +69,22 @@ Cdecoder4::Cdecoder4(QWidget* parent) : CCam4ChannelView(kInputKeys, parent) {
 Cdecoder4::~Cdecoder4() = default;
 
 void Cdecoder4::OnParse() {
-    if (MayAct())
+    if (DeviceOnline())
         Carry(m_logic.Parse(m_tabs->currentIndex()));
 }
 
 void Cdecoder4::OnReadPrograms() {
-    if (MayAct())
+    if (DeviceOnline())
         Carry(m_logic.ReadPrograms(m_tabs->currentIndex()));
 }
 
 void Cdecoder4::OnReadDecoder() {
-    if (MayAct())
+    if (DeviceOnline())
         Carry(m_logic.ReadDecoder(m_tabs->currentIndex()));
 }
 
 void Cdecoder4::OnSendDecoder() {
-    if (!MayAct())
+    if (!DeviceOnline())
         return;
     const PageStep step = m_logic.SendDecoder(m_tabs->currentIndex(), m_decoder->Inputs());
     m_decoder->Focus(m_logic.FailedField());

@@ -255,8 +255,6 @@ void CStbKeyCtrl::SetDevice(DeviceRecord* device) {
 }
 
 void CStbKeyCtrl::OnKeyButton(int code) {
-    if (IsBusy())
-        return;
     const bool publicCmd = m_publicCheck->isChecked();
     const bool individualCmd = m_individualCheck->isChecked();
     if (!UpdateData(true))
@@ -279,8 +277,6 @@ void CStbKeyCtrl::OnKeyButton(int code) {
 }
 
 void CStbKeyCtrl::OnSetKeyValue() {
-    if (IsBusy())
-        return;
     const std::string message =
         StbSetKeyValue(m_form, m_keyName->text().toStdString(), m_keyValue->text().toStdString());
     if (!message.empty()) {
@@ -291,23 +287,17 @@ void CStbKeyCtrl::OnSetKeyValue() {
 }
 
 void CStbKeyCtrl::OnClearPublic() {
-    if (IsBusy())
-        return;
     m_form.publicCode.clear();
     m_form.publicCommand.clear();
     m_publicCommand->clear();
 }
 
 void CStbKeyCtrl::OnClearIndividual() {
-    if (IsBusy())
-        return;
     m_individualNames.clear();
     m_individualEdit->clear();
 }
 
 void CStbKeyCtrl::OnSetIndividual() {
-    if (IsBusy())
-        return;
     const int index = m_stbCombo->currentIndex();
     if (index < 0)
         return;
@@ -316,8 +306,6 @@ void CStbKeyCtrl::OnSetIndividual() {
 }
 
 void CStbKeyCtrl::OnDeleteStb() {
-    if (IsBusy())
-        return;
     const QModelIndex current = m_stbList->currentIndex();
     if (!current.isValid() || m_stbList->selectedItems().isEmpty())
         return;
@@ -354,22 +342,16 @@ void CStbKeyCtrl::OnStbListChanged() {
 }
 
 void CStbKeyCtrl::OnRead() {
-    if (IsBusy())
-        return;
     Carry(m_logic.Read());
 }
 
 void CStbKeyCtrl::OnCommit() {
-    if (IsBusy())
-        return;
     if (!UpdateData(true))
         return;
     Carry(m_logic.Commit(m_form));
 }
 
 void CStbKeyCtrl::OnAction(StbAction action) {
-    if (IsBusy())
-        return;
     const int index = m_actionStbCombo->currentIndex();
     if (index < 0 || !DeviceOnline())
         return;
@@ -436,8 +418,6 @@ bool CStbKeyCtrl::ReadIrFile(const std::string& path) {
 }
 
 void CStbKeyCtrl::OnSaveLocal() {
-    if (IsBusy())
-        return;
     const FileRequest request{
         .save = true, .caption = {}, .filter = "*.ir|*.ir", .defaultExt = "ir", .fileName = "stbctrl_cmd"};
     std::string path = Prompt().ChooseFile(request);
@@ -451,8 +431,6 @@ void CStbKeyCtrl::OnSaveLocal() {
 }
 
 void CStbKeyCtrl::OnReadLocal() {
-    if (IsBusy())
-        return;
     const FileRequest request{
         .save = false, .caption = {}, .filter = "*.ir|*.ir", .defaultExt = "ir", .fileName = {}};
     const std::string path = Prompt().ChooseFile(request);

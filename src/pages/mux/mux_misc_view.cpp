@@ -203,7 +203,7 @@ void CMuxMiscView::OnRefresh(unsigned what, bool refreshed) {
 }
 
 void CMuxMiscView::DoGet(MuxMiscLogic::Target target) {
-    if (!(m_logic && MayAct()))
+    if (!(m_logic && DeviceOnline()))
         return;
     KeepShownValues();
     Carry(m_logic->Get(target));
@@ -217,7 +217,7 @@ void CMuxMiscView::KeepShownValues() {
 }
 
 void CMuxMiscView::DoSet(MuxMiscLogic::Target target) {
-    if (!(m_logic && MayAct()))
+    if (!(m_logic && DeviceOnline()))
         return;
     UpdateData(true);
     Carry(m_logic->Set(target));

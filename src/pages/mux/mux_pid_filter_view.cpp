@@ -148,8 +148,6 @@ void CMuxPidFilterView::OnSet() {
 }
 
 void CMuxPidFilterView::OnAddPid() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     FilterPidEntry entry;
     entry.outputChoice = m_logic->IsTwoOutput();
     if (!m_askPid || !m_askPid(this, &entry))
@@ -159,8 +157,6 @@ void CMuxPidFilterView::OnAddPid() {
 }
 
 void CMuxPidFilterView::OnEdit() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     const int row = SelectedRow();
     if (row < 0 || row >= static_cast<int>(m_logic->Rows().size()))
         return;
@@ -178,15 +174,11 @@ void CMuxPidFilterView::OnEdit() {
 }
 
 void CMuxPidFilterView::OnDelete() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     if (m_logic->Delete(SelectedRow()))
         ShowRows();
 }
 
 void CMuxPidFilterView::OnEmpty() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     if (!Confirm("Sure to empty all PID ?"))
         return;
     m_logic->Empty();

@@ -39,8 +39,6 @@ void CMuxPidForwardView::ShowRows() {
 }
 
 void CMuxPidForwardView::OnAddPid() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     if (!HasRoom())
         return;
     CAddPidDlg dlg(this);
@@ -52,8 +50,6 @@ void CMuxPidForwardView::OnAddPid() {
 }
 
 void CMuxPidForwardView::OnEdit() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     const int row = SelectedRow();
     CAddPidDlg dlg(this);
     if (!m_logic->EditFields(row, &dlg.m_fields))

@@ -35,8 +35,6 @@ void CMuxPidForwardView1::ShowRows() {
 }
 
 void CMuxPidForwardView1::OnAddPid() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     if (!HasRoom())
         return;
     CAddPidMultiDlg dlg(this);
@@ -48,8 +46,6 @@ void CMuxPidForwardView1::OnAddPid() {
 }
 
 void CMuxPidForwardView1::OnEdit() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     const int row = SelectedRow();
     CAddPidMultiDlg dlg(this);
     if (!m_logic->EditFields(row, &dlg.m_fields))

@@ -71,7 +71,7 @@ int CPidPassthroughView::SelectedRow() const {
 }
 
 void CPidPassthroughView::OnGet() {
-    if (!MayAct())
+    if (!DeviceOnline())
         return;
     PageStep step = Table().Get();
     ShowRows();
@@ -79,21 +79,17 @@ void CPidPassthroughView::OnGet() {
 }
 
 void CPidPassthroughView::OnSet() {
-    if (!MayAct())
+    if (!DeviceOnline())
         return;
     Carry(Table().Set());
 }
 
 void CPidPassthroughView::OnDelete() {
-    if (IsBusy())
-        return;  // a read or write of the list runs
     if (Table().Delete(SelectedRow()))
         ShowRows();
 }
 
 void CPidPassthroughView::OnEmpty() {
-    if (IsBusy())
-        return;
     if (!Confirm("Sure to empty all PID ?"))
         return;
     Table().Empty();

@@ -139,17 +139,18 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     const NitImage& image = m_table.image;
     std::vector<WriteRequest> sections;
     std::vector<uint8_t> first(head ? 1 : 0, channel);
-    first.insert(first.end(), image.Slot(0),
-                 image.Slot(0) + std::min(m_table.imageLength, kNitSlotSize));
+    first.insert(first.end(), image.Slot(0), image.Slot(0) + std::min(m_table.imageLength, kNitSlotSize));
     // The first packet's count as the devices have always received it; later ones carry the real count.
-    sections.push_back(
-        {kCmdSetNit, std::move(first), ReplyNames::Item(1), 1, uint8_t(count <= 1 ? 1 : count >= 5 ? 4 : 2)});
+    sections.push_back({kCmdSetNit, std::move(first), ReplyNames::Item(1), 1,
+                        uint8_t(count <= 1   ? 1
+                                : count >= 5 ? 4
+                                             : 2)});
     // Every later section whole, as long as the image holds it.
     for (int n = 1; n < count && n <= 4 && image.HasSection(n); ++n) {
         std::vector<uint8_t> payload(head ? 1 : 0, channel);
         payload.insert(payload.end(), image.Slot(n), image.Slot(n) + kNitSlotSize);
-        sections.push_back({kCmdSetNit, std::move(payload), ReplyNames::Item(n + 1), uint8_t(n + 1),
-                            uint8_t(count)});
+        sections.push_back(
+            {kCmdSetNit, std::move(payload), ReplyNames::Item(n + 1), uint8_t(n + 1), uint8_t(count)});
     }
     return BeginWrite(std::move(sections), PageStep::Wait::kBeginShort);
 }
@@ -276,8 +277,6 @@ PageStep MuxNitLogic::OnSendReply(const ReplyView& reply) {
     PageStep step = NextWrite();
     if (!step.HasRequest())
         return step;
-    // Every section goes out with the online test, as the first did.
-    step.checkOnline = true;
     // Model 1 sends each later section to the side the device's answer names (the side confirmed when it
     // names none).
     if (m_model == 1 && !step.payload.empty())

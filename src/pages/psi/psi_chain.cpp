@@ -631,8 +631,6 @@ PageStep CMuxPsiChain::ConfirmWrite(uint8_t channel) {
 }
 
 PageStep CMuxPsiChain::ReplyWrite(PageStep step) {
-    // Every table goes out with the online test, as the read's do.
-    step.checkOnline = true;
     // After the last acknowledgement the tree is mirrored.
     if (!step.HasRequest())
         step.refresh |= kRefreshTree;

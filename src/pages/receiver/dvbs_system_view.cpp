@@ -128,18 +128,15 @@ bool CDVBSSystemView::DoDataExchange(bool collect) {
 }
 
 void CDVBSSystemView::OnGenerateMac() {
-    // The other fields keep what the operator typed: only the MAC text changes (not while a read or write
-    // runs: its reply fills the form).
-    if (IsBusy())
-        return;
+    // The other fields keep what the operator typed: only the MAC text changes.
     m_mac->setText(QString::fromStdString(MacTextFromNow()));
 }
 
 void CDVBSSystemView::OnSet() {
     // The device takes the MAC made from the current time with every write.
-    if (!MayAct())
-        return;
     OnGenerateMac();
+    if (!DeviceOnline())
+        return;
     const PageStep step = m_logic->Set(Form());
     Carry(step);
     FocusFailed();

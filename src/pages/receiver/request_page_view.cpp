@@ -11,7 +11,7 @@ void CRequestPageView::OnShowWindow(bool shown) {
 
 void CRequestPageView::OnGet() {
     ReadWriteLogic* logic = Requests();
-    if (!logic || !MayAct())
+    if (!logic || !DeviceOnline())
         return;
     Carry(logic->Get());
 }

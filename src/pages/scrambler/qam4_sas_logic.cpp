@@ -223,7 +223,6 @@ PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
         // The second half of the table confirmed, under a wait of its own.
         PageStep step = NextWrite();
         step.wait = PageStep::Wait::kBegin;
-        step.checkOnline = true;
         return step;
     }
     // The device holds the table sent, and so does the page: it took the table when the first half went

@@ -322,7 +322,8 @@ struct ChassisPage : Qam16Page {
         for (test::SentPacket& p : fx.Pump(chassis.Handler()))
             requests.push_back(std::move(p));
     }
-    // The fifth row under the root (in the input tree channel 61, the channel the chassis fills), or its child.
+    // The fifth row under the root (in the input tree channel 61, the channel the chassis fills), or its
+    // child.
     QTreeWidgetItem* Row(QTreeWidget* tree, int root, int child = -1) { return Item(tree, root, 4, child); }
 };
 

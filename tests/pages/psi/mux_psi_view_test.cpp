@@ -566,7 +566,8 @@ TEST_F(MuxPsiViewTest, AnOlderReadOfTheOtherSourceIsNotTakenByTheNextRead) {
         EXPECT_EQ(Sent(43).payload, Bytes{second.byte});
         fx.FeedReply(43, Cat({second.byte}, second.sdt));
         EXPECT_FALSE(page.IsBusy());
-        EXPECT_EQ(page.m_tree->topLevelItem(0)->text(0), second.byte == 1 ? "PSI/SI(from TS)" : "PSI/SI(Local)");
+        EXPECT_EQ(page.m_tree->topLevelItem(0)->text(0),
+                  second.byte == 1 ? "PSI/SI(from TS)" : "PSI/SI(Local)");
         EXPECT_EQ(Counts().pmts, static_cast<int>(second.pmts.size()));
 
         fx.Prompt().shown.clear();
