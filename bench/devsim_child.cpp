@@ -1,5 +1,6 @@
 #include "devsim_child.h"
 
+#include <arpa/inet.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -19,6 +20,34 @@ std::string DevsimBesideThisProgram() {
     path[n] = 0;
     const std::string s(path);
     return s.substr(0, s.rfind('/')) + "/devsim";
+}
+
+bool ParseFirstAddress(const std::string& text, uint32_t* hostOrder) {
+    in_addr a{};
+    if (inet_pton(AF_INET, text.c_str(), &a) != 1)
+        return false;
+    const uint32_t host = ntohl(a.s_addr);
+    if ((host & 0xFF) == 0 || (host & 0xFF) == 0xFF)
+        return false;
+    *hostOrder = host;
+    return true;
+}
+
+uint32_t DevsimAddress(uint32_t first, int n) {
+    // Positions 0..253 of each run of 254 host bytes; carries go on into the higher bytes.
+    const uint32_t position = (first & 0xFF) - 1 + uint32_t(n);
+    return (first & ~0xFFu) + ((position / 254) << 8) + 1 + position % 254;
+}
+
+uint32_t DevsimAddressNet(uint32_t first, int n) {
+    return htonl(DevsimAddress(first, n));
+}
+
+std::string AddressText(uint32_t hostOrder) {
+    char text[INET_ADDRSTRLEN] = {};
+    const in_addr a{htonl(hostOrder)};
+    inet_ntop(AF_INET, &a, text, sizeof text);
+    return text;
 }
 
 bool DevsimChild::Start(const std::string& path, const std::vector<std::string>& args) {

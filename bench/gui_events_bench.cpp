@@ -5,10 +5,12 @@
 // machine the rest is time spent waiting for a processor), the most CPU time within any gap, and the one
 // event that used the most CPU.
 //
-//   build/bin/gui_events_bench [--devices N] [--tick-ms M] [--port P] [--devsim PATH]
+//   build/bin/gui_events_bench [--devices N] [--tick-ms M] [--port P] [--first-address A.B.C.D]
+//                              [--devsim PATH]
 //
-// The heartbeat tick is driven every M ms (default 500) instead of every 5 s. Qt runs on the "offscreen"
-// platform unless QT_QPA_PLATFORM says otherwise.
+// The devices take the loopback addresses from --first-address on (default 127.0.1.1), counting up as devsim
+// does (127.0.1.254 is followed by 127.0.2.1). The heartbeat tick is driven every M ms (default 500) instead
+// of every 5 s. Qt runs on the "offscreen" platform unless QT_QPA_PLATFORM says otherwise.
 #include <signal.h>
 #include <unistd.h>
 
@@ -27,7 +29,6 @@
 #include "app/dev_alarm_list_view.h"
 #include "app/dev_tree_view.h"
 #include "app/main_frame.h"
-#include "device_simulator.h"
 #include "devices/device_events.h"
 #include "devices/device_list_file.h"
 #include "devsim_child.h"
@@ -88,8 +89,10 @@ struct Phase {
 int main(int argc, char** argv) {
     int devices = 10000, tickMs = 500;
     uint16_t port = 39209;
+    uint32_t first = nms::bench::kDefaultFirstAddress;
     std::string devsim = nms::bench::DevsimBesideThisProgram();
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool ok = argc % 2 == 1;
+    for (int i = 1; ok && i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--devices")
             devices = std::atoi(argv[i + 1]);
@@ -97,11 +100,19 @@ int main(int argc, char** argv) {
             tickMs = std::atoi(argv[i + 1]);
         else if (a == "--port")
             port = uint16_t(std::atoi(argv[i + 1]));
+        else if (a == "--first-address")
+            ok = nms::bench::ParseFirstAddress(argv[i + 1], &first);
         else if (a == "--devsim")
             devsim = argv[i + 1];
+        else
+            ok = false;
     }
-    if (devices < 1 || tickMs < 10) {
-        std::fprintf(stderr, "gui_events_bench: bad arguments\n");
+    // Every device on loopback: the last one too.
+    if (!ok || devices < 1 || tickMs < 10 || (first >> 24) != 127 ||
+        (nms::bench::DevsimAddress(first, devices - 1) >> 24) != 127) {
+        std::fprintf(stderr,
+                     "usage: gui_events_bench [--devices N] [--tick-ms MS (10 or more)] [--port P] "
+                     "[--first-address A.B.C.D (127.x.y.z, last byte 1..254)] [--devsim PATH]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -119,7 +130,7 @@ int main(int argc, char** argv) {
             d.nodeName = "Node " + std::to_string(i / 500);
             d.deviceName = std::to_string(i);
             d.typeCode = 0x2101;
-            d.address = nms::test::SimLoopbackAddress(i);
+            d.address = nms::bench::DevsimAddressNet(first, i);
             d.port = port;
             const auto r = nms::EncodeDeviceRecord(d);
             out.write(reinterpret_cast<const char*>(r.data()), std::streamsize(r.size()));
@@ -127,7 +138,8 @@ int main(int argc, char** argv) {
     }
 
     nms::bench::DevsimChild child;
-    if (!child.Start(devsim, {"--count", std::to_string(devices), "--port", std::to_string(port)})) {
+    if (!child.Start(devsim, {"--count", std::to_string(devices), "--first-address",
+                              nms::bench::AddressText(first), "--port", std::to_string(port)})) {
         std::fprintf(stderr, "gui_events_bench: cannot start %s\n", devsim.c_str());
         return 1;
     }
@@ -211,7 +223,10 @@ int main(int argc, char** argv) {
         QApplication::exec();
         QApplication::processEvents();  // the alarm table's trim after the last burst
 
-        std::printf("devices                               %d\n", devices);
+        std::printf("devices                               %d at %s - %s, port %u\n", devices,
+                    nms::bench::AddressText(first).c_str(),
+                    nms::bench::AddressText(nms::bench::DevsimAddress(first, devices - 1)).c_str(),
+                    unsigned(port));
         std::printf("heartbeat tick                        %d ms\n", tickMs);
         std::printf("start to window shown (in-process)    %.1f ms\n", startMs);
         for (const Phase& p : phases)

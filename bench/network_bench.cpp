@@ -1,8 +1,11 @@
 // Whole-link benchmark: devsim with 10,000 devices, the network thread with the same 10,000 records,
 // heartbeat ticks at a shortened period, page requests answered while the heartbeats run.
 //
-//   build/bin/network_bench [--devices N] [--ticks T] [--tick-ms M] [--pages P] [--port P] [--devsim PATH]
-//                           [--flood F]
+//   build/bin/network_bench [--devices N] [--ticks T] [--tick-ms M] [--pages P] [--port P]
+//                           [--first-address A.B.C.D] [--flood F] [--devsim PATH]
+//
+// The devices take the loopback addresses from --first-address on (default 127.0.1.1), counting up as devsim
+// does (127.0.1.254 is followed by 127.0.2.1).
 //
 // Prints: devices online, false "Device offline" events (devices reported offline while they answer),
 // the network thread's CPU time per device per tick against a bare sendto + recvfrom loop on the same
@@ -33,7 +36,6 @@
 #include <thread>
 #include <vector>
 
-#include "device_simulator.h"
 #include "devices/device_events.h"
 #include "devices/device_packet.h"
 #include "devices/network_thread.h"
@@ -147,8 +149,10 @@ double Percentile(std::vector<int64_t> v, double p) {
 int main(int argc, char** argv) {
     int devices = 10000, ticks = 12, tickMs = 400, pages = 16, flood = 0;
     uint16_t port = 39009;  // away from the program's 2009, where other simulators may run
+    uint32_t first = nms::bench::kDefaultFirstAddress;
     std::string devsim = nms::bench::DevsimBesideThisProgram();
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool ok = argc % 2 == 1;
+    for (int i = 1; ok && i + 1 < argc; i += 2) {
         const std::string a = argv[i];
         if (a == "--devices")
             devices = std::atoi(argv[i + 1]);
@@ -162,18 +166,28 @@ int main(int argc, char** argv) {
             devsim = argv[i + 1];
         else if (a == "--port")
             port = uint16_t(std::atoi(argv[i + 1]));
+        else if (a == "--first-address")
+            ok = nms::bench::ParseFirstAddress(argv[i + 1], &first);
         else if (a == "--flood")
             flood = std::atoi(argv[i + 1]);
+        else
+            ok = false;
     }
-    if (devices < 1 || ticks < 3 || tickMs < 1 || pages < 1 || pages > devices || flood < 0 || port == 0) {
-        std::fprintf(stderr, "network_bench: bad arguments\n");
+    // Every device on loopback: the last one too.
+    if (!ok || devices < 1 || ticks < 3 || tickMs < 1 || pages < 1 || pages > devices || flood < 0 ||
+        port == 0 || (first >> 24) != 127 || (nms::bench::DevsimAddress(first, devices - 1) >> 24) != 127) {
+        std::fprintf(stderr,
+                     "usage: network_bench [--devices N] [--ticks T (3 or more)] [--tick-ms MS] "
+                     "[--pages P (1..N)] [--port P (not 0)] [--first-address A.B.C.D (127.x.y.z, last byte "
+                     "1..254)] [--flood F] [--devsim PATH]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
 
     nms::bench::DevsimChild child;
-    if (!child.Start(devsim, {"--count", std::to_string(devices), "--port", std::to_string(port),
-                              "--stamp-command", std::to_string(kStampCommand)})) {
+    if (!child.Start(devsim,
+                     {"--count", std::to_string(devices), "--first-address", nms::bench::AddressText(first),
+                      "--port", std::to_string(port), "--stamp-command", std::to_string(kStampCommand)})) {
         std::fprintf(stderr, "network_bench: cannot start %s\n", devsim.c_str());
         return 1;
     }
@@ -184,7 +198,7 @@ int main(int argc, char** argv) {
         auto d = std::make_shared<DeviceRecord>();
         d->deviceName = std::to_string(i);
         d->typeCode = kType;
-        d->address = test::SimLoopbackAddress(i);
+        d->address = nms::bench::DevsimAddressNet(first, i);
         d->port = port;
         registry.Append(d);
         records.push_back(d);
@@ -250,7 +264,10 @@ int main(int argc, char** argv) {
         gui.reset();
         child.Stop();
         SetDeviceEventSink(nullptr);
-        std::printf("devices                               %d\n", devices);
+        std::printf("devices                               %d at %s - %s, port %u\n", devices,
+                    nms::bench::AddressText(first).c_str(),
+                    nms::bench::AddressText(nms::bench::DevsimAddress(first, devices - 1)).c_str(),
+                    unsigned(port));
         std::printf("tick period                           %d ms, %d ticks during the flood\n", tickMs,
                     ticked);
         std::printf("\"device restart\" datagrams to device 0 %d (its page's handler takes 1 ms)\n", flood);
@@ -409,7 +426,10 @@ int main(int argc, char** argv) {
 
     const double netPerDeviceTick = double(cpuNet) / double(heartbeatsMeasured ? heartbeatsMeasured : 1);
     const double floorPerDeviceTick = double(cpuFloor) / double(floorReceived ? floorReceived : 1);
-    std::printf("devices                               %d\n", devices);
+    std::printf("devices                               %d at %s - %s, port %u\n", devices,
+                nms::bench::AddressText(first).c_str(),
+                nms::bench::AddressText(nms::bench::DevsimAddress(first, devices - 1)).c_str(),
+                unsigned(port));
     std::printf("heartbeat ticks                       %d warm-up, %d alone (CPU), %d with page requests\n",
                 warmup, ticks, ticks);
     std::printf("tick period                           %d ms\n", tickMs);

@@ -3,7 +3,11 @@
 // rows, nothing the operator or the devices do should make the program keep more memory.
 //
 //   build/bin/soak_bench [--minutes 5] [--interval-s 60] [--bulk 400] [--tick-ms 500] [--step-ms 200]
-//                        [--flap-s 4] [--port 39409] [--seed 1] [--devsim PATH]
+//                        [--flap-s 4] [--port 39409] [--first-address 127.0.1.1] [--seed 1] [--devsim PATH]
+//
+// Addresses, all counted from --first-address F (host bytes 0 and 255 skipped, as devsim counts): the bulk
+// devices from F on (127.0.1.1 - 127.0.2.146 for 400), and the page devices of type k (0 to 14) from F plus
+// 59 + k in the third byte (127.0.60.1 - 127.0.74.2).
 //
 // What runs meanwhile:
 // - one devsim per page type (two devices each) and one devsim with --bulk multiplexers, on loopback;
@@ -13,7 +17,12 @@
 //   button, delete a device and add it again, or change what a page device does (silent, replies held
 //   back past the page's wait, repeated, cut short, or answered plainly again);
 // - a shown page that waits for its reply through two steps has its wait run out at once ("Operation
-//   timeout"), instead of after 15 to 80 s; a held-back reply then comes late.
+//   timeout"), instead of after 15 to 80 s; a held-back reply then comes late;
+// - now and then: a page's dialog opened and closed (the scrambling QAM modulator's "AC Table" dialog taken
+//   with OK, so its table goes to the device), a main window dialog opened and closed, a device deleted
+//   while its shown page waits, files loaded (NIT "Read Local", AC "Load", LCN "Load", the IR controller's
+//   key file, the device list "Open"; good files and one of noise, all written into the private folder),
+//   and offline spells (a page device silent for eight heartbeat ticks).
 // The heartbeat tick runs every --tick-ms instead of every 5 s. Qt runs on the "offscreen" platform unless
 // QT_QPA_PLATFORM says otherwise. The program's settings, device list and alarm log go to a private folder
 // (HOME, the XDG folders and TMPDIR point there) that is removed at the end.
@@ -22,10 +31,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +54,7 @@
 #include "app/dev_alarm_list_view.h"
 #include "app/dev_tree_view.h"
 #include "app/main_frame.h"
+#include "app/velmora_app.h"
 #include "device_simulator.h"
 #include "devices/device_events.h"
 #include "devices/device_list_file.h"
@@ -47,6 +62,9 @@
 #include "devsim_child.h"
 #include "framework/tab_wnd.h"
 #include "pagebase/form_template_view.h"
+#include "pages/ird/ir_key_file.h"
+#include "pages/psi/nit_table.h"
+#include "pages/scrambler/ac_table.h"
 #include "platform/data_folder.h"
 #include "platform/prompt.h"
 
@@ -104,16 +122,105 @@ std::string EnterPrivateHome() {
     return root.string();
 }
 
-// Answers every box with OK and keeps nothing (a recording prompt would grow for the whole run).
+// The files the operator loads, in the private folder.
+struct LoadFiles {
+    std::string nit, ac, lcn, ir, devices, noise;
+};
+
+// Answers every box with OK and keeps nothing (a recording prompt would grow for the whole run). A file to
+// open is the benchmark's file of its kind, one time in four the file of noise; nothing is saved.
 class CountingPrompt : public nms::IPrompt {
 public:
-    long boxes = 0;
+    explicit CountingPrompt(unsigned seed) : m_random(seed) {}
+    const LoadFiles* files = nullptr;
+    long boxes = 0, fileLoads = 0, noiseLoads = 0;
     int Show(const nms::PromptRequest&) override {
         ++boxes;
         return nms::IDOK;
     }
-    std::string ChooseFile(const nms::FileRequest&) override { return {}; }
+    std::string ChooseFile(const nms::FileRequest& request) override {
+        if (request.save || !files)
+            return {};
+        const std::string& ext = request.defaultExt;
+        const std::string* path = ext == "nit"   ? &files->nit
+                                  : ext == "ac"  ? &files->ac
+                                  : ext == "lcn" ? &files->lcn
+                                  : ext == "ir"  ? &files->ir
+                                  : ext == "db"  ? &files->devices
+                                                 : nullptr;
+        if (!path)
+            return {};
+        ++fileLoads;
+        if (m_random() % 4 == 0) {
+            ++noiseLoads;
+            return files->noise;
+        }
+        return *path;
+    }
+
+private:
+    std::mt19937 m_random;
 };
+
+bool WriteBytes(const std::string& path, const void* data, size_t size) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(static_cast<const char*>(data), std::streamsize(size));
+    return bool(out);
+}
+
+// The files of each kind, made with the program's own writers, and 3000 bytes of noise.
+bool WriteLoadFiles(const fs::path& folder, const std::string& deviceList, unsigned seed, LoadFiles* f) {
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    f->nit = (folder / "network.nit").string();
+    f->ac = (folder / "ac_info.ac").string();
+    f->lcn = (folder / "lcn.txt").string();
+    f->ir = (folder / "stbctrl_cmd.ir").string();
+    f->devices = (folder / "devices.db").string();
+    f->noise = (folder / "noise.bin").string();
+
+    nms::NitTable nit;
+    nit.networkId = "2A";
+    nit.networkName = "Soak network";
+    if (!nit.Build() || !nms::WriteNitFile(f->nit, nit.image))
+        return false;
+
+    nms::SasAcTableImage ac{};
+    const std::vector<nms::AcRecord> entries = {{"soak one", {0x01, 0x02, 0x03, 0x04}, 1},
+                                                {"soak two", {0xA0, 0xB0}, 2}};
+    if (!nms::PackSasAcEntries(entries, &ac))
+        return false;
+    const std::vector<uint8_t> acBytes = nms::SasAcFileBytes(ac);
+    if (!WriteBytes(f->ac, acBytes.data(), acBytes.size()))
+        return false;
+
+    const std::string lcn = "LCN List\r\n@lcn:1:1:\r\n@lcn:0x20:2#\r\n@lcn:300:3:\r\n@end\r\n";
+    if (!WriteBytes(f->lcn, lcn.data(), lcn.size()))
+        return false;
+
+    nms::IrKeyFile ir;
+    for (int k = 0; k < nms::kIrKeyCount; ++k) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%06X", 0x10EF00 + k);
+        ir.keyMap.push_back({nms::kIrKeyNames[size_t(k)], code});
+    }
+    ir.powerOnDelay = 3000;
+    ir.keyDelay = 300;
+    ir.numDelay = 200;
+    std::string error;
+    if (!nms::WriteIrKeyFile(f->ir, ir, &error))
+        return false;
+
+    fs::copy_file(deviceList, f->devices, fs::copy_options::overwrite_existing, ec);
+    if (ec)
+        return false;
+
+    std::mt19937 random(seed);
+    std::vector<uint8_t> noise(3000);
+    for (uint8_t& b : noise)
+        b = uint8_t(random());
+    return WriteBytes(f->noise, noise.data(), noise.size());
+}
 
 struct PageDevice {
     int devsim;  // index into the page devsims
@@ -131,9 +238,16 @@ struct Options {
     int stepMs = 200;
     double flapS = 4;
     uint16_t port = 39409;
+    uint32_t firstAddress = nms::bench::kDefaultFirstAddress;  // host order
     unsigned seed = 1;
     std::string devsim;
 };
+
+// The first device of page type k: 59 + k further in the third byte, clear of up to 1,000 bulk devices
+// (at most five third bytes).
+uint32_t PageFirstAddress(const Options& o, int k) {
+    return o.firstAddress + (uint32_t(59 + k) << 8);
+}
 
 bool ParseOptions(int argc, char** argv, Options* o) {
     for (int i = 1; i < argc; ++i) {
@@ -155,7 +269,10 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             o->flapS = std::atof(v);
         else if (a == "--port")
             o->port = uint16_t(std::atoi(v));
-        else if (a == "--seed")
+        else if (a == "--first-address") {
+            if (!nms::bench::ParseFirstAddress(v, &o->firstAddress))
+                return false;
+        } else if (a == "--seed")
             o->seed = unsigned(std::atol(v));
         else if (a == "--devsim")
             o->devsim = v;
@@ -163,9 +280,11 @@ bool ParseOptions(int argc, char** argv, Options* o) {
             return false;
     }
     // Beyond 1,000 devices devsim shares one socket bound to every address, which the other devsims'
-    // addresses would meet.
-    return o->minutes > 0 && o->intervalS >= 1 && o->bulk >= 0 && o->bulk <= 1000 && o->tickMs >= 50 &&
-           o->stepMs >= 20 && o->flapS >= 1;
+    // addresses would meet. Every address stays on loopback.
+    const uint32_t last = nms::bench::DevsimAddress(PageFirstAddress(*o, int(std::size(kPageTypes)) - 1),
+                                                    kDevicesPerPageType - 1);
+    return (o->firstAddress >> 24) == 127 && (last >> 24) == 127 && o->minutes > 0 && o->intervalS >= 1 &&
+           o->bulk >= 0 && o->bulk <= 1000 && o->tickMs >= 50 && o->stepMs >= 20 && o->flapS >= 1;
 }
 
 }  // namespace
@@ -174,9 +293,11 @@ int main(int argc, char** argv) {
     Options opt;
     opt.devsim = nms::bench::DevsimBesideThisProgram();
     if (!ParseOptions(argc, argv, &opt)) {
-        std::fprintf(stderr,
-                     "usage: soak_bench [--minutes M] [--interval-s S] [--bulk N (0..1000)] [--tick-ms MS] "
-                     "[--step-ms MS] [--flap-s S] [--port P] [--seed N] [--devsim PATH]\n");
+        std::fprintf(
+            stderr,
+            "usage: soak_bench [--minutes M] [--interval-s S] [--bulk N (0..1000)] [--tick-ms MS] "
+            "[--step-ms MS] [--flap-s S] [--port P] [--first-address A.B.C.D (127.x.y.z, last byte 1..254)] "
+            "[--seed N] [--devsim PATH]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -189,8 +310,8 @@ int main(int argc, char** argv) {
     }
     nms::test::RaiseOpenFileLimit();
 
-    // The device list: the bulk multiplexers from 127.0.1.1 on, and the page devices from 127.0.60.1 on,
-    // one third byte per type.
+    // The device list: the bulk multiplexers from the first address on, and the page devices 59 third bytes
+    // further on, one third byte per type.
     std::vector<PageDevice> pageDevices;
     {
         fs::create_directories(fs::path(nms::DataFilePath("devinfo.db")).parent_path());
@@ -207,14 +328,13 @@ int main(int argc, char** argv) {
         };
         for (int i = 0; i < opt.bulk; ++i)
             put("Bulk " + std::to_string(i / 100), "bulk " + std::to_string(i), 0x2101,
-                nms::test::SimLoopbackAddress(i));
+                nms::bench::DevsimAddressNet(opt.firstAddress, i));
         int k = 0;
         for (uint16_t type : kPageTypes) {
             for (int i = 0; i < kDevicesPerPageType; ++i) {
                 char name[32];
                 std::snprintf(name, sizeof name, "%04x-%d", type, i);
-                // 127.0.(60 + k).(1 + i), in network order (the first dotted number is the lowest byte).
-                const uint32_t address = 127u | (uint32_t(60 + k) << 16) | (uint32_t(1 + i) << 24);
+                const uint32_t address = nms::bench::DevsimAddressNet(PageFirstAddress(opt, k), i);
                 pageDevices.push_back({k, i, name, type, address});
                 put("Pages", name, type, address);
             }
@@ -236,13 +356,14 @@ int main(int argc, char** argv) {
         for (size_t k = 0; k < pageSims.size() && started; ++k) {
             char type[8];
             std::snprintf(type, sizeof type, "%x", kPageTypes[k]);
-            const std::string first = "127.0." + std::to_string(60 + k) + ".1";
+            const std::string first = nms::bench::AddressText(PageFirstAddress(opt, int(k)));
             started =
                 pageSims[k].Start(opt.devsim, {"--type", type, "--count", std::to_string(kDevicesPerPageType),
                                                "--first-address", first, "--port", port, "--config-flash"});
         }
         if (started && opt.bulk > 0)
-            started = bulkSim.Start(opt.devsim, {"--count", std::to_string(opt.bulk), "--port", port});
+            started = bulkSim.Start(opt.devsim, {"--count", std::to_string(opt.bulk), "--first-address",
+                                                 nms::bench::AddressText(opt.firstAddress), "--port", port});
         if (!started) {
             std::fprintf(stderr, "soak_bench: cannot start %s (port %u taken?)\n", opt.devsim.c_str(),
                          unsigned(opt.port));
@@ -252,11 +373,23 @@ int main(int argc, char** argv) {
         }
     }
 
+    LoadFiles files;
+    if (!WriteLoadFiles(fs::path(home) / "files", nms::DataFilePath("devinfo.db"), opt.seed, &files)) {
+        std::fprintf(stderr, "soak_bench: cannot write its files into %s\n", home.c_str());
+        stopAll();
+        fs::remove_all(home);
+        return 1;
+    }
+
     QApplication app(argc, argv);
-    CountingPrompt prompt;
+    CountingPrompt prompt(opt.seed + 1);
+    prompt.files = &files;
     nms::ScopedPrompt promptScope(&prompt);
     {
         nms::CMainFrame frame;
+        // The main window's commands as the program wires them (About, configuration import and export).
+        nms::CVelmoraApp theApp;
+        theApp.AttachMainFrame(&frame);
         frame.Start(nms::DataFilePath("devinfo.db"));
         frame.show();
         QApplication::processEvents();
@@ -278,8 +411,9 @@ int main(int argc, char** argv) {
         // The table full before the first figure: 10,000 rows as device events would make them.
         nms::CDevAlarmListView* alarms = frame.AlarmList();
         for (int i = 0; i < nms::CDevAlarmListView::kMaxRows; ++i)
-            frame.AddAlarm("fill " + std::to_string(i), nms::test::SimLoopbackAddress(i % 1000),
-                           "ASI Multiplexer(8ASI)", "Device offline");
+            frame.AddAlarm("fill " + std::to_string(i),
+                           nms::bench::DevsimAddressNet(opt.firstAddress, i % 1000), "ASI Multiplexer(8ASI)",
+                           "Device offline");
         alarms->FlushAlarms();
         QApplication::processEvents();
 
@@ -294,7 +428,8 @@ int main(int argc, char** argv) {
         };
 
         long steps = 0, selections = 0, tabSwitches = 0, presses = 0, readds = 0, faults = 0, expiries = 0,
-             dialogsClosed = 0;
+             dialogsClosed = 0, pageDialogs = 0, frameDialogs = 0, waitingDeletes = 0, localReads = 0,
+             lcnLoads = 0, acOpened = 0, acTaken = 0, spells = 0, listOpens = 0;
         std::set<const QWidget*> busyBefore;  // shown pages that were waiting at the last step
 
         QTimer tick;
@@ -309,6 +444,47 @@ int main(int argc, char** argv) {
         });
         if (opt.bulk > 0)
             flap.start(int(opt.flapS * 1000));
+
+        auto select = [&](const PageDevice& d) {
+            QTreeWidgetItem* item = itemOf(d);
+            if (item)
+                tree->setCurrentItem(item);
+            return item != nullptr;
+        };
+        // The first visible, enabled button captioned text on the selected device's pages, its tab made the
+        // active one; nullptr when none has it.
+        auto buttonOnTabs = [&](const char* text) -> QPushButton* {
+            nms::TTabWnd* tabs = frame.TabWindow();
+            if (!tabs)
+                return nullptr;
+            for (int t = 0; t < tabs->GetTabCount(); ++t) {
+                QWidget* page = tabs->GetTabWnd(t);
+                if (!qobject_cast<nms::CFormTemplateView*>(page))
+                    continue;
+                for (QPushButton* b : page->findChildren<QPushButton*>()) {
+                    if (b->text() != text || !b->isVisibleTo(page))
+                        continue;
+                    tabs->SetActiveTab(t, true);
+                    return b->isVisible() && b->isEnabled() ? b : nullptr;
+                }
+            }
+            return nullptr;
+        };
+        // A page device of one of these types, selected; false when none of them is in the tree now.
+        auto selectTypeOf = [&](std::initializer_list<uint16_t> types) {
+            std::vector<const PageDevice*> candidates;
+            for (const PageDevice& d : pageDevices)
+                for (uint16_t t : types)
+                    if (d.type == t)
+                        candidates.push_back(&d);
+            return !candidates.empty() && select(*candidates[size_t(pick(int(candidates.size())))]);
+        };
+        // Selects a row of each list on the page, as the operator does before "Edit".
+        auto selectRows = [&](QWidget* page) {
+            for (QTreeWidget* list : page->findChildren<QTreeWidget*>())
+                if (list->topLevelItemCount() > 0)
+                    list->setCurrentItem(list->topLevelItem(pick(list->topLevelItemCount())));
+        };
 
         QTimer step;
         QObject::connect(&step, &QTimer::timeout, [&] {
@@ -327,20 +503,18 @@ int main(int argc, char** argv) {
             }
             busyBefore.swap(busyNow);
 
-            const int action = pick(100);
+            const int action = pick(1000);
             const PageDevice& d = pageDevices[size_t(pick(int(pageDevices.size())))];
-            if (action < 30) {
-                if (QTreeWidgetItem* item = itemOf(d)) {
-                    tree->setCurrentItem(item);
+            if (action < 250) {
+                if (select(d))
                     ++selections;
-                }
-            } else if (action < 60) {
+            } else if (action < 500) {
                 nms::TTabWnd* tabs = frame.TabWindow();
                 if (tabs && tabs->GetTabCount() > 1) {
                     tabs->SetActiveTab(pick(tabs->GetTabCount()), true);
                     ++tabSwitches;
                 }
-            } else if (action < 85) {
+            } else if (action < 700) {
                 std::vector<QAbstractButton*> buttons;
                 for (nms::CFormTemplateView* page : frame.ShownPages())
                     for (QPushButton* b : page->findChildren<QPushButton*>())
@@ -351,7 +525,7 @@ int main(int argc, char** argv) {
                     buttons[size_t(pick(int(buttons.size())))]->click();
                     ++presses;
                 }
-            } else if (action < 97) {
+            } else if (action < 800) {
                 // What the device does from now on, for the commands pages use (never the heartbeat,
                 // version, configuration or restart commands 1 to 4).
                 const nms::bench::DevsimChild& sim = pageSims[size_t(d.devsim)];
@@ -385,35 +559,136 @@ int main(int argc, char** argv) {
                     }
                 }
                 ++faults;
-            } else {
-                // Delete the device and add it again under its node.
-                QTreeWidgetItem* item = itemOf(d);
+            } else if (action < 830) {
+                // Delete a device and add it again under its node: the device of a shown page that waits
+                // when there is one.
+                const PageDevice* victim = &d;
+                bool waiting = false;
+                for (nms::CFormTemplateView* page : frame.ShownPages()) {
+                    const nms::DeviceRecord* shown = page->Device();
+                    if (!page->IsBusy() || !shown)
+                        continue;
+                    for (const PageDevice& p : pageDevices)
+                        if (p.address == shown->address && p.name == shown->deviceName) {
+                            victim = &p;
+                            waiting = true;
+                        }
+                }
+                QTreeWidgetItem* item = itemOf(*victim);
                 if (!item || !item->parent())
                     return;
                 QTreeWidgetItem* node = item->parent();
                 const int nodeIndex = tree->indexOfTopLevelItem(node);
                 tree->setCurrentItem(item);
                 frame.OnCommand(nms::ID_DELETE_DEVICE);
-                if (itemOf(d))
+                if (itemOf(*victim))
                     return;
+                waitingDeletes += waiting;
                 if (QTreeWidgetItem* again = tree->topLevelItem(nodeIndex)) {
                     tree->setCurrentItem(again);
-                    if (tree->AddDevice(std::string(), d.name, d.type, d.address, opt.port))
+                    if (tree->AddDevice(std::string(), victim->name, victim->type, victim->address, opt.port))
                         ++readds;
                 }
+            } else if (action < 880) {
+                // A page's dialog: "Edit" on a row, or "AC Table"; the closer below closes it.
+                std::vector<std::pair<QWidget*, QPushButton*>> buttons;
+                for (nms::CFormTemplateView* page : frame.ShownPages())
+                    for (QPushButton* b : page->findChildren<QPushButton*>())
+                        if ((b->text() == "Edit" || b->text() == "AC Table") && b->isVisible() &&
+                            b->isEnabled())
+                            buttons.emplace_back(page, b);
+                if (!buttons.empty()) {
+                    const auto& [page, button] = buttons[size_t(pick(int(buttons.size())))];
+                    selectRows(page);
+                    ++pageDialogs;
+                    button->click();
+                }
+            } else if (action < 910) {
+                // A main window dialog, with a page device selected.
+                static const int kDialogs[] = {
+                    nms::ID_ADD_FREQ_NODE, nms::ID_ADD_DEVICE,    nms::ID_EDIT_DEVICE,
+                    nms::ID_USER_SETTING,  nms::ID_SYSTEM_SETUP,  nms::ID_ALL_CONFIG,
+                    nms::ID_APP_ABOUT,     nms::ID_IMPORT_CONFIG, nms::ID_EXPORT_CONFIG};
+                select(d);
+                ++frameDialogs;
+                frame.OnCommand(kDialogs[pick(int(std::size(kDialogs)))]);
+            } else if (action < 950) {
+                // A file read into a page: the NIT editor's or the IR controller's "Read Local".
+                if (selectTypeOf({0x4144, 0x4101, 0x7201}))
+                    if (QPushButton* b = buttonOnTabs("Read Local")) {
+                        ++localReads;
+                        b->click();
+                    }
+            } else if (action < 960) {
+                // The NIT editor's transport-stream dialog, where the closer loads an LCN list.
+                if (selectTypeOf({0x4144, 0x4101}) && buttonOnTabs("Read Local"))
+                    if (QPushButton* b = buttonOnTabs("Add")) {
+                        ++lcnLoads;
+                        b->click();
+                    }
+            } else if (action < 985) {
+                // The scrambling QAM modulator's "AC Table" dialog: the closer takes it with OK (after a
+                // load, half of the time), so the table goes to the device.
+                if (selectTypeOf({0x4144}))
+                    if (QPushButton* b = buttonOnTabs("AC Table")) {
+                        ++acOpened;
+                        b->click();
+                    }
+            } else if (action < 995) {
+                // An offline spell: silent for eight heartbeat ticks, reported offline, then back.
+                const nms::bench::DevsimChild* sim = &pageSims[size_t(d.devsim)];
+                const std::string i = std::to_string(d.index);
+                sim->Command("silent " + i);
+                QTimer::singleShot(8 * opt.tickMs, &step, [sim, i] { sim->Command("answer " + i); });
+                ++spells;
+            } else {
+                // The device list opened again ("Open"): every page closes, every device is made anew.
+                ++listOpens;
+                frame.OnCommand(nms::ID_FILE_OPEN);
+                busyBefore.clear();
             }
         });
         step.start(opt.stepMs);
         // A dialog a pressed button opened runs its own event loop inside the step, where the step's timer
-        // does not fire again: another timer closes it, as the operator would.
+        // does not fire again: another timer closes it, as the operator would. A dialog with a "Load" button
+        // has its file loaded first (most of the time; the LCN list once its box is ticked); the "AC Table"
+        // dialog is then taken with OK.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
-            if (QWidget* modal = QApplication::activeModalWidget()) {
+            QWidget* modal = QApplication::activeModalWidget();
+            if (!modal)
+                return;
+            QPushButton* load = nullptr;
+            QPushButton* ok = nullptr;
+            for (QPushButton* b : modal->findChildren<QPushButton*>()) {
+                if (!b->isVisible() || !b->isEnabled())
+                    continue;
+                if (b->text() == "Load")
+                    load = b;
+                else if (b->text() == "OK")
+                    ok = b;
+            }
+            if (!load)
+                for (QCheckBox* box : modal->findChildren<QCheckBox*>())
+                    if (box->text() == "LCN" && !box->isChecked() && box->isEnabled()) {
+                        box->click();
+                        for (QPushButton* b : modal->findChildren<QPushButton*>())
+                            if (b->text() == "Load" && b->isVisible() && b->isEnabled())
+                                load = b;
+                    }
+            QPointer<QWidget> alive(modal);
+            if (load && pick(4) != 0)
+                load->click();
+            if (alive && ok && modal->windowTitle() == "AC Table") {
+                ok->click();
+                ++acTaken;
+            }
+            if (alive && modal->isVisible()) {
                 modal->close();
                 ++dialogsClosed;
             }
         });
-        closer.start(opt.stepMs);
+        closer.start(std::max(20, opt.stepMs / 2));
 
         QElapsedTimer clock;
         clock.start();
@@ -422,6 +697,17 @@ int main(int argc, char** argv) {
             "devices of %zu types, heartbeat tick %d ms, operator step %d ms\n",
             opt.minutes, opt.intervalS, opt.bulk, opt.flapS, pageDevices.size(), std::size(kPageTypes),
             opt.tickMs, opt.stepMs);
+        {
+            using nms::bench::AddressText;
+            using nms::bench::DevsimAddress;
+            const uint32_t lastPage =
+                DevsimAddress(PageFirstAddress(opt, int(std::size(kPageTypes)) - 1), kDevicesPerPageType - 1);
+            if (opt.bulk > 0)
+                std::printf("bulk devices %s - %s, ", AddressText(opt.firstAddress).c_str(),
+                            AddressText(DevsimAddress(opt.firstAddress, opt.bulk - 1)).c_str());
+            std::printf("page devices %s - %s, port %u\n", AddressText(PageFirstAddress(opt, 0)).c_str(),
+                        AddressText(lastPage).c_str(), unsigned(opt.port));
+        }
         std::printf("%7s %9s %9s %7s %8s %8s %8s %7s %7s %7s %6s %6s %6s %7s\n", "min", "VmRSS MB", "delta",
                     "rows", "online", "offline", "timeout", "other", "steps", "press", "select", "tabs",
                     "readd", "widgets");
@@ -455,6 +741,12 @@ int main(int argc, char** argv) {
             "%ld boxes answered, %ld dialogs closed\n",
             double(firstKb) / 1024, double(lastKb) / 1024, double(StatusKb("VmHWM")) / 1024, expiries, faults,
             prompt.boxes, dialogsClosed);
+        std::printf(
+            "chaos: %ld page dialogs, %ld main window dialogs, %ld deletions while the page waited, %ld "
+            "\"Read Local\", %ld LCN dialogs, %ld \"AC Table\" opened and %ld taken with OK, %ld files "
+            "chosen (%ld of noise), %ld offline spells, %ld device list opens\n",
+            pageDialogs, frameDialogs, waitingDeletes, localReads, lcnLoads, acOpened, acTaken,
+            prompt.fileLoads, prompt.noiseLoads, spells, listOpens);
         if (alarms->rowCount() != nms::CDevAlarmListView::kMaxRows) {
             std::printf("the alarm table holds %d rows, not %d\n", alarms->rowCount(),
                         nms::CDevAlarmListView::kMaxRows);
