@@ -1,6 +1,7 @@
 #include "devsim_child.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -52,10 +53,12 @@ std::string AddressText(uint32_t hostOrder) {
 
 bool DevsimChild::Start(const std::string& path, const std::vector<std::string>& args) {
     Stop();
+    // Close-on-exec, so that a later child does not hold this one's pipes: a devsim must see its stdin
+    // end when the benchmark ends, however it ends (the dup2 below makes the child's own copies without it).
     int in[2], out[2];
-    if (pipe(in) != 0)
+    if (pipe2(in, O_CLOEXEC) != 0)
         return false;
-    if (pipe(out) != 0) {
+    if (pipe2(out, O_CLOEXEC) != 0) {
         close(in[0]);
         close(in[1]);
         return false;
@@ -64,8 +67,6 @@ bool DevsimChild::Start(const std::string& path, const std::vector<std::string>&
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, in[0], 0);
     posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addclose(&actions, in[1]);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
     std::vector<char*> argv = {const_cast<char*>(path.c_str())};
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));

@@ -3,7 +3,8 @@
 // rows, nothing the operator or the devices do should make the program keep more memory.
 //
 //   build/bin/soak_bench [--minutes 5] [--interval-s 60] [--bulk 400] [--tick-ms 500] [--step-ms 200]
-//                        [--flap-s 4] [--port 39409] [--first-address 127.0.1.1] [--seed 1] [--devsim PATH]
+//                        [--flap-s 4] [--port 39409] [--first-address 127.0.1.1] [--chaos 200] [--seed 1]
+//                        [--devsim PATH]
 //
 // Addresses, all counted from --first-address F (host bytes 0 and 255 skipped, as devsim counts): the bulk
 // devices from F on (127.0.1.1 - 127.0.2.146 for 400), and the page devices of type k (0 to 14) from F plus
@@ -22,7 +23,7 @@
 //   with OK, so its table goes to the device), a main window dialog opened and closed, a device deleted
 //   while its shown page waits, files loaded (NIT "Read Local", AC "Load", LCN "Load", the IR controller's
 //   key file, the device list "Open"; good files and one of noise, all written into the private folder),
-//   and offline spells (a page device silent for eight heartbeat ticks).
+//   and offline spells (a page device silent for eight heartbeat ticks): --chaos of every 1,000 steps (200).
 // The heartbeat tick runs every --tick-ms instead of every 5 s. Qt runs on the "offscreen" platform unless
 // QT_QPA_PLATFORM says otherwise. The program's settings, device list and alarm log go to a private folder
 // (HOME, the XDG folders and TMPDIR point there) that is removed at the end.
@@ -240,6 +241,7 @@ struct Options {
     uint16_t port = 39409;
     uint32_t firstAddress = nms::bench::kDefaultFirstAddress;  // host order
     unsigned seed = 1;
+    int chaos = 200;  // per mille of the steps that are of the rarer kinds
     std::string devsim;
 };
 
@@ -272,7 +274,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
         else if (a == "--first-address") {
             if (!nms::bench::ParseFirstAddress(v, &o->firstAddress))
                 return false;
-        } else if (a == "--seed")
+        } else if (a == "--chaos")
+            o->chaos = std::atoi(v);
+        else if (a == "--seed")
             o->seed = unsigned(std::atol(v));
         else if (a == "--devsim")
             o->devsim = v;
@@ -283,8 +287,9 @@ bool ParseOptions(int argc, char** argv, Options* o) {
     // addresses would meet. Every address stays on loopback.
     const uint32_t last = nms::bench::DevsimAddress(PageFirstAddress(*o, int(std::size(kPageTypes)) - 1),
                                                     kDevicesPerPageType - 1);
-    return (o->firstAddress >> 24) == 127 && (last >> 24) == 127 && o->minutes > 0 && o->intervalS >= 1 &&
-           o->bulk >= 0 && o->bulk <= 1000 && o->tickMs >= 50 && o->stepMs >= 20 && o->flapS >= 1;
+    return (o->firstAddress >> 24) == 127 && (last >> 24) == 127 && o->chaos >= 0 && o->chaos <= 1000 &&
+           o->minutes > 0 && o->intervalS >= 1 && o->bulk >= 0 && o->bulk <= 1000 && o->tickMs >= 50 &&
+           o->stepMs >= 20 && o->flapS >= 1;
 }
 
 }  // namespace
@@ -297,7 +302,7 @@ int main(int argc, char** argv) {
             stderr,
             "usage: soak_bench [--minutes M] [--interval-s S] [--bulk N (0..1000)] [--tick-ms MS] "
             "[--step-ms MS] [--flap-s S] [--port P] [--first-address A.B.C.D (127.x.y.z, last byte 1..254)] "
-            "[--seed N] [--devsim PATH]\n");
+            "[--chaos PER_MILLE (0..1000)] [--seed N] [--devsim PATH]\n");
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
@@ -503,7 +508,8 @@ int main(int argc, char** argv) {
             }
             busyBefore.swap(busyNow);
 
-            const int action = pick(1000);
+            // 0-799 the ordinary steps, 800-999 the rarer ones (dialogs, deletions, files, spells, opens).
+            const int action = pick(1000) < opt.chaos ? 800 + pick(200) : pick(800);
             const PageDevice& d = pageDevices[size_t(pick(int(pageDevices.size())))];
             if (action < 250) {
                 if (select(d))
@@ -694,9 +700,10 @@ int main(int argc, char** argv) {
         clock.start();
         std::printf(
             "soak: %.1f min, a figure every %.0f s; %d bulk devices flapping every %.1f s, %zu page "
-            "devices of %zu types, heartbeat tick %d ms, operator step %d ms\n",
+            "devices of %zu types, heartbeat tick %d ms, operator step %d ms (%d in 1,000 of the rarer "
+            "kinds)\n",
             opt.minutes, opt.intervalS, opt.bulk, opt.flapS, pageDevices.size(), std::size(kPageTypes),
-            opt.tickMs, opt.stepMs);
+            opt.tickMs, opt.stepMs, opt.chaos);
         {
             using nms::bench::AddressText;
             using nms::bench::DevsimAddress;
