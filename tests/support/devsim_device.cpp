@@ -156,8 +156,9 @@ std::optional<SimReply> DevsimDevice::HandlePsi(const SimPacket& p) {
         case 32:  // parse: the read that follows comes from the tables
             return SimReply{p.command, {0}, 1, 1};
         case 39:
-            if (v == 102) {  // eight bytes of head, the module count in the second
+            if (v == 102) {  // nine bytes of head: the channel asked for, the module count, seven more
                 std::vector<uint8_t> payload(9, 0);
+                payload[0] = channel;
                 payload[1] = 1;
                 payload.insert(payload.end(), psi->pat.begin(), psi->pat.end());
                 return SimReply{p.command, payload, 1, 1};
