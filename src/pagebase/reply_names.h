@@ -54,6 +54,9 @@ struct NameField {
 struct NameGuard {
     int packetOffset = 0;
     int value = 0;
+
+    static NameGuard Packet(int offset, int value) { return NameGuard{offset, value}; }
+    static NameGuard Payload(int offset, int value) { return NameGuard{kPacketHeaderSize + offset, value}; }
     // Whether the reply holds the value at the offset.
     bool Holds(const ReplyView& reply) const;
 };

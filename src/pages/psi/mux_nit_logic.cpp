@@ -68,7 +68,7 @@ void MuxNitLogic::DeclareNames() {
     // there): such a reply names nothing, it answers the read under way, which then takes the
     // no-channel form.
     if (m_model == 5)
-        read.unnamedWhen = NameGuard{kPacketHeaderSize, 0x40};
+        read.unnamedWhen = NameGuard::Payload(0, 0x40);
     ReplyNaming send{kCmdSetNit, std::nullopt, NameField::Packet(2, 0, 0xFF)};
     if (m_model == 1)
         send.scope = channelByte;
