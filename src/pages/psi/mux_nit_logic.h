@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/psi/nit_table.h"
 
@@ -68,7 +68,7 @@ public:
     // without it.
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply); }
     // After a time-out what is in the image stays; nothing is retried. The reply the read or send waited
-    // for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
+    // for, should it still come, is handled as in time (awaited_replies.h): the transfer goes on.
     // The page starts over with a device: nothing awaited, nothing read.
     void Reset();
     // The table shown came whole from a file: Send may write it.

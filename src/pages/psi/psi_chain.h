@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/psi/psi_model.h"
 
@@ -79,7 +79,7 @@ public:
     void Abort() { Clear(); }
     bool IsRunning() const { return Waiting(); }
     // After a time-out the reply the wait was for, should it still come, is handled as in time and the
-    // chain goes on from it (late_reply.h).
+    // chain goes on from it (awaited_replies.h).
     // Whether the tables shown came from a read that reached its end (or were never read): only then
     // may Set write them.
     bool MayWrite() const { return Read().MayWrite(); }
