@@ -47,7 +47,7 @@ std::optional<int> NameField::Read(const ReplyView& reply) const {
 
 bool NameGuard::Holds(const ReplyView& reply) const {
     const std::optional<int> byte = ReadAt(reply, packetOffset, 1);
-    return byte && *byte == value;
+    return byte && *byte >= value && *byte <= valueMax;
 }
 
 void ReplyNames::Add(const ReplyNaming& naming) {

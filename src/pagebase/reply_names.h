@@ -49,15 +49,22 @@ struct NameField {
     std::optional<int> Read(const ReplyView& reply) const;
 };
 
-// A byte value that makes a reply name nothing at all, whatever its other bytes: the device answers with
-// a status in place of what the request asked for.
+// Byte values that make a reply name nothing at all, whatever its other bytes: the device answers with a
+// status in place of what the request asked for, or gives a count no page holds.
 struct NameGuard {
     int packetOffset = 0;
-    int value = 0;
+    int value = 0;  // the values [value, valueMax]
+    int valueMax = 0;
 
-    static NameGuard Packet(int offset, int value) { return NameGuard{offset, value}; }
-    static NameGuard Payload(int offset, int value) { return NameGuard{kPacketHeaderSize + offset, value}; }
-    // Whether the reply holds the value at the offset.
+    static NameGuard Packet(int offset, int value) { return NameGuard{offset, value, value}; }
+    static NameGuard Payload(int offset, int value) {
+        return NameGuard{kPacketHeaderSize + offset, value, value};
+    }
+    // Any value above limit.
+    static NameGuard PayloadAbove(int offset, int limit) {
+        return NameGuard{kPacketHeaderSize + offset, limit + 1, 0xFF};
+    }
+    // Whether the reply holds one of the values at the offset (a reply too short for it does not).
     bool Holds(const ReplyView& reply) const;
 };
 
