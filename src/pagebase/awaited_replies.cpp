@@ -53,6 +53,11 @@ PageStep AwaitedReplies::Request(uint8_t command, std::vector<uint8_t> payload, 
     return PageStep::Request(command, std::move(payload), wait);
 }
 
+PageStep AwaitedReplies::Request(PageStep step, int name) {
+    Expect(step.command, name);
+    return step;
+}
+
 PageStep AwaitedReplies::ReadRequest(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
                                      int name) {
     BeginRead();

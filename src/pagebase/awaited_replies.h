@@ -99,6 +99,9 @@ protected:
     // its item to those the read must take.
     PageStep Request(uint8_t command, std::vector<uint8_t> payload,
                      PageStep::Wait wait = PageStep::Wait::kBegin, int name = kNoName);
+    // A request whose step is made elsewhere (a script exchange's packet, a chain that sets header bytes of
+    // its own): the step's command is awaited as above.
+    PageStep Request(PageStep step, int name = kNoName);
     // The request that begins a read: nothing of the read was taken yet; undone should its send be refused.
     PageStep ReadRequest(uint8_t command, std::vector<uint8_t> payload,
                          PageStep::Wait wait = PageStep::Wait::kBegin, int name = kNoName);
