@@ -66,6 +66,12 @@ PageStep AwaitedReplies::ReadRequest(uint8_t command, std::vector<uint8_t> paylo
     return step;
 }
 
+PageStep AwaitedReplies::AsRead(PageStep step) {
+    if (step.HasRequest() && !step.poll && !m_readRefusable)
+        BeginRead();
+    return step;
+}
+
 void AwaitedReplies::Expect(int command, int name) {
     m_await.Expect(command, name);
     m_readRefusable = false;
