@@ -43,7 +43,6 @@ public:
     NitTable& Table() { return m_table; }
     const NitTable& Table() const { return m_table; }
     int Model() const { return m_model; }
-    bool IsIdle() const { return !Waiting(); }
     // The channel of the last section taken (the channel its read asked for).
     int ReplyChannel() const { return m_replyChannel; }
 

@@ -118,18 +118,16 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
     m_pmtIndex = m_pmtCount = 0;
     // The tables are emptied: a refused request leaves a read that did not complete.
     AwaitedReplies::BeginRead();
-    Expect(kReadPat, TableName());
     PageStep request = PageStep::Request(kReadPat, {channel});
     if (m_pageParam == 102)
         request.payload = {0, 0, 0, 0, 0, 0, 0, 0, channel};
-    return request;
+    return AwaitedReplies::Request(std::move(request), TableName());
 }
 
 PageStep CMuxPsiChain::BeginParse() {
     m_sourceFlag = 1;
     AwaitedReplies::BeginRead();
-    Expect(kParse);
-    return PageStep::Request(kParse, {}, PageStep::Wait::kBeginLong);
+    return AwaitedReplies::Request(kParse, {}, PageStep::Wait::kBeginLong);
 }
 
 void CMuxPsiChain::DeclareNames() {
@@ -212,8 +210,7 @@ PageStep CMuxPsiChain::Request(PageStep step, uint8_t command, std::vector<uint8
     step.b = b;
     step.c = c;
     step.payload = std::move(payload);
-    Expect(command, name);
-    return step;
+    return AwaitedReplies::Request(std::move(step), name);
 }
 
 PageStep CMuxPsiChain::Finish(PageStep step, bool complete) {

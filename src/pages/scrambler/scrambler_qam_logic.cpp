@@ -31,7 +31,7 @@ ScramblerProgramInfo ScramblerQamLogic::Describe(int program) const {
 }
 
 PageStep ScramblerQamLogic::Parse() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kParse;
@@ -39,7 +39,7 @@ PageStep ScramblerQamLogic::Parse() {
 }
 
 PageStep ScramblerQamLogic::Refresh() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kPrograms;
@@ -47,7 +47,7 @@ PageStep ScramblerQamLogic::Refresh() {
 }
 
 PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
-    if (Running())
+    if (Waiting())
         return {};
     // Without a whole read the block is what binding left (all zero), or holds programs and settings the
     // device never sent: sending it would wipe the device's.
