@@ -131,6 +131,9 @@ PageStep CMuxPsiChain::BeginParse() {
 }
 
 void CMuxPsiChain::DeclareNames() {
+    // Variant 19 names no channel: its page has no selector and every read asks channel 0 and follows the
+    // channel the PAT reply gives, so no read of another scope exists whose reply could cross it. The
+    // other variants read one output.
     ReplyNames names;
     const bool multi = IsMultiChannel(m_pageParam);
     if (multi || m_pageParam == 16) {
