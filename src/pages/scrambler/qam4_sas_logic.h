@@ -212,7 +212,8 @@ private:
     PageStep AcPageRequest();
     PageStep ProgramRequest();
     PageStep NextProgramOrEnd();
-    PageStep WriteNext();
+    // The program writes of a Set (0x23), one request a program, as the tables hold them now.
+    void AddProgramWrites(std::vector<WriteRequest>* write) const;
     PageStep EndChain(unsigned refresh = PageStep::kRefreshAll);
     PageStep Finish();
     std::vector<uint8_t> CasPrefix() const;

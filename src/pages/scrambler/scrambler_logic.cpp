@@ -334,6 +334,14 @@ PageStep ScramblerLogic::EndChain(unsigned refresh) {
     return PageStep::End(refresh);
 }
 
+void ScramblerLogic::AddAcPageWrites(uint8_t command, std::vector<WriteRequest>* write) const {
+    for (int k = 0; k < 2 * kCasSlots; ++k) {
+        const AcPage page = {uint8_t(k / 2 + 1), uint8_t(k % 2 + 1)};
+        write->push_back({command, AcPagePayload(m_acImages[size_t(page.first - 1)], page), kNoName,
+                          uint8_t(k + 1), uint8_t(2 * kCasSlots)});
+    }
+}
+
 std::vector<uint8_t> AcPagePayload(const AcTableImage& image, const AcPage& page) {
     std::vector<uint8_t> payload(2 + 1024, 0);
     payload[0] = page.first;

@@ -146,6 +146,10 @@ protected:
         return Request(m_acCommand, {uint8_t(table), uint8_t(half)}, PageStep::Wait::kNone,
                        AcPageName(table, half));
     }
+    // The AC write of a Set: the eight pages of the four tables as the page holds them now, (1, 1), (1, 2),
+    // (2, 1) ... (4, 2), b = page number 1..8, c = 8. The pages' acknowledgements carry nothing the page
+    // reads, not even the page they answer: each sends the next page of the write.
+    void AddAcPageWrites(uint8_t command, std::vector<WriteRequest>* write) const;
 
     static size_t Index(int program) {
         return program >= 1 && program <= kScramblerPrograms ? size_t(program) : 0;
@@ -169,7 +173,6 @@ protected:
     // The chain's step, from 1 (0: none ran yet or the last ended). Once a wait ran out the chain stays
     // at its step, so that a late reply is read in it, but it no longer runs (Running).
     int m_stage = 0;
-    int m_next = 0;  // the program or AC page the chain writes next
     uint8_t m_acCommand = 0;
     int m_acStep = 0, m_acSteps = 0, m_acTable = 1;
     bool m_twoValueElements = false;
@@ -223,13 +226,8 @@ private:
         kCas,
         kPidMarks,
         kAcReading,
-        kWriteCas,
-        kWritePrograms,
-        kWriteMarks,
-        kAcWriting
+        kWriting,  // the Set chain, made whole when Set was confirmed
     };
-    PageStep SendProgram();
-    PageStep SendAcPage();
 };
 
 }  // namespace nms
