@@ -19,6 +19,14 @@ ScrambleLogic::ScrambleLogic()
     m_shortEcmMessage = true;
     // A program reply names the step it answers (header b) and the program it carries ([1], 1..64); an AC
     // page reply is named by AcReplyName.
+    // The writes' acknowledgements (0x25, 0x41, 0x43, 0x2f of program i, 0x23 / 0x33 of a table's half)
+    // carry nothing the page reads, not even the program or page they answer: they cannot be declared. The
+    // write is made whole when Set is confirmed, so an acknowledgement taken for another (a stray copy, a
+    // late one) can only move the confirmed write on: each request still goes out once, in order.
+    // The PMT of Edit PMT (0x29 [1, program]) comes as the section the dialog edits; nothing before it
+    // names the program asked for. One Edit PMT waits at a time, and a newer request drops the older
+    // one's late reply, but a reply still due from an Edit PMT whose wait ran out is taken by the next
+    // Edit PMT, as the wire cannot tell them apart.
     const ReplyNaming program = {kCmdScrambleProgramOld, NameField::Packet(2),
                                  NameField::Payload(1, 1, kScramblerPrograms)};
     ReplyNaming programNew = program;

@@ -20,6 +20,10 @@ ScramblerQamLogic::ScramblerQamLogic()
     for (auto& record : m_programs)
         record.assign(kRecordSize, 0);
     // A program reply names its program ([0]; 0 names none); an AC page reply is named by AcReplyName.
+    // The writes' acknowledgements (0x25, 0x23 of program i, 0x38, 0x51 of a table's half) carry nothing
+    // the page reads, not even the program or page they answer: they cannot be declared. The write is
+    // made whole when Set is confirmed, so an acknowledgement taken for another (a stray copy, a late one)
+    // can only move the confirmed write on: each request still goes out once, in order.
     DeclareReplyNames({{kCmdScrProgram, std::nullopt, NameField::Payload(0, 1)}});
 }
 

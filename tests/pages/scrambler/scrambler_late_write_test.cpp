@@ -11,8 +11,10 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -114,6 +116,49 @@ struct Page {
             fx.FeedReply(s->command, reply->payload, reply->b, reply->c);
         }
         return sent;
+    }
+
+    // Set, answered by the device, with a copy of the previous request's acknowledgement delivered just
+    // before the acknowledgement of request `strayAt` (a stray reply in the middle of the write). The
+    // requests that went out, in order; each is answered as soon as it went out.
+    std::vector<Request> WriteWithStray(int strayAt) {
+        ClickSet();
+        std::vector<Request> sent;
+        using Answer = std::pair<uint8_t, test::ScramblerSimDevice::Reply>;
+        std::deque<Answer> pending;
+        std::optional<Answer> last;
+        for (int n = 0; n < 200; ++n) {
+            if (auto s = fx.TakeSentPacket(); s && s->command != kVersionCommand) {
+                sent.push_back({s->command, s->b, s->c, s->payload});
+                if (auto reply = sim.Handle(s->command, s->b, s->c, s->payload)) {
+                    if (int(sent.size()) - 1 == strayAt && last)
+                        pending.push_back(*last);
+                    pending.push_back({s->command, *reply});
+                }
+            }
+            if (pending.empty()) {
+                if (!fx.PeekSentPacket())
+                    break;
+                continue;
+            }
+            last = pending.front();
+            pending.pop_front();
+            fx.FeedReply(last->first, last->second.payload, last->second.b, last->second.c);
+        }
+        return sent;
+    }
+
+    // Everything the device holds.
+    std::vector<std::vector<uint8_t>> Holds() const {
+        std::vector<std::vector<uint8_t>> all = {
+            sim.Block(),   sim.Marks(),    sim.TsBlock(),
+            sim.CwTable(), sim.CasBlock(), {sim.AcIndexes().begin(), sim.AcIndexes().end()}};
+        all.insert(all.end(), sim.Programs().begin(), sim.Programs().end());
+        all.insert(all.end(), sim.AcTables().begin(), sim.AcTables().end());
+        all.insert(all.end(), sim.OutputRecords().begin(), sim.OutputRecords().end());
+        for (const auto& channel : sim.Channels())
+            all.insert(all.end(), channel.begin(), channel.end());
+        return all;
     }
 };
 
@@ -257,6 +302,42 @@ TEST(ScramblerLateWriteTest, TheLateChainSendsWhatSetConfirmed) {
             Page p(c.page, c.type, c.pageParam, c.version);
             EXPECT_EQ(FirstDifference(p.Write(late, c.edit), control), "");
             EXPECT_FALSE(p.view->IsBusy());
+        }
+    }
+}
+
+// A stray acknowledgement in the middle of a Set: a copy of the previous request's. Where the
+// acknowledgement names what it took (variant 0's program writes: channel and index) the copy is not the
+// awaited one and changes nothing. Where it names nothing (the other acknowledgements of every scrambler
+// page: the Parts give them no content the page reads) the copy cannot be told from the awaited one and moves
+// the write on one request early; the write still sends each confirmed request once, in order, and the device
+// ends holding what the in-time Set leaves it.
+TEST(ScramblerLateWriteTest, AStrayAcknowledgementLeavesTheConfirmedWriteWhole) {
+    test::EnsureApplication();
+    const struct {
+        const char* page;
+        uint16_t type;
+        int pageParam;
+        uint32_t version;
+    } pages[] = {{"Scrambler_qam", 0x3102, 0, 0}, {"CScrambleView", 0x3101, 0, 0x0010},
+                 {"Cqam4_sas", 0x4144, 0, 0},     {"Cqam4_sas", 0x4154, 17, 0},
+                 {"Cqam4_sas", 0x4236, 88, 0},    {"Cqam4_sas", 0x4153, 102, 0}};
+    for (const auto& c : pages) {
+        SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.pageParam));
+        std::vector<Request> control;
+        std::vector<std::vector<uint8_t>> holds;
+        {
+            Page p(c.page, c.type, c.pageParam, c.version);
+            control = p.Write(-1, {});
+            holds = p.Holds();
+        }
+        for (int at = 1; at < int(control.size()); ++at) {
+            SCOPED_TRACE("stray before the acknowledgement of request " + std::to_string(at));
+            Page p(c.page, c.type, c.pageParam, c.version);
+            EXPECT_EQ(FirstDifference(p.WriteWithStray(at), control), "");
+            EXPECT_TRUE(p.Holds() == holds);
+            EXPECT_FALSE(p.view->IsBusy());
+            EXPECT_TRUE(p.fx.Prompt().shown.empty());
         }
     }
 }

@@ -1033,6 +1033,63 @@ TEST(Qam4SasPageTest, ARecordShowsUnderEveryChannelItsByteZeroNames) {
     EXPECT_EQ(p.sim.Channels()[0][1][90], 0);  // both streams code 0
 }
 
+// Variant 0's replies name their channel: the Parse reply at [0] (its count at [3], the lock bits at [4]),
+// the program write's acknowledgement channel and index at [0], [1] (its status at [2]). Channel A's Parse
+// reply that comes after the operator went on to parse channel B is not B's: B's read takes its own reply.
+// A copy of the acknowledgement of program (0, 0) is not that of program (0, 1).
+TEST(Qam4SasPageTest, Variant0RepliesNameTheirChannelAndProgram) {
+    SasPage p(0x4144, 0);
+    // Set: the acknowledgement of (0, 0) sends (0, 1); a copy of it then changes nothing.
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    EXPECT_TRUE(p.fx.TakeSentPacket().has_value());  // 0x25
+    p.fx.FeedReply(kCmdSasWriteCas, {0x00});
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 2),
+              (std::vector<uint8_t>{0x00, 0x00}));
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x00, 0x00, 0x00});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 2),
+              (std::vector<uint8_t>{0x00, 0x01}));
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x00, 0x00, 0x00});
+    EXPECT_FALSE(p.fx.PeekSentPacket().has_value());
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x00, 0x01, 0x00});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 2),
+              (std::vector<uint8_t>{0x01, 0x00}));
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x01, 0x00, 0x00});
+    EXPECT_FALSE(p.fx.PeekSentPacket().has_value());
+    EXPECT_FALSE(p.page.IsBusy());
+
+    // Parse of channel A times out; Parse of channel B; A's reply comes late.
+    QTreeWidgetItem* a = p.page.m_tree->topLevelItem(0);
+    p.page.m_tree->setCurrentItem(a);
+    p.page.OnParse();
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0x00, 0x00, 0x00}));
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    QTreeWidgetItem* b = p.page.m_tree->topLevelItem(1);
+    p.page.m_tree->setCurrentItem(b);
+    p.page.OnParse();
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0x01, 0x00, 0x00}));
+    p.fx.FeedReply(kCmdSasParse, {0x00, 0x00, 0x00, 0x02, 0x03});  // channel A: 2 programs, locked
+    EXPECT_FALSE(p.fx.PeekSentPacket().has_value());
+    EXPECT_TRUE(p.page.IsBusy());
+    p.fx.FeedReply(kCmdSasParse, {0x01, 0x00, 0x00, 0x01, 0x03});  // channel B: 1 program
+    sent = p.fx.PeekSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->command, kCmdSasProgram);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0x01, 0x00, 0x01}));
+    p.Run();
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_tree->topLevelItem(1)->childCount(), 1);
+}
+
 TEST(Qam4SasPageTest, AGetReplyAfterItsTimeOutLandsAndTheReadGoesOn) {
     SasPage p(0x4144, 0);
     QTest::mouseClick(p.page.m_get, Qt::LeftButton);
