@@ -40,16 +40,6 @@ const Qam4SasVariant kVariants[] = {
     {Qam4SasVariant::kOutputs, 102, false, nullptr, false, false},
 };
 
-bool Decimal16(const std::string& text, uint16_t* value) {
-    if (text.empty() || text.size() > 5 || !IsDecimalText(text))
-        return false;
-    const unsigned long v = std::stoul(text);
-    if (v > 65535)
-        return false;
-    *value = uint16_t(v);
-    return true;
-}
-
 std::string Printf(const char* format, const std::string& value) {
     char text[256];
     std::snprintf(text, sizeof text, format, value.c_str());
@@ -280,8 +270,9 @@ SasCasForm Qam4SasLogic::Form() const {
 
 std::string Qam4SasLogic::StoreForm(const SasCasForm& f) {
     uint16_t period = 0, port = 0, tcp = 0, udp = 0, ecmId = 0;
-    if (!Decimal16(f.encryptPeriod, &period) || !Decimal16(f.ecmgPort, &port) ||
-        !Decimal16(f.emmgTcpPort, &tcp) || !Decimal16(f.emmgUdpPort, &udp) || !Decimal16(f.ecmId, &ecmId))
+    if (!ParseDecimal16(f.encryptPeriod, &period) || !ParseDecimal16(f.ecmgPort, &port) ||
+        !ParseDecimal16(f.emmgTcpPort, &tcp) || !ParseDecimal16(f.emmgUdpPort, &udp) ||
+        !ParseDecimal16(f.ecmId, &ecmId))
         return kIntegerMessage;
     ByteWriter b(m_block.Data(), SasCasBlock::kSize);
     ByteWriter w(m_block.Data() + m_tab * kSlotSize, kSlotSize);
@@ -581,7 +572,7 @@ std::string Qam4SasLogic::SetProgramFields(int root, int program, const std::str
     if (!p)
         return {};
     uint16_t sid = 0;
-    if (!Decimal16(serviceId, &sid))
+    if (!ParseDecimal16(serviceId, &sid))
         return kIntegerMessage;
     if (name.size() > 32)
         return "Program name should not be more than 32 characters.";

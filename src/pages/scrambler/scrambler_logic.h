@@ -18,15 +18,10 @@
 
 namespace nms {
 
-// The slot form as typed: numbers in decimal, identifiers in hexadecimal.
-struct ScramblerSlotForm {
-    bool enabled = false;
-    std::array<uint8_t, 4> ecmgAddress{};
-    std::string ecmChannelId, ecmgPort, emmgTcpPort, emmgUdpPort;
-    std::string superCasId, emmPid, ecmPid;
-    int emmgMode = 0;
-    int acIndex = -1;  // the AC index list's selection, -1 none
-    std::string encryptPeriod;
+// The slot form as typed, with the fields of the selected program and of each page.
+struct ScramblerSlotForm : CasSlotText {
+    std::string ecmPid;
+    int acIndex = -1;                // the AC index list's selection, -1 none
     std::string tsId, ipInsertPort;  // the QAM scrambler
     // The stand-alone scrambler.
     std::string outputBitrate;  // Mbps "a.bcd"

@@ -804,7 +804,7 @@ TEST(Qam4SasPageTest, OutputVariantEditsItsRecordsAndTheProbeFindsVariant88) {
 TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     SasPage p(0x4144, 0);
     // The AC table of CAS 2 gets an entry; OK sends both halves, under the page's wait.
-    p.page.OnSelChangeTab(1);
+    p.page.OnSelChangeCasTab(1);
     p.page.m_runAcTable = [](CAcTableDlg& d) {
         d.OnInitDialog();
         EXPECT_EQ(d.m_title->text(), "Channel: 2 AC Table");
@@ -867,9 +867,9 @@ TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     ASSERT_TRUE(p.fx.FireTimer(&p.page, kSasStatusTimerId));
     EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasStatus);
     p.fx.FeedReply(kCmdSasStatus, {0x11});
-    EXPECT_TRUE(p.page.m_links[0]->property("linkUp").toBool());
-    EXPECT_FALSE(p.page.m_links[1]->property("linkUp").toBool());
-    EXPECT_TRUE(p.page.m_links[4]->property("linkUp").toBool());
+    EXPECT_TRUE(IsLampOn(p.page.m_linkLamps[0]));
+    EXPECT_FALSE(IsLampOn(p.page.m_linkLamps[1]));
+    EXPECT_TRUE(IsLampOn(p.page.m_linkLamps[4]));
 }
 
 // Every chain of every scrambler page, with the device's replies cut short, garbled, repeated or dropped at
@@ -962,7 +962,7 @@ TEST(Qam4SasPageTest, TheAcTransferEndsOnTheSecondHalfsAcceptOrSaysItDidNotFinis
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.firstReply.size()) << " " << int(c.secondReply.size()));
         SasPage p(0x4144, 0);
-        p.page.OnSelChangeTab(1);  // CAS 2: table byte 1
+        p.page.OnSelChangeCasTab(1);  // CAS 2: table byte 1
         p.page.m_runAcTable = KeepAcTable;
         QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
         auto first = p.fx.TakeSentPacket();
@@ -1153,7 +1153,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsUnderThePagesWait) {
     for (uint16_t type : {uint16_t(0x4144), uint16_t(0x4154)}) {
         SCOPED_TRACE(type);
         SasPage p(type, type == 0x4144 ? 0 : 17);
-        p.page.OnSelChangeTab(2);  // CAS 3: table byte 2
+        p.page.OnSelChangeCasTab(2);  // CAS 3: table byte 2
         p.page.m_runAcTable = [](CAcTableDlg& d) {
             d.OnInitDialog();
             d.m_runEdit = TypeAcEntry("late", "0102");
@@ -1178,7 +1178,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsUnderThePagesWait) {
             ++opened;
             return true;
         };
-        p.page.OnSelChangeTab(0);  // (the tab bar's click is refused while busy; the handler still runs)
+        p.page.OnSelChangeCasTab(0);  // (the tab bar's click is refused while busy; the handler still runs)
         for (QPushButton* button : {p.page.m_get, p.page.m_set, p.page.m_parse, p.page.m_acTable})
             QTest::mouseClick(button, Qt::LeftButton);
         p.page.m_tree->setCurrentItem(p.page.m_tree->topLevelItem(0));
@@ -1219,7 +1219,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsUnderThePagesWait) {
         ASSERT_TRUE(p.fx.FireTimer(&p.page, kSasStatusTimerId));
         EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasStatus);
         p.fx.FeedReply(kCmdSasStatus, {0x01});
-        EXPECT_TRUE(p.page.m_links[0]->property("linkUp").toBool());
+        EXPECT_TRUE(IsLampOn(p.page.m_linkLamps[0]));
         QTest::mouseClick(p.page.m_get, Qt::LeftButton);
         EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasCas);
     }
@@ -1776,8 +1776,8 @@ TEST(ScramblerPagesTest, LateMissingAndCopiedRepliesAtEveryChainStep) {
                         }
                         sas->OnSetProgram();
                         sas->OnSelChangeAcIndex();
-                        sas->OnSelChangeTab(1);
-                        sas->OnSelChangeTab(0);
+                        sas->OnSelChangeCasTab(1);
+                        sas->OnSelChangeCasTab(0);
                     }
                     // A complete read clears it.
                     d.ClickRead();
