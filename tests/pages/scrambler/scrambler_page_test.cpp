@@ -801,6 +801,39 @@ TEST(Qam4SasPageTest, OutputVariantEditsItsRecordsAndTheProbeFindsVariant88) {
     }
 }
 
+// The output list's program replies do not say the output group their request named ([10]). A group
+// chosen after a program read's wait ran out starts a Get, whose first request (0x24) is of another
+// command: the old group's program reply that comes then is not taken, and the new group's read takes its
+// own replies only.
+TEST(Qam4SasPageTest, TheOldGroupsLateProgramReplyIsNotTakenIntoTheNewGroupsRead) {
+    SasPage p(0x4153, 102);
+    p.page.OnGet();
+    std::optional<test::SentPacket> sent;
+    while ((sent = p.fx.TakeSentPacket()) && sent->command != kCmdSasProgram) {
+        auto reply = p.sim.Handle(sent->command, sent->b, sent->c, sent->payload);
+        ASSERT_TRUE(reply.has_value());
+        p.fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
+    }
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));  // group 01-04
+    auto late = p.sim.Handle(sent->command, sent->b, sent->c, sent->payload);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_group->setCurrentIndex(1);
+    p.page.OnSelChangeGroup();
+    sent = p.fx.PeekSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->command, kCmdSasCas);
+    p.fx.FeedReply(kCmdSasProgram, late->payload, late->b, late->c);
+    EXPECT_EQ(p.fx.PeekSentPacket()->command, kCmdSasCas);
+    EXPECT_EQ(p.page.Logic().OutputProgramCount(), 0);
+    p.commands.clear();
+    p.Run();
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.Logic().OutputProgramCount(), 2);
+    EXPECT_EQ(p.page.m_tree->topLevelItem(0)->text(0), "Output Channel 5");
+}
+
 TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     SasPage p(0x4144, 0);
     // The AC table of CAS 2 gets an entry; OK sends both halves, under the page's wait.
