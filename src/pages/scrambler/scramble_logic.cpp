@@ -23,15 +23,15 @@ ScrambleLogic::ScrambleLogic()
     // carry nothing the page reads, not even the program or page they answer: they cannot be declared. The
     // write is made whole when Set is confirmed, so an acknowledgement taken for another (a stray copy, a
     // late one) can only move the confirmed write on: each request still goes out once, in order.
-    // The PMT of Edit PMT (0x29 [1, program]) comes as the section the dialog edits; nothing before it
-    // names the program asked for. One Edit PMT waits at a time, and a newer request drops the older
-    // one's late reply, but a reply still due from an Edit PMT whose wait ran out is taken by the next
-    // Edit PMT, as the wire cannot tell them apart.
+    // The PMT of Edit PMT (0x29 [1, program]) names its program where the device echoes the request's
+    // [1, program] before the section ([1], 1..64); a reply that begins with the section itself names
+    // nothing there (a section's byte 1 is 0xb0 or above) and answers the Edit PMT under way.
     const ReplyNaming program = {kCmdScrambleProgramOld, NameField::Packet(2),
                                  NameField::Payload(1, 1, kScramblerPrograms)};
     ReplyNaming programNew = program;
     programNew.command = kCmdScrambleProgramNew;
-    DeclareReplyNames({program, programNew});
+    DeclareReplyNames(
+        {program, programNew, {kCmdScramblePmt, std::nullopt, NameField::Payload(1, 1, kScramblerPrograms)}});
     Reset();
 }
 
@@ -179,7 +179,7 @@ PageStep ScrambleLogic::EditPmt(int program) {
         return {};
     m_stage = kSectionRead;
     m_sectionCat = false;
-    return Request(kCmdScramblePmt, {1, uint8_t(program)});
+    return Request(kCmdScramblePmt, {1, uint8_t(program)}, PageStep::Wait::kBegin, ReplyNames::Item(program));
 }
 
 PageStep ScrambleLogic::WriteSection(const uint8_t* section, int length) {

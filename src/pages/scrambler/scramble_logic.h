@@ -78,6 +78,7 @@ protected:
     PageStep StatusReply(const ReplyView& reply) override;
     PageStep Step(const ReplyView& reply) override;
     int ReplyName(const ReplyView& reply) const override;
+    bool FollowsItems(uint8_t command) const override { return command != kCmdScramblePmt; }
 
 private:
     enum Stage {

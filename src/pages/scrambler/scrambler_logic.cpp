@@ -265,7 +265,10 @@ PageStep ScramblerLogic::HandleReply(const ReplyView& reply) {
             return Step(reply);
         case Answer::kOtherItem: {
             // The reads go on from the program or AC page the reply carries: it is stored where it
-            // belongs, and the read counts it as taken.
+            // belongs, and the read counts it as taken. Another program's PMT is no section of this Edit
+            // PMT.
+            if (!FollowsItems(reply.Command()))
+                return {};
             PageStep step = Step(reply);
             if (!step.IsEmpty())
                 Took(ReplyName(reply));

@@ -121,6 +121,9 @@ protected:
     virtual PageStep StatusReply(const ReplyView& reply) = 0;
     // The running chain's step for the reply its request waits for.
     virtual PageStep Step(const ReplyView& reply) = 0;
+    // Whether the chain goes on from a reply of this command that names another item than the one asked
+    // for (the program and AC page reads do).
+    virtual bool FollowsItems(uint8_t /*command*/) const { return true; }
     // The name of an AC page (table 1..4, half 1..2), as asked for and as a reply carries it: table and
     // half, apart from the names of the programs and steps the same read takes (a byte each).
     static int AcPageName(int table, int half) { return ReplyNames::ScopeItem(0x100 + table, half); }

@@ -620,6 +620,43 @@ TEST(ScrambleViewTest, ACatReplyLateTwiceOrMissing) {
     EXPECT_FALSE(p.page.IsBusy());
 }
 
+// Edit PMT of program 1 times out; Edit PMT of program 2; program 1's PMT comes then ([1, 1] before the
+// section): it is not program 2's and opens nothing. Program 2's own opens the dialog with its section.
+TEST(ScrambleViewTest, AnotherProgramsLatePmtIsNotTheEditedOnes) {
+    StandAlonePage p;
+    p.page.m_runMenu = [](const QPoint&, bool) { return int(CScrambleView::ID_EDIT_PMT); };
+    std::vector<std::vector<uint8_t>> opened;
+    p.page.m_runCaDialog = [&opened](CCaDescriptorDlg& d) {
+        opened.emplace_back(d.m_section, d.m_section + d.m_sectionLength);
+        return false;
+    };
+    QTreeWidgetItem* first = p.page.ProgramNode(1);
+    QTreeWidgetItem* second = p.page.ProgramNode(2);
+    ASSERT_TRUE(first && second);
+    p.page.m_tree->setCurrentItem(first);
+    p.page.OnContextMenu(p.page.m_tree->visualItemRect(first).center());
+    auto one = p.fx.TakeSentPacket();
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->payload, (std::vector<uint8_t>{0x01, 0x01}));
+    auto late = p.sim.Handle(one->command, one->b, one->c, one->payload);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_tree->setCurrentItem(second);
+    p.page.OnContextMenu(p.page.m_tree->visualItemRect(second).center());
+    auto two = p.fx.TakeSentPacket();
+    ASSERT_TRUE(two.has_value());
+    EXPECT_EQ(two->payload, (std::vector<uint8_t>{0x01, 0x02}));
+    p.fx.FeedReply(0x29, late->payload);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(p.page.IsBusy());
+    auto own = p.sim.Handle(two->command, two->b, two->c, two->payload);
+    ASSERT_TRUE(own.has_value());
+    p.fx.FeedReply(0x29, own->payload);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], own->payload);
+    EXPECT_FALSE(p.page.IsBusy());
+}
+
 TEST(ScrambleViewTest, CatAndProgramDialogs) {
     StandAlonePage p;
     // Edit CAT from the root's menu: the section goes to the dialog and comes back on OK.
