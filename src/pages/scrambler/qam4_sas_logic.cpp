@@ -102,7 +102,7 @@ std::vector<uint8_t> Qam4SasLogic::CasPrefix() const {
 }
 
 PageStep Qam4SasLogic::Show(uint16_t deviceType) {
-    if (Running())
+    if (Waiting())
         return {};
     if (!m_laidOut && m_probe && deviceType == kSasProbeType) {
         m_stage = kProbe;
@@ -120,7 +120,7 @@ PageStep Qam4SasLogic::Show(uint16_t deviceType) {
 }
 
 PageStep Qam4SasLogic::Get() {
-    if (Running())
+    if (Waiting())
         return {};
     for (Channel& c : m_channels)
         c = Channel{};
@@ -137,7 +137,7 @@ PageStep Qam4SasLogic::Get() {
 }
 
 PageStep Qam4SasLogic::Parse(int channel) {
-    if (Running() || !Is(Qam4SasVariant::kEntries))
+    if (Waiting() || !Is(Qam4SasVariant::kEntries))
         return {};
     if (channel < 0 || channel >= kSasChannels)
         return PageStep::Message("Please Select a Channel !");
@@ -150,7 +150,7 @@ PageStep Qam4SasLogic::Parse(int channel) {
 }
 
 PageStep Qam4SasLogic::Set(const SasCasForm& form) {
-    if (Running())
+    if (Waiting())
         return {};
     if (Is(Qam4SasVariant::kAcIndexes) && !m_laidOut)
         return {};
@@ -180,7 +180,7 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
 }
 
 PageStep Qam4SasLogic::WriteAcTable(const SasAcTableImage& edited) {
-    if (Running())
+    if (Waiting())
         return {};
     m_stage = kAcWrite;
     m_acTable = m_tab;
@@ -735,7 +735,9 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                 return {};
             if (first == 8)
                 SetVariant(88);
+            // The probe is answered: the read it lays out follows.
             m_stage = kIdle;
+            Clear();
             SetLaidOut();
             PageStep step = Get();
             step.refresh |= kRefreshLayout;

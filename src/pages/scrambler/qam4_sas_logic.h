@@ -110,9 +110,6 @@ public:
     // already, while it waits for another, changes nothing; one naming a page or program it did not take
     // is stored where it belongs, and the read still waits for its own.
     PageStep HandleReply(const ReplyView& reply) override;
-    // A Get, Set, Parse or the AC transfer runs (under the page's wait): it is at a step and awaits the reply
-    // to its request.
-    bool Running() const { return m_stage != 0 && Waiting(); }
     // The AC table transfer awaits the device's answer to the half it sent (under the page's wait).
     bool Transferring() const;
     // The transfer's wait ran out: the device may hold the new first half with its old second half. The

@@ -152,7 +152,7 @@ void Cqam4_sas::OnParse() {
 void Cqam4_sas::OnAcTable() {
     // While a chain or a transfer waits the page takes no new operation (a button reached by keyboard or
     // accessibility still lands here).
-    if (IsBusy() || m_logic.Running())
+    if (IsBusy() || m_logic.Waiting())
         return;
     const int tab = m_logic.Tab();
     // The dialog edits a copy: the tab's table becomes the edited one only once its first half went out.
@@ -164,7 +164,7 @@ void Cqam4_sas::OnAcTable() {
         return;
     // The dialog is modal: meanwhile a late reply may have carried a chain on under a wait, or the device
     // may have gone offline. Then nothing can go out, and the page stays as it was.
-    if (IsBusy() || m_logic.Running() || !DeviceOnline())
+    if (IsBusy() || m_logic.Waiting() || !DeviceOnline())
         return;
     Carry(m_logic.WriteAcTable(edited));
     if (!m_logic.Transferring())

@@ -71,7 +71,7 @@ void ScrambleLogic::SetCw(int program, const std::vector<uint8_t>& cw) {
 }
 
 PageStep ScrambleLogic::Parse() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kParse;
@@ -97,7 +97,7 @@ PageStep ScrambleLogic::ProgramRequest(int step, PageStep::Wait wait) {
 }
 
 PageStep ScrambleLogic::Refresh() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_fullRead = true;
@@ -108,7 +108,7 @@ PageStep ScrambleLogic::Refresh() {
 }
 
 PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
-    if (Running())
+    if (Waiting())
         return {};
     // Ports of 0 mean the settings were never read: writing them would wipe the device's. So does a read
     // that stopped part-way, one that left programs out, or one whose program replies never said how many
@@ -167,7 +167,7 @@ PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) 
 }
 
 PageStep ScrambleLogic::EditCat() {
-    if (Running())
+    if (Waiting())
         return {};
     m_stage = kSectionRead;
     m_sectionCat = true;
@@ -175,7 +175,7 @@ PageStep ScrambleLogic::EditCat() {
 }
 
 PageStep ScrambleLogic::EditPmt(int program) {
-    if (Running() || !Index(program))
+    if (Waiting() || !Index(program))
         return {};
     m_stage = kSectionRead;
     m_sectionCat = false;
@@ -183,7 +183,7 @@ PageStep ScrambleLogic::EditPmt(int program) {
 }
 
 PageStep ScrambleLogic::WriteSection(const uint8_t* section, int length) {
-    if (Running() || length < 0 || length > kCaSectionBufferSize)
+    if (Waiting() || length < 0 || length > kCaSectionBufferSize)
         return {};
     m_stage = kSectionWrite;
     return Request(m_sectionCat ? kCmdScrambleWriteCat : kCmdScrambleWritePmt,

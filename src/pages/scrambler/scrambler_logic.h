@@ -63,8 +63,6 @@ public:
     const ScramblerSettings& Settings() const { return m_block; }
     ScramblerSettings& Settings() { return m_block; }
     unsigned Progress() const { return m_progress; }
-    // A chain runs: it is at a step and awaits the reply to its request.
-    bool Running() const { return m_stage != 0 && Waiting(); }
     int Slot() const { return m_slot; }
     int SelectedProgram() const { return m_selected; }
     // Programs the tree shows: 1..TreeCount().

@@ -32,7 +32,7 @@ ScramblerProgramInfo ScramblerQamLogic::Describe(int program) const {
 }
 
 PageStep ScramblerQamLogic::Parse() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kParse;
@@ -40,7 +40,7 @@ PageStep ScramblerQamLogic::Parse() {
 }
 
 PageStep ScramblerQamLogic::Refresh() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kPrograms;
@@ -48,7 +48,7 @@ PageStep ScramblerQamLogic::Refresh() {
 }
 
 PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
-    if (Running())
+    if (Waiting())
         return {};
     // Without a whole read the block is what binding left (all zero), or holds programs and settings the
     // device never sent: sending it would wipe the device's.

@@ -1063,7 +1063,7 @@ TEST(Qam4SasPageTest, TheAcTransferEndsOnTheSecondHalfsAcceptOrSaysItDidNotFinis
             EXPECT_EQ(p.fx.Events().Count("Operation timeout"), 1);
         }
         EXPECT_FALSE(p.page.IsBusy());
-        EXPECT_FALSE(p.page.Logic().Running());
+        EXPECT_FALSE(p.page.Logic().Waiting());
         EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
         if (c.message) {
             ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
@@ -1649,7 +1649,7 @@ TEST(Qam4SasPageTest, ACrossingAtEitherHalfOfTheAcTransferLeavesATableWholeOrThe
             play();
         if (page) {
             EXPECT_FALSE(page->IsBusy());
-            EXPECT_FALSE(page->Logic().Running());
+            EXPECT_FALSE(page->Logic().Waiting());
         }
 
         // What the device holds, and what the operator was told.
