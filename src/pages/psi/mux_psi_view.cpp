@@ -13,7 +13,7 @@
 #include "app/menu_xp.h"
 #include "devices/device_packet.h"
 #include "devices/device_record.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pages/mux/program_tree.h"
 #include "pages/psi/add_descriptor_dlg.h"
 #include "pages/psi/add_element_dlg.h"
@@ -408,8 +408,7 @@ void CMuxPsiView::OnChannelChange() {
 }
 
 void CMuxPsiView::OnSet() {
-    // While a read or write is under way nothing is packed or sent: the buffers belong to it.
-    if (!DeviceOnline() || IsBusy())
+    if (!DeviceOnline())
         return;
     UpdateData(true);
     // Tables of a read that stopped part-way (or PMTs of an older read) were never read whole from the
