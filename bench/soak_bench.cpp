@@ -20,10 +20,11 @@
 // - a shown page that waits for its reply through two steps has its wait run out at once ("Operation
 //   timeout"), instead of after 15 to 80 s; a held-back reply then comes late;
 // - now and then: a page's dialog opened and closed (the scrambling QAM modulator's "AC Table" dialog taken
-//   with OK, so its table goes to the device), a main window dialog opened and closed, a device deleted
-//   while its shown page waits, files loaded (NIT "Read Local", AC "Load", LCN "Load", the IR controller's
-//   key file, the device list "Open"; good files and one of noise, all written into the private folder),
-//   and offline spells (a page device silent for eight heartbeat ticks): --chaos of every 1,000 steps (200).
+//   with OK, so its table goes to the device), a main window dialog or context menu opened and closed, a
+//   device deleted while its shown page waits, files loaded (NIT "Read Local", AC "Load", LCN "Load", the IR
+//   controller's key file, the device list "Open"; good files and one of noise, all written into the private
+//   folder), and offline spells (a page device silent for eight heartbeat ticks): --chaos of every 1,000
+//   steps (200).
 // The heartbeat tick runs every --tick-ms instead of every 5 s. Qt runs on the "offscreen" platform unless
 // QT_QPA_PLATFORM says otherwise. The program's settings, device list and alarm log go to a private folder
 // (HOME, the XDG folders and TMPDIR point there) that is removed at the end.
@@ -31,8 +32,10 @@
 #include <stdlib.h>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
+#include <QContextMenuEvent>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QPointer>
@@ -434,7 +437,7 @@ int main(int argc, char** argv) {
 
         long steps = 0, selections = 0, tabSwitches = 0, presses = 0, readds = 0, faults = 0, expiries = 0,
              dialogsClosed = 0, pageDialogs = 0, frameDialogs = 0, waitingDeletes = 0, localReads = 0,
-             lcnLoads = 0, acOpened = 0, acTaken = 0, spells = 0, listOpens = 0;
+             lcnLoads = 0, acOpened = 0, acTaken = 0, spells = 0, listOpens = 0, menusClosed = 0;
         std::set<const QWidget*> busyBefore;  // shown pages that were waiting at the last step
 
         QTimer tick;
@@ -617,7 +620,21 @@ int main(int argc, char** argv) {
                     nms::ID_APP_ABOUT,     nms::ID_IMPORT_CONFIG, nms::ID_EXPORT_CONFIG};
                 select(d);
                 ++frameDialogs;
-                frame.OnCommand(kDialogs[pick(int(std::size(kDialogs)))]);
+                const int which = pick(int(std::size(kDialogs)) + 2);
+                if (which < int(std::size(kDialogs))) {
+                    frame.OnCommand(kDialogs[which]);
+                } else {
+                    // The context menu of the device tree (on the selected device) or of the alarm list;
+                    // the closer closes it.
+                    QAbstractScrollArea* view = which == int(std::size(kDialogs))
+                                                    ? static_cast<QAbstractScrollArea*>(tree)
+                                                    : static_cast<QAbstractScrollArea*>(alarms);
+                    QPoint at(8, 8);
+                    if (view == tree && tree->currentItem())
+                        at = tree->visualItemRect(tree->currentItem()).topLeft() + QPoint(20, 4);
+                    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, view->viewport()->mapToGlobal(at));
+                    QApplication::sendEvent(view->viewport(), &menu);
+                }
             } else if (action < 950) {
                 // A file read into a page: the NIT editor's or the IR controller's "Read Local".
                 if (selectTypeOf({0x4144, 0x4101, 0x7201}))
@@ -661,6 +678,11 @@ int main(int argc, char** argv) {
         // dialog is then taken with OK.
         QTimer closer;
         QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (QWidget* popup = QApplication::activePopupWidget()) {
+                popup->close();
+                ++menusClosed;
+                return;
+            }
             QWidget* modal = QApplication::activeModalWidget();
             if (!modal)
                 return;
@@ -749,10 +771,11 @@ int main(int argc, char** argv) {
             double(firstKb) / 1024, double(lastKb) / 1024, double(StatusKb("VmHWM")) / 1024, expiries, faults,
             prompt.boxes, dialogsClosed);
         std::printf(
-            "chaos: %ld page dialogs, %ld main window dialogs, %ld deletions while the page waited, %ld "
+            "chaos: %ld page dialogs, %ld main window dialogs or menus (%ld menus closed), %ld deletions "
+            "while the page waited, %ld "
             "\"Read Local\", %ld LCN dialogs, %ld \"AC Table\" opened and %ld taken with OK, %ld files "
             "chosen (%ld of noise), %ld offline spells, %ld device list opens\n",
-            pageDialogs, frameDialogs, waitingDeletes, localReads, lcnLoads, acOpened, acTaken,
+            pageDialogs, frameDialogs, menusClosed, waitingDeletes, localReads, lcnLoads, acOpened, acTaken,
             prompt.fileLoads, prompt.noiseLoads, spells, listOpens);
         if (alarms->rowCount() != nms::CDevAlarmListView::kMaxRows) {
             std::printf("the alarm table holds %d rows, not %d\n", alarms->rowCount(),
