@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+#include "device_simulator.h"
+
 extern char** environ;
 
 namespace nms::bench {
@@ -35,13 +37,11 @@ bool ParseFirstAddress(const std::string& text, uint32_t* hostOrder) {
 }
 
 uint32_t DevsimAddress(uint32_t first, int n) {
-    // Positions 0..253 of each run of 254 host bytes; carries go on into the higher bytes.
-    const uint32_t position = (first & 0xFF) - 1 + uint32_t(n);
-    return (first & ~0xFFu) + ((position / 254) << 8) + 1 + position % 254;
+    return ntohl(test::SimLoopbackAddressFrom(first, n));
 }
 
 uint32_t DevsimAddressNet(uint32_t first, int n) {
-    return htonl(DevsimAddress(first, n));
+    return test::SimLoopbackAddressFrom(first, n);
 }
 
 std::string AddressText(uint32_t hostOrder) {

@@ -14,8 +14,9 @@ namespace nms::bench {
 // The devsim next to this program (both are built into build/bin).
 std::string DevsimBesideThisProgram();
 
-// devsim's address layout: device 0 of a devsim takes its --first-address, later devices count up in the
-// last byte and skip the host bytes 0 and 255 (127.0.1.254 is followed by 127.0.2.1).
+// devsim's address layout (SimLoopbackAddressFrom in the test support): device 0 of a devsim takes its
+// --first-address, later devices count up in the last byte and skip the host bytes 0 and 255 (127.0.1.254
+// is followed by 127.0.2.1).
 constexpr uint32_t kDefaultFirstAddress = 0x7F000101u;  // 127.0.1.1, devsim's own default
 // "A.B.C.D" whose last byte is 1 to 254, in host order (as devsim's addresses count up); false otherwise.
 bool ParseFirstAddress(const std::string& text, uint32_t* hostOrder);

@@ -82,8 +82,13 @@ std::vector<uint8_t> MalformedPacket(Malformation kind, uint16_t type, uint8_t c
 }
 
 uint32_t SimLoopbackAddress(int index) {
-    const uint32_t host = 0x7F000000u | uint32_t(1 + index / 254) << 8 | uint32_t(1 + index % 254);
-    return htonl(host);
+    return SimLoopbackAddressFrom(0x7F000101u, index);
+}
+
+uint32_t SimLoopbackAddressFrom(uint32_t firstHostOrder, int index) {
+    // The place among the 254 host bytes of each run, counted from the first run's byte 1.
+    const uint32_t place = (firstHostOrder & 0xFFu) - 1 + uint32_t(index);
+    return htonl((firstHostOrder & ~0xFFu) + ((place / 254) << 8) + 1 + place % 254);
 }
 
 void RaiseOpenFileLimit() {

@@ -51,6 +51,10 @@ std::vector<uint8_t> MalformedPacket(Malformation kind, uint16_t type, uint8_t c
 // The loopback address (network order) of device number index: 127.0.1.1, 127.0.1.2, ... 127.0.1.254,
 // 127.0.2.1, ...
 uint32_t SimLoopbackAddress(int index);
+// The same count from another first address (host order, its last byte 1 to 254), as devsim lays out its
+// devices from --first-address: host bytes 0 and 255 are skipped, the carry goes on into the higher bytes.
+// In network order.
+uint32_t SimLoopbackAddressFrom(uint32_t firstHostOrder, int index);
 // Raises the open-file limit to its hard maximum (thousands of devices each hold a socket).
 void RaiseOpenFileLimit();
 
