@@ -137,6 +137,7 @@ class CountingPrompt : public nms::IPrompt {
 public:
     explicit CountingPrompt(unsigned seed) : m_random(seed) {}
     const LoadFiles* files = nullptr;
+    bool nextGood = false;  // the next file chosen is the good one
     long boxes = 0, fileLoads = 0, noiseLoads = 0;
     int Show(const nms::PromptRequest&) override {
         ++boxes;
@@ -155,7 +156,9 @@ public:
         if (!path)
             return {};
         ++fileLoads;
-        if (m_random() % 4 == 0) {
+        const bool good = nextGood;
+        nextGood = false;
+        if (!good && m_random() % 4 == 0) {
             ++noiseLoads;
             return files->noise;
         }
@@ -666,8 +669,15 @@ int main(int argc, char** argv) {
                 ++spells;
             } else {
                 // The device list opened again ("Open"): every page closes, every device is made anew.
+                // A list of noise is followed by the benchmark's list at once, as the operator would, so that
+                // the other steps keep their devices.
                 ++listOpens;
+                const long noiseBefore = prompt.noiseLoads;
                 frame.OnCommand(nms::ID_FILE_OPEN);
+                if (prompt.noiseLoads != noiseBefore) {
+                    prompt.nextGood = true;
+                    frame.OnCommand(nms::ID_FILE_OPEN);
+                }
                 busyBefore.clear();
             }
         });
