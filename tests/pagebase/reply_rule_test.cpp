@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTableWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -455,6 +457,456 @@ TEST_P(ReplyRuleTest, LateCopiedAndMissingRepliesOfEveryButton) {
                 const Outcome copy = Drive(name, pageParam, Fault::kCopy, at, true, click);
                 EXPECT_TRUE(copy.sets == inTime.sets) << "copy: " << Diff(copy.sets, inTime.sets);
                 EXPECT_EQ(copy.after, inTime.after) << "copy";
+            }
+        }
+    });
+}
+
+// The crossings after a wait ran out, when the page is free again: a page against its device, driven one
+// step at a time, so that the operator's actions can come between a request whose wait ran out and its
+// late reply.
+class Session {
+public:
+    Session(const std::string& name, int pageParam)
+        : m_type(test::TypeShowing(name, pageParam)),
+          m_fx(m_type),
+          m_device(test::MakeDevsimHandler(m_type)),
+          m_page(CreatePage(name, nullptr)) {
+        QObject::connect(&m_closer, &QTimer::timeout, &CloseDialogs);
+        m_closer.start(0);
+        m_fx.Bind(m_page.get(), pageParam);
+    }
+    ~Session() { m_fx.FireTimer(m_page.get(), kWaitTimerId); }
+
+    CFormTemplateView* Page() const { return m_page.get(); }
+    test::PageFixture& Fx() { return m_fx; }
+
+    // How one pump meets the page: the reply of exchange holdAt is held back and its wait runs out; before
+    // the reply of exchange strayAt (or after the last one, when there are fewer), stray comes.
+    struct Plan {
+        int holdAt = -1;
+        int strayAt = -1;
+        std::optional<test::SimReply> stray;
+    };
+    // What one pump saw: the requests the page sent, their replies, and whether the page waited for each.
+    struct Pumped {
+        std::vector<std::string> sent;
+        std::vector<test::SimReply> replies;
+        std::vector<bool> waited;
+        bool strayCame = false;
+    };
+
+    // Answers what the page queued until it queues nothing more, in the order the link keeps (a request the
+    // page queued while taking a reply leaves before the next reply is handed over).
+    Pumped Pump() { return Pump(Plan()); }
+    Pumped Pump(const Plan& plan) {
+        Pumped out;
+        std::deque<test::SimReply> inFlight;
+        int exchange = 0;
+        for (int guard = 0; guard < 800; ++guard) {
+            if (auto request = m_fx.TakeSentPacket()) {
+                if (request->command == 2)
+                    continue;
+                out.sent.push_back(Describe(*request));
+                std::optional<test::SimReply> reply = Answer(m_device, *request);
+                if (!reply)
+                    continue;
+                out.waited.push_back(m_page->IsBusy());
+                out.replies.push_back(*reply);
+                const int at = exchange++;
+                if (at == plan.strayAt && plan.stray) {
+                    inFlight.push_back(*plan.stray);
+                    out.strayCame = true;
+                }
+                if (at == plan.holdAt) {
+                    m_held = *reply;
+                    m_fx.FireTimer(m_page.get(), kWaitTimerId);
+                    continue;
+                }
+                inFlight.push_back(*reply);
+                continue;
+            }
+            if (inFlight.empty() && plan.stray && !out.strayCame && plan.strayAt >= 0) {
+                inFlight.push_back(*plan.stray);
+                out.strayCame = true;
+            }
+            if (inFlight.empty())
+                break;
+            const test::SimReply reply = inFlight.front();
+            inFlight.pop_front();
+            m_fx.FeedReply(reply.command, reply.payload, reply.b, reply.c);
+        }
+        return out;
+    }
+
+    // The reply held back by the last pump (its wait ran out), taken from the session.
+    std::optional<test::SimReply> TakeHeld() {
+        std::optional<test::SimReply> held = m_held;
+        m_held.reset();
+        return held;
+    }
+    void Feed(const test::SimReply& reply) { m_fx.FeedReply(reply.command, reply.payload, reply.b, reply.c); }
+
+    // The page's polls stay out of it (a status reply moves the simulated device's values).
+    void StopPolls() {
+        for (int id = 0; id < 256; ++id)
+            if (id != kWaitTimerId)
+                m_page->KillTimer(id);
+        QApplication::processEvents();
+    }
+
+    // Shows another device of the same type, which answers the page's read; what went to it.
+    std::vector<std::string> ShowOtherDevice() {
+        m_other = m_fx.AddDevice(m_type);
+        auto device = test::MakeDevsimHandler(m_type);
+        m_page->SetDevice(m_other);
+        QApplication::processEvents();
+        return PumpOther(device);
+    }
+    std::vector<std::string> PumpOther(const test::DeviceSimulator::Handler& device = {}) {
+        std::vector<std::string> sent;
+        for (int guard = 0; m_other && guard < 400; ++guard) {
+            auto request = m_fx.TakeSentPacketOf(m_other);
+            if (!request)
+                break;
+            if (request->command == 2)
+                continue;
+            sent.push_back(Describe(*request));
+            if (!device)
+                continue;
+            if (auto reply = Answer(device, *request))
+                m_fx.FeedReplyOf(m_other, reply->command, reply->payload, reply->b, reply->c);
+        }
+        return sent;
+    }
+
+    static std::optional<test::SimReply> Answer(const test::DeviceSimulator::Handler& device,
+                                                const test::SentPacket& sent) {
+        if (!device)
+            return std::nullopt;
+        test::SimPacket packet;
+        packet.type = sent.type;
+        packet.b = sent.b;
+        packet.c = sent.c;
+        packet.command = sent.command;
+        packet.payload = sent.payload;
+        packet.crcOk = true;
+        return device(packet);
+    }
+
+private:
+    uint16_t m_type;
+    test::PageFixture m_fx;
+    test::DeviceSimulator::Handler m_device;
+    std::unique_ptr<CFormTemplateView> m_page;
+    QTimer m_closer;
+    std::optional<test::SimReply> m_held;
+    DeviceRecord* m_other = nullptr;
+};
+
+// The selectors an operator can move: the visible, enabled lists and tab bars of the page with more than
+// one entry, by their place among the page's widgets (which stays the same from one run of the page to the
+// next); which of them are scopes, the walk finds by what a move sends.
+std::vector<int> Selectors(QWidget* page) {
+    std::vector<int> out;
+    const QList<QWidget*> widgets = page->findChildren<QWidget*>();
+    for (int i = 0; i < int(widgets.size()); ++i) {
+        QWidget* w = widgets[i];
+        if (!w->isVisibleTo(page) || !w->isEnabled())
+            continue;
+        if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() > 1)
+            out.push_back(i);
+        else if (auto* t = qobject_cast<QTabBar*>(w); t && t->count() > 1)
+            out.push_back(i);
+    }
+    return out;
+}
+
+QWidget* WidgetAt(QWidget* page, int place) {
+    const QList<QWidget*> widgets = page->findChildren<QWidget*>();
+    return place < int(widgets.size()) ? widgets[place] : nullptr;
+}
+
+// Moves a selector to its next entry as the operator does (the list's activation, the tab's change).
+void MoveSelector(QWidget* selector) {
+    if (!selector)
+        return;
+    if (auto* c = qobject_cast<QComboBox*>(selector)) {
+        const int to = (c->currentIndex() + 1) % c->count();
+        c->setCurrentIndex(to);
+        emit c->activated(to);
+    } else if (auto* t = qobject_cast<QTabBar*>(selector)) {
+        t->setCurrentIndex((t->currentIndex() + 1) % t->count());
+    } else if (auto* b = qobject_cast<QPushButton*>(selector)) {
+        b->click();
+    }
+    QApplication::processEvents();
+}
+
+// Types into every control of the page the operator can edit, other than the scope selectors: each edit
+// gets another value, each check box the other state, each list its next entry.
+void EditEveryControl(QWidget* page, const std::vector<int>& scopes) {
+    std::vector<QWidget*> skip;
+    for (int place : scopes)
+        skip.push_back(WidgetAt(page, place));
+    for (QWidget* w : page->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(page) || !w->isEnabled() || std::count(skip.begin(), skip.end(), w))
+            continue;
+        if (auto* e = qobject_cast<QLineEdit*>(w); e && !e->isReadOnly()) {
+            std::string text = e->text().toStdString();
+            const auto digit =
+                std::find_if(text.rbegin(), text.rend(), [](char ch) { return ch >= '0' && ch <= '9'; });
+            if (digit != text.rend())
+                *digit = *digit == '9' ? '8' : char(*digit + 1);
+            else
+                text += "Q";
+            e->setText(QString::fromStdString(text));
+            emit e->textEdited(e->text());
+            emit e->editingFinished();
+        } else if (auto* s = qobject_cast<QSpinBox*>(w)) {
+            s->setValue(s->value() < s->maximum() ? s->value() + 1 : s->value() - 1);
+        } else if (auto* k = qobject_cast<QCheckBox*>(w)) {
+            k->click();
+        } else if (auto* c = qobject_cast<QComboBox*>(w); c && c->count() > 1 && !c->isEditable()) {
+            MoveSelector(c);
+        }
+    }
+    QApplication::processEvents();
+}
+
+// Whether got continues want from `from` on: every request of got is want's at the same place.
+bool Continues(const std::vector<std::string>& got, const std::vector<std::string>& want, size_t from) {
+    if (from + got.size() > want.size())
+        return false;
+    return std::equal(got.begin(), got.end(), want.begin() + std::ptrdiff_t(from));
+}
+
+// A few steps of a chain stand for all of them: the first, the middle and the last whose wait ran.
+std::vector<int> RepresentativeSteps(const std::vector<bool>& waited) {
+    std::vector<int> steps;
+    for (int i = 0; i < int(waited.size()); ++i)
+        if (waited[size_t(i)])
+            steps.push_back(i);
+    if (steps.size() <= 3)
+        return steps;
+    return {steps.front(), steps[steps.size() / 2], steps.back()};
+}
+
+// Which commands the page reads with: those of its first read.
+std::set<std::string> ReadCommands(const std::vector<std::string>& requests) {
+    std::set<std::string> out;
+    for (const std::string& r : requests)
+        out.insert(r.substr(0, r.find(':')));
+    return out;
+}
+
+// The page's scope selectors: the lists and tabs whose move sends a request (the read of the new scope),
+// and the read buttons (a button whose press sends a request of the page's first read: "Get B Channel"
+// beside "Get A Channel", or the page's one "Get"). Moves each in turn on the session's page.
+std::vector<int> ProbeScopes(Session& s, const std::set<std::string>& reads) {
+    std::vector<int> scopes;
+    for (int place : Selectors(s.Page())) {
+        MoveSelector(WidgetAt(s.Page(), place));
+        if (s.Fx().PeekSentPacket())
+            scopes.push_back(place);
+        s.Pump();
+    }
+    const QList<QWidget*> widgets = s.Page()->findChildren<QWidget*>();
+    for (int place = 0; place < int(widgets.size()); ++place) {
+        auto* b = qobject_cast<QPushButton*>(widgets[place]);
+        if (!b || !b->isVisibleTo(s.Page()) || !b->isEnabled() || b == SetButton(s.Page()))
+            continue;
+        b->click();
+        QApplication::processEvents();
+        if (const auto sent = s.Fx().PeekSentPacket(); sent && reads.count(std::to_string(sent->command)))
+            scopes.push_back(place);
+        s.Pump();
+        s.StopPolls();
+    }
+    return scopes;
+}
+
+struct ScopeControl {
+    std::string form;
+    std::vector<std::string> sets;
+};
+
+// Each scope selector of the page: the read of one scope times out at a step, the operator moves the
+// selector, and the old scope's reply comes late, just before the new scope's own reply of that step;
+// the same with the old scope's reply coming in time (a stray of the other scope). Either way the page
+// ends as the move in time does: same form (the selector where the operator put it) and an untouched Set
+// writing the same bytes.
+TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
+    ForEachVariant(GetParam(), [](const std::string& name, int pageParam) {
+        std::vector<int> scopes;
+        std::vector<test::SimReply> firstReplies;
+        std::vector<bool> firstWaited;
+        {
+            Session probe(name, pageParam);
+            const Session::Pumped first = probe.Pump();
+            firstReplies = first.replies;
+            firstWaited = first.waited;
+            probe.StopPolls();
+            scopes = ProbeScopes(probe, ReadCommands(first.sent));
+        }
+        if (getenv("WALK_COUNTS"))
+            fprintf(stderr, "COUNT scope %s %d selectors %zu reads %zu\n", name.c_str(), pageParam,
+                    scopes.size(), firstReplies.size());
+        if (firstReplies.empty())
+            return;
+        for (int scope : scopes) {
+            SCOPED_TRACE("selector " + std::to_string(scope));
+            // The first read with its exchange holdAt timed out (-1: all in time), the move, and its read
+            // with stray coming before the reply of its exchange strayAt.
+            const auto run = [&](int holdAt, int strayAt, bool strayIsHeld) {
+                Session s(name, pageParam);
+                s.Pump({holdAt, -1, std::nullopt});
+                std::optional<test::SimReply> stray = s.TakeHeld();
+                if (!strayIsHeld)
+                    stray = strayAt >= 0 ? std::optional(firstReplies[size_t(strayAt)]) : std::nullopt;
+                MoveSelector(WidgetAt(s.Page(), scope));
+                s.Pump({-1, stray ? strayAt : -1, stray});
+                s.StopPolls();
+                ScopeControl out;
+                out.form = Snapshot(s.Page());
+                if (QPushButton* set = SetButton(s.Page())) {
+                    set->click();
+                    out.sets = s.Pump().sent;
+                }
+                return out;
+            };
+            const ScopeControl inTime = run(-1, -1, false);
+            for (int at : RepresentativeSteps(firstWaited)) {
+                SCOPED_TRACE("exchange " + std::to_string(at));
+                // The old scope's read stopped at the step: what the move reads is what the page holds.
+                const ScopeControl stopped = run(at, -1, false);
+                const ScopeControl late = run(at, at, true);
+                EXPECT_EQ(late.form, stopped.form) << "old scope's reply late";
+                EXPECT_TRUE(late.sets == stopped.sets)
+                    << "old scope's reply late: " << Diff(late.sets, stopped.sets);
+                const ScopeControl stray = run(-1, at, false);
+                EXPECT_EQ(stray.form, inTime.form) << "other scope's reply in time";
+                EXPECT_TRUE(stray.sets == inTime.sets)
+                    << "other scope's reply in time: " << Diff(stray.sets, inTime.sets);
+            }
+        }
+    });
+}
+
+// Each write (the untouched Set after a whole read): its step k times out, the operator then edits every
+// control, shows another device, or presses Set while the device is listed offline, and the late
+// acknowledgement comes. The rest of the write carries the bytes the operator confirmed, or nothing; what
+// was typed stays; nothing reaches the other device. A stray reply of another command in the middle of the
+// write leaves it writing what was confirmed.
+TEST_P(ReplyRuleTest, WriteCrossedAfterTheWaitRanOut) {
+    ForEachVariant(GetParam(), [](const std::string& name, int pageParam) {
+        std::vector<std::string> sets;
+        std::vector<bool> setWaited;
+        std::vector<test::SimReply> firstReplies;
+        std::set<std::string> reads;
+        std::vector<int> scopes;
+        {
+            Session control(name, pageParam);
+            const Session::Pumped first = control.Pump();
+            firstReplies = first.replies;
+            reads = ReadCommands(first.sent);
+            control.StopPolls();
+            QPushButton* set = SetButton(control.Page());
+            if (!set)
+                return;
+            set->click();
+            const Session::Pumped write = control.Pump();
+            sets = write.sent;
+            setWaited = write.waited;
+            scopes = ProbeScopes(control, reads);
+        }
+        // Starts a session whose write's step `at` timed out, its acknowledgement held.
+        const auto begin = [&](Session& s, int at) {
+            s.Pump();
+            s.StopPolls();
+            SetButton(s.Page())->click();
+            const Session::Pumped part = s.Pump({at, -1, std::nullopt});
+            EXPECT_TRUE(Continues(part.sent, sets, 0)) << "before the time-out: " << Diff(part.sent, sets);
+            return part.sent.size();
+        };
+        const auto readsAgain = [&](const std::vector<std::string>& requests) {
+            return std::any_of(requests.begin(), requests.end(), [&](const std::string& r) {
+                return reads.count(r.substr(0, r.find(':'))) > 0;
+            });
+        };
+        if (getenv("WALK_COUNTS"))
+            fprintf(stderr, "COUNT write %s %d steps %zu waited %zu\n", name.c_str(), pageParam, sets.size(),
+                    RepresentativeSteps(setWaited).size());
+        for (int at : RepresentativeSteps(setWaited)) {
+            SCOPED_TRACE("Set exchange " + std::to_string(at));
+            {
+                Session s(name, pageParam);
+                const size_t done = begin(s, at);
+                const std::optional<test::SimReply> held = s.TakeHeld();
+                EditEveryControl(s.Page(), scopes);
+                const bool editSent = s.Fx().PeekSentPacket().has_value();
+                s.Pump();
+                s.StopPolls();
+                const std::string typed = Snapshot(s.Page());
+                if (held)
+                    s.Feed(*held);
+                const Session::Pumped rest = s.Pump();
+                s.StopPolls();
+                if (!editSent) {
+                    EXPECT_TRUE(Continues(rest.sent, sets, done)) << "edited: " << Diff(rest.sent, sets);
+                    if (!readsAgain(rest.sent)) {
+                        EXPECT_EQ(Snapshot(s.Page()), typed)
+                            << "edited: the late acknowledgement took the typing";
+                    }
+                }
+            }
+            {
+                Session s(name, pageParam);
+                begin(s, at);
+                const std::optional<test::SimReply> held = s.TakeHeld();
+                s.ShowOtherDevice();
+                s.StopPolls();
+                const std::string shown = Snapshot(s.Page());
+                if (held)
+                    s.Feed(*held);
+                const Session::Pumped rest = s.Pump();
+                const std::vector<std::string> toOther = s.PumpOther();
+                EXPECT_TRUE(rest.sent.empty()) << "another device shown: sent on " << rest.sent.front();
+                EXPECT_TRUE(toOther.empty()) << "another device shown: sent to it " << toOther.front();
+                EXPECT_EQ(Snapshot(s.Page()), shown)
+                    << "another device shown: the late acknowledgement changed it";
+            }
+            {
+                Session s(name, pageParam);
+                const size_t done = begin(s, at);
+                const std::optional<test::SimReply> held = s.TakeHeld();
+                s.Fx().Device()->status.store(0);
+                SetButton(s.Page())->click();
+                const Session::Pumped offline = s.Pump();
+                EXPECT_TRUE(offline.sent.empty()) << "Set while offline: sent " << offline.sent.front();
+                s.Fx().Device()->status.store(3);
+                if (held)
+                    s.Feed(*held);
+                const Session::Pumped rest = s.Pump();
+                EXPECT_TRUE(Continues(rest.sent, sets, done))
+                    << "Set while offline: " << Diff(rest.sent, sets);
+            }
+            {
+                // A reply of another command comes just before the step's own acknowledgement.
+                Session s(name, pageParam);
+                s.Pump();
+                s.StopPolls();
+                SetButton(s.Page())->click();
+                const size_t boxes = s.Fx().Prompt().shown.size();
+                std::optional<test::SimReply> stray;
+                for (const test::SimReply& r : firstReplies)
+                    if (!stray || r.command != firstReplies.front().command)
+                        stray = r;
+                const Session::Pumped write = s.Pump({-1, at, stray});
+                if (write.sent != sets) {
+                    EXPECT_TRUE(Continues(write.sent, sets, 0)) << "stray reply: " << Diff(write.sent, sets);
+                    EXPECT_GT(s.Fx().Prompt().shown.size(), boxes) << "stray reply: the write stopped untold";
+                }
             }
         }
     });
