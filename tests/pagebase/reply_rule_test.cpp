@@ -492,6 +492,7 @@ public:
     struct Pumped {
         std::vector<std::string> sent;
         std::vector<test::SimReply> replies;
+        std::vector<std::string> asked;  // the request of each reply
         std::vector<bool> waited;
         bool strayCame = false;
     };
@@ -513,6 +514,7 @@ public:
                     continue;
                 out.waited.push_back(m_page->IsBusy());
                 out.replies.push_back(*reply);
+                out.asked.push_back(out.sent.back());
                 const int at = exchange++;
                 if (at == plan.strayAt && plan.stray) {
                     inFlight.push_back(*plan.stray);
@@ -729,6 +731,7 @@ std::vector<int> ProbeScopes(Session& s, const std::set<std::string>& reads) {
 struct ScopeControl {
     std::string form;
     std::vector<std::string> sets;
+    std::vector<std::string> moved;  // what the move sent
 };
 
 // Each scope selector of the page: the read of one scope times out at a step, the operator moves the
@@ -741,11 +744,13 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
         std::vector<int> scopes;
         std::vector<test::SimReply> firstReplies;
         std::vector<bool> firstWaited;
+        std::vector<std::string> firstSent;
         {
             Session probe(name, pageParam);
             const Session::Pumped first = probe.Pump();
             firstReplies = first.replies;
             firstWaited = first.waited;
+            firstSent = first.asked;
             probe.StopPolls();
             scopes = ProbeScopes(probe, ReadCommands(first.sent));
         }
@@ -765,9 +770,9 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
                 if (!strayIsHeld)
                     stray = strayAt >= 0 ? std::optional(firstReplies[size_t(strayAt)]) : std::nullopt;
                 MoveSelector(WidgetAt(s.Page(), scope));
-                s.Pump({-1, stray ? strayAt : -1, stray});
-                s.StopPolls();
                 ScopeControl out;
+                out.moved = s.Pump({-1, stray ? strayAt : -1, stray}).asked;
+                s.StopPolls();
                 out.form = Snapshot(s.Page());
                 if (QPushButton* set = SetButton(s.Page())) {
                     set->click();
@@ -777,6 +782,10 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
             };
             const ScopeControl inTime = run(-1, -1, false);
             for (int at : RepresentativeSteps(firstWaited)) {
+                // The same request again (a read of the same scope) cannot be told from the first on the
+                // wire: its older reply counts as the newer one's.
+                if (size_t(at) < inTime.moved.size() && inTime.moved[size_t(at)] == firstSent[size_t(at)])
+                    continue;
                 SCOPED_TRACE("exchange " + std::to_string(at));
                 // The old scope's read stopped at the step: what the move reads is what the page holds.
                 const ScopeControl stopped = run(at, -1, false);
