@@ -12,6 +12,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -683,15 +685,13 @@ bool Continues(const std::vector<std::string>& got, const std::vector<std::strin
     return std::equal(got.begin(), got.end(), want.begin() + std::ptrdiff_t(from));
 }
 
-// A few steps of a chain stand for all of them: the first, the middle and the last whose wait ran.
-std::vector<int> RepresentativeSteps(const std::vector<bool>& waited) {
+// The steps of a chain whose wait ran, the first 40.
+std::vector<int> WaitedSteps(const std::vector<bool>& waited) {
     std::vector<int> steps;
-    for (int i = 0; i < int(waited.size()); ++i)
+    for (int i = 0; i < int(waited.size()) && steps.size() < 40; ++i)
         if (waited[size_t(i)])
             steps.push_back(i);
-    if (steps.size() <= 3)
-        return steps;
-    return {steps.front(), steps[steps.size() / 2], steps.back()};
+    return steps;
 }
 
 // Which commands the page reads with: those of its first read.
@@ -726,6 +726,70 @@ std::vector<int> ProbeScopes(Session& s, const std::set<std::string>& reads) {
         s.StopPolls();
     }
     return scopes;
+}
+
+// The page's buttons that ask for a file: by place, whether they save one (else they load one). Presses
+// each in turn with the file chooser cancelled.
+std::vector<std::pair<int, bool>> ProbeFileButtons(Session& s) {
+    std::vector<std::pair<int, bool>> out;
+    const QList<QWidget*> widgets = s.Page()->findChildren<QWidget*>();
+    for (int place = 0; place < int(widgets.size()); ++place) {
+        auto* b = qobject_cast<QPushButton*>(widgets[place]);
+        if (!b || !b->isVisibleTo(s.Page()) || !b->isEnabled() || b == SetButton(s.Page()))
+            continue;
+        std::vector<FileRequest>& asked = s.Fx().Prompt().fileRequests;
+        asked.clear();
+        b->click();
+        QApplication::processEvents();
+        if (!asked.empty())
+            out.push_back({place, asked.front().save});
+        s.Pump();
+        s.StopPolls();
+    }
+    return out;
+}
+
+// Saves the page's content to a file of the test's own temporary folder with its save buttons, then loads
+// it with its load buttons; false when the page cannot save a file to load.
+bool SaveAndLoad(Session& s, const std::vector<std::pair<int, bool>>& fileButtons) {
+    const std::string path = QDir::tempPath().toStdString() + "/reply_rule_walk_file";
+    QFile::remove(QString::fromStdString(path));
+    for (bool save : {true, false}) {
+        for (const auto& [place, saves] : fileButtons) {
+            if (saves != save || (!save && !QFile::exists(QString::fromStdString(path))))
+                continue;
+            if (auto* b = qobject_cast<QPushButton*>(WidgetAt(s.Page(), place))) {
+                s.Fx().Prompt().fileAnswers = {path};
+                b->click();
+                QApplication::processEvents();
+                s.Fx().Prompt().fileAnswers.clear();
+            }
+        }
+    }
+    return QFile::exists(QString::fromStdString(path));
+}
+
+// The page's write buttons: Set first, then every other button whose press after a whole read sends a
+// request that is none of the page's read. Presses each in turn.
+std::vector<int> ProbeWriteButtons(Session& s, const std::set<std::string>& reads) {
+    std::vector<int> out;
+    const QList<QWidget*> widgets = s.Page()->findChildren<QWidget*>();
+    if (QPushButton* set = SetButton(s.Page()))
+        out.push_back(int(widgets.indexOf(set)));
+    for (int place = 0; place < int(widgets.size()); ++place) {
+        auto* b = qobject_cast<QPushButton*>(widgets[place]);
+        if (!b || !b->isVisibleTo(s.Page()) || !b->isEnabled())
+            continue;
+        b->click();
+        QApplication::processEvents();
+        const auto sent = s.Fx().PeekSentPacket();
+        if (sent && !reads.count(std::to_string(sent->command)) &&
+            std::count(out.begin(), out.end(), place) == 0)
+            out.push_back(place);
+        s.Pump();
+        s.StopPolls();
+    }
+    return out;
 }
 
 struct ScopeControl {
@@ -781,7 +845,7 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
                 return out;
             };
             const ScopeControl inTime = run(-1, -1, false);
-            for (int at : RepresentativeSteps(firstWaited)) {
+            for (int at : WaitedSteps(firstWaited)) {
                 // The same request again (a read of the same scope) cannot be told from the first on the
                 // wire: its older reply counts as the newer one's.
                 if (size_t(at) < inTime.moved.size() && inTime.moved[size_t(at)] == firstSent[size_t(at)])
@@ -802,6 +866,157 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
     });
 }
 
+// The crossings of one write (the button at place `button` pressed after a whole read): its step k times out,
+// then the operator edits every control, loads a file the page saved, shows another device, or presses the
+// button again while the device is listed offline, and the late acknowledgement comes; or a stray reply of
+// another command comes just before the step's own.
+void WriteCrossings(const std::string& name, int pageParam, int button,
+                    const std::vector<test::SimReply>& firstReplies, const std::set<std::string>& reads,
+                    const std::vector<int>& scopes, const std::vector<std::pair<int, bool>>& fileButtons) {
+    const auto press = [button](Session& s) {
+        auto* b = qobject_cast<QPushButton*>(WidgetAt(s.Page(), button));
+        if (b && b->isEnabled())
+            b->click();
+        QApplication::processEvents();
+    };
+    std::vector<std::string> sets;
+    std::vector<bool> setWaited;
+    std::string caption;
+    bool showsNothing = false;
+    {
+        Session control(name, pageParam);
+        control.Pump();
+        control.StopPolls();
+        const std::string before = Snapshot(control.Page());
+        press(control);
+        const Session::Pumped write = control.Pump();
+        control.StopPolls();
+        // A chain that in time brings nothing new to show (a write, a command) must not show anything at
+        // its late end either: what was typed since stays.
+        showsNothing = Snapshot(control.Page()) == before;
+        sets = write.sent;
+        setWaited = write.waited;
+        if (auto* b = qobject_cast<QPushButton*>(WidgetAt(control.Page(), button)))
+            caption = b->text().toStdString();
+    }
+    SCOPED_TRACE("button \"" + caption + "\"");
+    // Starts a session whose write's step `at` timed out, its acknowledgement held.
+    const auto begin = [&](Session& s, int at) {
+        s.Pump();
+        s.StopPolls();
+        press(s);
+        const Session::Pumped part = s.Pump({at, -1, std::nullopt});
+        EXPECT_TRUE(Continues(part.sent, sets, 0)) << "before the time-out: " << Diff(part.sent, sets);
+        return part.sent.size();
+    };
+    const auto readsAgain = [&](const std::vector<std::string>& requests) {
+        return std::any_of(requests.begin(), requests.end(),
+                           [&](const std::string& r) { return reads.count(r.substr(0, r.find(':'))) > 0; });
+    };
+    if (getenv("WALK_COUNTS"))
+        fprintf(stderr, "COUNT write %s %d button %d steps %zu waited %zu\n", name.c_str(), pageParam, button,
+                sets.size(), WaitedSteps(setWaited).size());
+    for (int at : WaitedSteps(setWaited)) {
+        SCOPED_TRACE("write exchange " + std::to_string(at));
+        {
+            Session s(name, pageParam);
+            const size_t done = begin(s, at);
+            const std::optional<test::SimReply> held = s.TakeHeld();
+            EditEveryControl(s.Page(), scopes);
+            const bool editSent = s.Fx().PeekSentPacket().has_value();
+            s.Pump();
+            s.StopPolls();
+            const std::string typed = Snapshot(s.Page());
+            if (held)
+                s.Feed(*held);
+            const Session::Pumped rest = s.Pump();
+            s.StopPolls();
+            if (!editSent) {
+                EXPECT_TRUE(Continues(rest.sent, sets, done)) << "edited: " << Diff(rest.sent, sets);
+                if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
+                    EXPECT_EQ(Snapshot(s.Page()), typed)
+                        << "edited: the late acknowledgement took the typing";
+                }
+            }
+        }
+        if (std::any_of(fileButtons.begin(), fileButtons.end(), [](const auto& b) { return !b.second; })) {
+            // A file loaded (one the page saved itself) ends the write: its late acknowledgement sends
+            // nothing made from the file.
+            Session s(name, pageParam);
+            const size_t done = begin(s, at);
+            const std::optional<test::SimReply> held = s.TakeHeld();
+            if (SaveAndLoad(s, fileButtons)) {
+                s.Pump();
+                s.StopPolls();
+                const std::string loaded = Snapshot(s.Page());
+                if (held)
+                    s.Feed(*held);
+                const Session::Pumped rest = s.Pump();
+                s.StopPolls();
+                EXPECT_TRUE(Continues(rest.sent, sets, done)) << "file loaded: " << Diff(rest.sent, sets);
+                if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
+                    EXPECT_EQ(Snapshot(s.Page()), loaded)
+                        << "file loaded: the late acknowledgement changed it";
+                }
+            }
+        }
+        {
+            Session s(name, pageParam);
+            begin(s, at);
+            const std::optional<test::SimReply> held = s.TakeHeld();
+            s.ShowOtherDevice();
+            s.StopPolls();
+            const std::string shown = Snapshot(s.Page());
+            if (held)
+                s.Feed(*held);
+            const Session::Pumped rest = s.Pump();
+            const std::vector<std::string> toOther = s.PumpOther();
+            EXPECT_TRUE(rest.sent.empty()) << "another device shown: sent on " << rest.sent.front();
+            EXPECT_TRUE(toOther.empty()) << "another device shown: sent to it " << toOther.front();
+            EXPECT_EQ(Snapshot(s.Page()), shown)
+                << "another device shown: the late acknowledgement changed it";
+        }
+        {
+            Session s(name, pageParam);
+            const size_t done = begin(s, at);
+            const std::optional<test::SimReply> held = s.TakeHeld();
+            s.Fx().Device()->status.store(0);
+            press(s);
+            const Session::Pumped offline = s.Pump();
+            EXPECT_TRUE(offline.sent.empty()) << "Set while offline: sent " << offline.sent.front();
+            s.Fx().Device()->status.store(3);
+            if (held)
+                s.Feed(*held);
+            const Session::Pumped rest = s.Pump();
+            EXPECT_TRUE(Continues(rest.sent, sets, done)) << "Set while offline: " << Diff(rest.sent, sets);
+        }
+        {
+            // A reply of another command comes just before the step's own acknowledgement: one of the
+            // page's read, or a 0x64 reply (a command some pages end their wait on).
+            const int own = std::stoi(sets[size_t(at)].substr(0, sets[size_t(at)].find(':')));
+            std::vector<test::SimReply> strays;
+            for (const test::SimReply& r : firstReplies)
+                if (r.command != own && strays.empty())
+                    strays.push_back(r);
+            if (own != 0x64)
+                strays.push_back(test::SimReply{0x64, {0, 0, 0, 0}, 1, 1});
+            for (const test::SimReply& stray : strays) {
+                SCOPED_TRACE("stray reply " + std::to_string(stray.command));
+                Session s(name, pageParam);
+                s.Pump();
+                s.StopPolls();
+                press(s);
+                const size_t boxes = s.Fx().Prompt().shown.size();
+                const Session::Pumped write = s.Pump({-1, at, stray});
+                if (write.sent != sets) {
+                    EXPECT_TRUE(Continues(write.sent, sets, 0)) << "stray reply: " << Diff(write.sent, sets);
+                    EXPECT_GT(s.Fx().Prompt().shown.size(), boxes) << "stray reply: the write stopped untold";
+                }
+            }
+        }
+    }
+}
+
 // Each write (the untouched Set after a whole read): its step k times out, the operator then edits every
 // control, shows another device, or presses Set while the device is listed offline, and the late
 // acknowledgement comes. The rest of the write carries the bytes the operator confirmed, or nothing; what
@@ -809,114 +1024,23 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
 // write leaves it writing what was confirmed.
 TEST_P(ReplyRuleTest, WriteCrossedAfterTheWaitRanOut) {
     ForEachVariant(GetParam(), [](const std::string& name, int pageParam) {
-        std::vector<std::string> sets;
-        std::vector<bool> setWaited;
         std::vector<test::SimReply> firstReplies;
         std::set<std::string> reads;
         std::vector<int> scopes;
+        std::vector<std::pair<int, bool>> fileButtons;
+        std::vector<int> writeButtons;
         {
-            Session control(name, pageParam);
-            const Session::Pumped first = control.Pump();
+            Session probe(name, pageParam);
+            const Session::Pumped first = probe.Pump();
             firstReplies = first.replies;
             reads = ReadCommands(first.sent);
-            control.StopPolls();
-            QPushButton* set = SetButton(control.Page());
-            if (!set)
-                return;
-            set->click();
-            const Session::Pumped write = control.Pump();
-            sets = write.sent;
-            setWaited = write.waited;
-            scopes = ProbeScopes(control, reads);
+            probe.StopPolls();
+            scopes = ProbeScopes(probe, reads);
+            fileButtons = ProbeFileButtons(probe);
+            writeButtons = ProbeWriteButtons(probe, reads);
         }
-        // Starts a session whose write's step `at` timed out, its acknowledgement held.
-        const auto begin = [&](Session& s, int at) {
-            s.Pump();
-            s.StopPolls();
-            SetButton(s.Page())->click();
-            const Session::Pumped part = s.Pump({at, -1, std::nullopt});
-            EXPECT_TRUE(Continues(part.sent, sets, 0)) << "before the time-out: " << Diff(part.sent, sets);
-            return part.sent.size();
-        };
-        const auto readsAgain = [&](const std::vector<std::string>& requests) {
-            return std::any_of(requests.begin(), requests.end(), [&](const std::string& r) {
-                return reads.count(r.substr(0, r.find(':'))) > 0;
-            });
-        };
-        if (getenv("WALK_COUNTS"))
-            fprintf(stderr, "COUNT write %s %d steps %zu waited %zu\n", name.c_str(), pageParam, sets.size(),
-                    RepresentativeSteps(setWaited).size());
-        for (int at : RepresentativeSteps(setWaited)) {
-            SCOPED_TRACE("Set exchange " + std::to_string(at));
-            {
-                Session s(name, pageParam);
-                const size_t done = begin(s, at);
-                const std::optional<test::SimReply> held = s.TakeHeld();
-                EditEveryControl(s.Page(), scopes);
-                const bool editSent = s.Fx().PeekSentPacket().has_value();
-                s.Pump();
-                s.StopPolls();
-                const std::string typed = Snapshot(s.Page());
-                if (held)
-                    s.Feed(*held);
-                const Session::Pumped rest = s.Pump();
-                s.StopPolls();
-                if (!editSent) {
-                    EXPECT_TRUE(Continues(rest.sent, sets, done)) << "edited: " << Diff(rest.sent, sets);
-                    if (!readsAgain(rest.sent)) {
-                        EXPECT_EQ(Snapshot(s.Page()), typed)
-                            << "edited: the late acknowledgement took the typing";
-                    }
-                }
-            }
-            {
-                Session s(name, pageParam);
-                begin(s, at);
-                const std::optional<test::SimReply> held = s.TakeHeld();
-                s.ShowOtherDevice();
-                s.StopPolls();
-                const std::string shown = Snapshot(s.Page());
-                if (held)
-                    s.Feed(*held);
-                const Session::Pumped rest = s.Pump();
-                const std::vector<std::string> toOther = s.PumpOther();
-                EXPECT_TRUE(rest.sent.empty()) << "another device shown: sent on " << rest.sent.front();
-                EXPECT_TRUE(toOther.empty()) << "another device shown: sent to it " << toOther.front();
-                EXPECT_EQ(Snapshot(s.Page()), shown)
-                    << "another device shown: the late acknowledgement changed it";
-            }
-            {
-                Session s(name, pageParam);
-                const size_t done = begin(s, at);
-                const std::optional<test::SimReply> held = s.TakeHeld();
-                s.Fx().Device()->status.store(0);
-                SetButton(s.Page())->click();
-                const Session::Pumped offline = s.Pump();
-                EXPECT_TRUE(offline.sent.empty()) << "Set while offline: sent " << offline.sent.front();
-                s.Fx().Device()->status.store(3);
-                if (held)
-                    s.Feed(*held);
-                const Session::Pumped rest = s.Pump();
-                EXPECT_TRUE(Continues(rest.sent, sets, done))
-                    << "Set while offline: " << Diff(rest.sent, sets);
-            }
-            {
-                // A reply of another command comes just before the step's own acknowledgement.
-                Session s(name, pageParam);
-                s.Pump();
-                s.StopPolls();
-                SetButton(s.Page())->click();
-                const size_t boxes = s.Fx().Prompt().shown.size();
-                std::optional<test::SimReply> stray;
-                for (const test::SimReply& r : firstReplies)
-                    if (!stray || r.command != firstReplies.front().command)
-                        stray = r;
-                const Session::Pumped write = s.Pump({-1, at, stray});
-                if (write.sent != sets) {
-                    EXPECT_TRUE(Continues(write.sent, sets, 0)) << "stray reply: " << Diff(write.sent, sets);
-                    EXPECT_GT(s.Fx().Prompt().shown.size(), boxes) << "stray reply: the write stopped untold";
-                }
-            }
+        for (int button : writeButtons) {
+            WriteCrossings(name, pageParam, button, firstReplies, reads, scopes, fileButtons);
         }
     });
 }
