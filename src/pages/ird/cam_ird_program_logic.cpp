@@ -218,7 +218,7 @@ bool CamIrdProgramLogic::TakeProgram(uint8_t program, uint8_t count, const ByteR
 PageStep CamIrdProgramLogic::HandleReply(const ReplyView& reply) {
     // Only the awaited reply moves the page: a copy of a program this read took, a program other than the
     // one asked for, or a reply for another source changes nothing.
-    if (Take(reply) != Answer::kAwaited)
+    if (TakeChain(reply) != Answer::kAwaited)
         return {};
     const int command = reply.Command();
     if (ChainCommand(command))

@@ -93,6 +93,25 @@ bool CamProgramChainLogic::CollectConfig(const std::vector<std::optional<FieldIn
     return false;
 }
 
+int CamProgramChainLogic::ReplyName(const ReplyView& reply) const {
+    if (reply.Command() == kCmdCamIrdConfig)
+        return m_configOwed >= 0 ? ScopeName(m_configOwed) : kNoName;
+    return AwaitedReplies::ReplyName(reply);
+}
+
+void CamProgramChainLogic::WaitEnded() {
+    if (Await().Awaited() == kCmdCamIrdConfig && m_configAsked >= 0)
+        m_configOwed = m_configAsked;
+    AwaitedReplies::WaitEnded();
+}
+
+AwaitedReplies::Answer CamProgramChainLogic::TakeChain(const ReplyView& reply) {
+    const Answer answer = Take(reply);
+    if (reply.Command() == kCmdCamIrdConfig)
+        m_configOwed = -1;
+    return answer;
+}
+
 bool CamProgramChainLogic::ChainCommand(int command) const {
     return command == kCmdCamIrdParse || command == kCmdCamIrdConfig || command == kCmdCamIrdProgram ||
            std::find(m_tables.begin(), m_tables.end(), command) != m_tables.end();
@@ -130,8 +149,11 @@ PageStep CamProgramChainLogic::ChainReply(const ReplyView& reply) {
                 return {};
             const auto at = std::find(m_tables.begin(), m_tables.end(), command);
             const bool table = at != m_tables.end() && at + 1 != m_tables.end();
-            PageStep step = table ? Request(*(at + 1), {number}, PageStep::Wait::kNone, ScopeName(number))
-                                  : Request(kCmdCamIrdConfig, {number}, PageStep::Wait::kNone);
+            if (!table)
+                m_configAsked = number;
+            PageStep step =
+                table ? Request(*(at + 1), {number}, PageStep::Wait::kNone, ScopeName(number))
+                      : Request(kCmdCamIrdConfig, {number}, PageStep::Wait::kNone, ScopeName(number));
             step.refresh = refresh;
             return step;
         }

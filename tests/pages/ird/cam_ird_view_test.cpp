@@ -200,6 +200,58 @@ TEST(CamIrdViewTest, AnAcceptedSourceStaysChosenAndARefusedOneIsSetBack) {
     EXPECT_EQ(p.page.m_source->currentIndex(), 1);
 }
 
+// The configuration reply names no source. After source 1's configuration request went unanswered, the
+// read of another source takes no configuration until the one owed came: source 1's, coming in the middle
+// of the DVB-S read, is not that read's, and the selection sent then carries DVB-S's configuration.
+TEST(CamIrdViewTest, AConfigurationOwedToAnotherSourceIsNotTaken) {
+    ProgramPage p;
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 1, 0}));
+    p.fx.FeedReply(kCmdCamIrdParse, {1, 1});
+    p.fx.TakeSentPacket();
+    p.fx.FeedReply(kCmdCamIrdCat, {1, 0});
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1}));
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+
+    p.page.m_source->setCurrentIndex(1);  // "DVB-S", accepted
+    p.page.OnSelChangeSource();
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{2, 1, 0}));
+    p.fx.FeedReply(kCmdCamIrdSource, {2, 1});
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{2, 1, 0}));
+    p.fx.FeedReply(kCmdCamIrdParse, {2, 1});
+    p.fx.TakeSentPacket();
+    p.fx.FeedReply(kCmdCamIrdCat, {2, 0});
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdCamIrdConfig);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{2}));
+
+    std::vector<uint8_t> owed(kCamOutputConfigSize, 0), own(kCamOutputConfigSize, 0);
+    owed[0] = 0x11, owed[1] = 0x11;
+    own[0] = 0x22, own[1] = 0x22;
+    p.fx.FeedReply(kCmdCamIrdConfig, owed);
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    EXPECT_TRUE(p.page.IsBusy());
+    p.fx.FeedReply(kCmdCamIrdConfig, own);
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{2, 1, 0}));
+    std::vector<uint8_t> program = ProgramReply(1, 1, 0, false);
+    program[0] = 2;
+    p.fx.FeedReply(kCmdCamIrdProgram, program);
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, kVersionCommand);
+    EXPECT_FALSE(p.page.IsBusy());
+
+    QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdCamIrdSelection);
+    ASSERT_EQ(sent->payload.size(), 3u + kCamOutputConfigSize);
+    EXPECT_EQ(sent->payload[3], 0x22);
+    EXPECT_EQ(sent->payload[4], 0x22);
+}
+
 // The reading chain goes on with replies that come after its wait ran out, its next request under a wait of
 // its own; a late reply that ends its operation is shown once and starts nothing.
 TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
