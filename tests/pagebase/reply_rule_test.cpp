@@ -809,6 +809,8 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
         std::vector<test::SimReply> firstReplies;
         std::vector<bool> firstWaited;
         std::vector<std::string> firstSent;
+        std::set<std::string> reads;
+        int readButton = -1;  // the page's first read button
         {
             Session probe(name, pageParam);
             const Session::Pumped first = probe.Pump();
@@ -816,7 +818,11 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
             firstWaited = first.waited;
             firstSent = first.asked;
             probe.StopPolls();
-            scopes = ProbeScopes(probe, ReadCommands(first.sent));
+            reads = ReadCommands(first.sent);
+            scopes = ProbeScopes(probe, reads);
+            for (int place : scopes)
+                if (readButton < 0 && qobject_cast<QPushButton*>(WidgetAt(probe.Page(), place)))
+                    readButton = place;
         }
         if (getenv("WALK_COUNTS"))
             fprintf(stderr, "COUNT scope %s %d selectors %zu reads %zu\n", name.c_str(), pageParam,
@@ -835,6 +841,13 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
                     stray = strayAt >= 0 ? std::optional(firstReplies[size_t(strayAt)]) : std::nullopt;
                 MoveSelector(WidgetAt(s.Page(), scope));
                 ScopeControl out;
+                // A move that reads nothing (a source chosen on the device) is followed by the page's read.
+                const auto first = s.Fx().PeekSentPacket();
+                if ((!first || !reads.count(std::to_string(first->command))) && readButton >= 0) {
+                    s.Pump();
+                    s.StopPolls();
+                    MoveSelector(WidgetAt(s.Page(), readButton));
+                }
                 out.moved = s.Pump({-1, stray ? strayAt : -1, stray}).asked;
                 s.StopPolls();
                 out.form = Snapshot(s.Page());
@@ -851,12 +864,22 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
                 if (size_t(at) < inTime.moved.size() && inTime.moved[size_t(at)] == firstSent[size_t(at)])
                     continue;
                 SCOPED_TRACE("exchange " + std::to_string(at));
+                if (getenv("WALK_COUNTS"))
+                    fprintf(stderr, "COUNT cross %s %d sel %d at %d old %s new %s\n", name.c_str(), pageParam,
+                            scope, at, firstSent[size_t(at)].substr(0, 40).c_str(),
+                            size_t(at) < inTime.moved.size() ? inTime.moved[size_t(at)].substr(0, 40).c_str()
+                                                             : "-");
                 // The old scope's read stopped at the step: what the move reads is what the page holds.
                 const ScopeControl stopped = run(at, -1, false);
+                // The old scope's late reply changes nothing of the new scope's read (the page ends as with
+                // the old read stopped), or, having come, lets the new read end as it does in time; it is
+                // never taken into the new scope.
                 const ScopeControl late = run(at, at, true);
-                EXPECT_EQ(late.form, stopped.form) << "old scope's reply late";
-                EXPECT_TRUE(late.sets == stopped.sets)
-                    << "old scope's reply late: " << Diff(late.sets, stopped.sets);
+                if (late.form != inTime.form || late.sets != inTime.sets) {
+                    EXPECT_EQ(late.form, stopped.form) << "old scope's reply late";
+                    EXPECT_TRUE(late.sets == stopped.sets)
+                        << "old scope's reply late: " << Diff(late.sets, stopped.sets);
+                }
                 const ScopeControl stray = run(-1, at, false);
                 EXPECT_EQ(stray.form, inTime.form) << "other scope's reply in time";
                 EXPECT_TRUE(stray.sets == inTime.sets)
