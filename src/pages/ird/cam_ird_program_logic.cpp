@@ -121,8 +121,11 @@ std::string CamIrdSourceName(int index) {
     return index >= 0 && index < kCamIrdSources ? kNames[index] : "UNKNOW";
 }
 
+// The source select's reply names the source in byte 0: the accept or refusal of an older choice is not
+// the newer one's.
 CamIrdProgramLogic::CamIrdProgramLogic()
-    : CamProgramChainLogic({kCmdCamIrdCat}), m_programs(kCamIrdPrograms) {}
+    : CamProgramChainLogic({kCmdCamIrdCat}, {{kCmdCamIrdSource, NameField::Payload(0), std::nullopt}}),
+      m_programs(kCamIrdPrograms) {}
 
 PageStep CamIrdProgramLogic::Parse(int source) {
     if (source < 0 || source >= kCamIrdSources)
@@ -140,7 +143,8 @@ PageStep CamIrdProgramLogic::Refresh(int source) {
 PageStep CamIrdProgramLogic::SelectSource(int source) {
     if (source < 0 || source >= kCamIrdSources)
         return {};
-    return Request(kCmdCamIrdSource, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBegin);
+    return Request(kCmdCamIrdSource, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBegin,
+                   ReplyNames::ScopeOnly(source + 1));
 }
 
 PageStep CamIrdProgramLogic::SendSelection(const std::vector<std::optional<FieldInput>>& config) {

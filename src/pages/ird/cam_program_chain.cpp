@@ -55,7 +55,7 @@ const FieldTable& CamOutputConfigTable() {
     return table;
 }
 
-CamProgramChainLogic::CamProgramChainLogic(std::vector<uint8_t> tables)
+CamProgramChainLogic::CamProgramChainLogic(std::vector<uint8_t> tables, std::vector<ReplyNaming> more)
     : m_config(kCamOutputConfigSize), m_tables(std::move(tables)) {
     // Every reply of the chain names its source or input in byte 0; a program reply names its program
     // (1-128) in byte 1.
@@ -65,6 +65,8 @@ CamProgramChainLogic::CamProgramChainLogic(std::vector<uint8_t> tables)
     };
     for (uint8_t table : m_tables)
         names.Add({table, NameField::Payload(0), std::nullopt});
+    for (const ReplyNaming& naming : more)
+        names.Add(naming);
     DeclareReplyNames(std::move(names));
 }
 

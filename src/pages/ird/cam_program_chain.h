@@ -56,8 +56,9 @@ public:
     int FailedField() const { return m_failedField; }
 
 protected:
-    // tables: what the chain asks for between the parse and the configuration, in order.
-    explicit CamProgramChainLogic(std::vector<uint8_t> tables);
+    // tables: what the chain asks for between the parse and the configuration, in order; more: what the
+    // page's other replies name.
+    explicit CamProgramChainLogic(std::vector<uint8_t> tables, std::vector<ReplyNaming> more = {});
 
     // A read of the source or input in m_scope begins (parse, refresh) with this request.
     PageStep ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);

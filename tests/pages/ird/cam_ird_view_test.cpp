@@ -200,6 +200,28 @@ TEST(CamIrdViewTest, AnAcceptedSourceStaysChosenAndARefusedOneIsSetBack) {
     EXPECT_EQ(p.page.m_source->currentIndex(), 1);
 }
 
+// The source select's reply names its source: the refusal of an older choice, coming late, is not the
+// answer to the newer one, which stays chosen once the device accepts it.
+TEST(CamIrdViewTest, AnOlderSourceChoicesAnswerIsNotTheNewerOnes) {
+    ProgramPage p;
+    p.page.m_source->setCurrentIndex(1);  // "DVB-S"
+    p.page.OnSelChangeSource();
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{2, 1, 0}));
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_source->setCurrentIndex(2);  // "DVB-C"
+    p.page.OnSelChangeSource();
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{3, 1, 0}));
+    const size_t shown = p.fx.Prompt().shown.size();
+    p.fx.FeedReply(kCmdCamIrdSource, {2, 0});
+    EXPECT_EQ(p.fx.Prompt().shown.size(), shown);
+    EXPECT_TRUE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_source->currentIndex(), 2);
+    p.fx.FeedReply(kCmdCamIrdSource, {3, 1});
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_source->currentIndex(), 2);
+    EXPECT_EQ(p.fx.Prompt().shown.size(), shown);
+}
+
 // The configuration reply names no source. After source 1's configuration request went unanswered, the
 // read of another source takes no configuration until the one owed came: source 1's, coming in the middle
 // of the DVB-S read, is not that read's, and the selection sent then carries DVB-S's configuration.
