@@ -435,6 +435,14 @@ TEST(HdEncoderTest, MultiChannelVersion1AndVersion0) {
     EXPECT_EQ(p.page.m_channel->count(), 4);
     EXPECT_FALSE(p.Set());
     EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Error 135");
+    // Then a record names its channel: another channel's is not the one picked.
+    p.Select(2);
+    p.fx.FeedReply(0x60, Image(0, 0, 1));
+    EXPECT_TRUE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_channel->currentIndex(), 2);
+    p.fx.FeedReply(0x60, Image(0, 0, 2));
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_channel->currentIndex(), 2);
 }
 
 }  // namespace hd_encoder_test
