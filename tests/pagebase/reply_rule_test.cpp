@@ -922,6 +922,22 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
         if (auto* b = qobject_cast<QPushButton*>(WidgetAt(control.Page(), button)))
             caption = b->text().toStdString();
     }
+    // The same write's acknowledgements in another scope (the first list or tab whose move reads): each may
+    // come as a stray in the middle of this scope's write.
+    std::vector<test::SimReply> otherScope;
+    for (int scope : scopes) {
+        Session other(name, pageParam);
+        other.Pump();
+        other.StopPolls();
+        if (qobject_cast<QPushButton*>(WidgetAt(other.Page(), scope)))
+            continue;
+        MoveSelector(WidgetAt(other.Page(), scope));
+        other.Pump();
+        other.StopPolls();
+        press(other);
+        otherScope = other.Pump().replies;
+        break;
+    }
     SCOPED_TRACE("button \"" + caption + "\"");
     // Starts a session whose write's step `at` timed out, its acknowledgement held.
     const auto begin = [&](Session& s, int at) {
@@ -1023,6 +1039,8 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
                     strays.push_back(r);
             if (own != 0x64)
                 strays.push_back(test::SimReply{0x64, {0, 0, 0, 0}, 1, 1});
+            if (size_t(at) < otherScope.size() && otherScope[size_t(at)].command == own)
+                strays.push_back(otherScope[size_t(at)]);
             for (const test::SimReply& stray : strays) {
                 SCOPED_TRACE("stray reply " + std::to_string(stray.command));
                 Session s(name, pageParam);
