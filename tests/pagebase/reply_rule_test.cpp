@@ -640,7 +640,10 @@ void MoveSelector(QWidget* selector) {
         c->setCurrentIndex(to);
         emit c->activated(to);
     } else if (auto* t = qobject_cast<QTabBar*>(selector)) {
-        t->setCurrentIndex((t->currentIndex() + 1) % t->count());
+        // A click on the next tab (its click signal, then its change).
+        const int to = (t->currentIndex() + 1) % t->count();
+        emit t->tabBarClicked(to);
+        t->setCurrentIndex(to);
     } else if (auto* b = qobject_cast<QPushButton*>(selector)) {
         b->click();
     }
@@ -711,6 +714,12 @@ std::vector<int> ProbeScopes(Session& s, const std::set<std::string>& reads) {
         MoveSelector(WidgetAt(s.Page(), place));
         if (s.Fx().PeekSentPacket())
             scopes.push_back(place);
+        else if (getenv("WALK_COUNTS"))
+            fprintf(
+                stderr, "COUNT quiet %s %s\n", WidgetAt(s.Page(), place)->metaObject()->className(),
+                qobject_cast<QComboBox*>(WidgetAt(s.Page(), place))
+                    ? qobject_cast<QComboBox*>(WidgetAt(s.Page(), place))->itemText(0).toStdString().c_str()
+                    : "");
         s.Pump();
     }
     const QList<QWidget*> widgets = s.Page()->findChildren<QWidget*>();
