@@ -5,6 +5,12 @@
 // reply an untouched Set writes nothing it did not read: nothing at all, or a block read whole, exactly as
 // after the read in time. An older read's reply that comes while the newer read waits completes nothing of
 // the newer one: after it, Set writes what the read in time gives, or nothing.
+//
+// Then the crossings after a wait ran out, when the page is free again, found from the page itself (its
+// lists, tabs and buttons): the scope moved with the old scope's reply late or another scope's reply in
+// time, and every write's step timed out followed by edits, a file loaded, another device shown or the
+// button pressed while the device is listed offline, or a stray reply in the middle of the write.
+
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
