@@ -480,7 +480,21 @@ public:
           m_fx(m_type),
           m_device(test::MakeDevsimHandler(m_type)),
           m_page(CreatePage(name, nullptr)) {
-        QObject::connect(&m_closer, &QTimer::timeout, &CloseDialogs);
+        // A dialog a press opens is closed from inside its own event loop: rejected, or handed to onDialog.
+        QObject::connect(&m_closer, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QDialog*>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                ++dialogsShown;
+                const int tries = dialog->property("walkTries").toInt();
+                dialog->setProperty("walkTries", tries + 1);
+                if (onDialog && tries < 3)
+                    onDialog(dialog);
+                else
+                    dialog->reject();
+            }
+        });
         m_closer.start(0);
         m_fx.Bind(m_page.get(), pageParam);
     }
@@ -488,6 +502,10 @@ public:
 
     CFormTemplateView* Page() const { return m_page.get(); }
     test::PageFixture& Fx() { return m_fx; }
+
+    // What becomes of a dialog that a press opened (empty: it is rejected), and how many were shown.
+    std::function<void(QDialog*)> onDialog;
+    int dialogsShown = 0;
 
     // How one pump meets the page: the reply of exchange holdAt is held back and its wait runs out; before
     // the reply of exchange strayAt (or after the last one, when there are fewer), stray comes.
@@ -764,6 +782,26 @@ std::vector<std::pair<int, bool>> ProbeFileButtons(Session& s) {
     return out;
 }
 
+// The page's buttons that open a dialog (one that edits the page's content, where it is reachable): by
+// place. Presses each in turn with the dialog rejected.
+std::vector<int> ProbeDialogButtons(Session& s) {
+    std::vector<int> out;
+    const QList<QWidget*> widgets = s.Page()->findChildren<QWidget*>();
+    for (int place = 0; place < int(widgets.size()); ++place) {
+        auto* b = qobject_cast<QPushButton*>(widgets[place]);
+        if (!b || !b->isVisibleTo(s.Page()) || !b->isEnabled() || b == SetButton(s.Page()))
+            continue;
+        const int shown = s.dialogsShown;
+        b->click();
+        QApplication::processEvents();
+        if (s.dialogsShown > shown)
+            out.push_back(place);
+        s.Pump();
+        s.StopPolls();
+    }
+    return out;
+}
+
 // Saves the page's content to a file of the test's own temporary folder with its save buttons, then loads
 // it with its load buttons; false when the page cannot save a file to load.
 bool SaveAndLoad(Session& s, const std::vector<std::pair<int, bool>>& fileButtons) {
@@ -910,7 +948,8 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
 // another command comes just before the step's own.
 void WriteCrossings(const std::string& name, int pageParam, int button,
                     const std::vector<test::SimReply>& firstReplies, const std::set<std::string>& reads,
-                    const std::vector<int>& scopes, const std::vector<std::pair<int, bool>>& fileButtons) {
+                    const std::vector<int>& scopes, const std::vector<std::pair<int, bool>>& fileButtons,
+                    const std::vector<int>& dialogButtons) {
     const auto press = [button](Session& s) {
         auto* b = qobject_cast<QPushButton*>(WidgetAt(s.Page(), button));
         if (b && b->isEnabled())
@@ -972,11 +1011,27 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
                 sets.size(), WaitedSteps(setWaited).size());
     for (int at : WaitedSteps(setWaited)) {
         SCOPED_TRACE("write exchange " + std::to_string(at));
-        {
+        // Every control of the page edited; then, where the page has them, its dialogs (each control
+        // edited, then OK).
+        for (const bool dialogs : {false, true}) {
+            if (dialogs && dialogButtons.empty())
+                continue;
+            SCOPED_TRACE(dialogs ? "dialogs" : "controls");
             Session s(name, pageParam);
             const size_t done = begin(s, at);
             const std::optional<test::SimReply> held = s.TakeHeld();
-            EditEveryControl(s.Page(), scopes);
+            if (!dialogs)
+                EditEveryControl(s.Page(), scopes);
+            s.onDialog = [](QDialog* dialog) {
+                EditEveryControl(dialog, {});
+                dialog->accept();
+            };
+            for (int place : dialogs ? dialogButtons : std::vector<int>{})
+                if (auto* b = qobject_cast<QPushButton*>(WidgetAt(s.Page(), place)); b && b->isEnabled()) {
+                    b->click();
+                    QApplication::processEvents();
+                }
+            s.onDialog = nullptr;
             const bool editSent = s.Fx().PeekSentPacket().has_value();
             s.Pump();
             s.StopPolls();
@@ -1085,6 +1140,7 @@ TEST_P(ReplyRuleTest, WriteCrossedAfterTheWaitRanOut) {
         std::vector<int> scopes;
         std::vector<std::pair<int, bool>> fileButtons;
         std::vector<int> writeButtons;
+        std::vector<int> dialogButtons;
         {
             Session probe(name, pageParam);
             const Session::Pumped first = probe.Pump();
@@ -1093,10 +1149,14 @@ TEST_P(ReplyRuleTest, WriteCrossedAfterTheWaitRanOut) {
             probe.StopPolls();
             scopes = ProbeScopes(probe, reads);
             fileButtons = ProbeFileButtons(probe);
+            dialogButtons = ProbeDialogButtons(probe);
+            if (getenv("WALK_COUNTS"))
+                fprintf(stderr, "COUNT dialogs %s %d %zu files %zu\n", name.c_str(), pageParam, dialogButtons.size(),
+                        fileButtons.size());
             writeButtons = ProbeWriteButtons(probe, reads);
         }
         for (int button : writeButtons) {
-            WriteCrossings(name, pageParam, button, firstReplies, reads, scopes, fileButtons);
+            WriteCrossings(name, pageParam, button, firstReplies, reads, scopes, fileButtons, dialogButtons);
         }
     });
 }
