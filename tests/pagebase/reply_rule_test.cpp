@@ -655,6 +655,22 @@ QWidget* WidgetAt(QWidget* page, int place) {
     return place < int(widgets.size()) ? widgets[place] : nullptr;
 }
 
+// Chooses, in every list of rows the page shows, its first row without rows under it (a program), as the
+// operator does before a button that acts on the chosen row.
+void ChooseFirstRows(QWidget* page) {
+    for (QTreeWidget* tree : page->findChildren<QTreeWidget*>()) {
+        if (!tree->isVisibleTo(page))
+            continue;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->childCount() == 0) {
+                tree->setCurrentItem(*it);
+                emit tree->itemClicked(*it, 0);
+                break;
+            }
+    }
+    QApplication::processEvents();
+}
+
 // Moves a selector to its next entry as the operator does (the list's activation, the tab's change).
 void MoveSelector(QWidget* selector) {
     if (!selector)
@@ -833,6 +849,7 @@ std::vector<int> ProbeWriteButtons(Session& s, const std::set<std::string>& read
         auto* b = qobject_cast<QPushButton*>(widgets[place]);
         if (!b || !b->isVisibleTo(s.Page()) || !b->isEnabled())
             continue;
+        ChooseFirstRows(s.Page());
         b->click();
         QApplication::processEvents();
         const auto sent = s.Fx().PeekSentPacket();
@@ -951,6 +968,7 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
                     const std::vector<int>& scopes, const std::vector<std::pair<int, bool>>& fileButtons,
                     const std::vector<int>& dialogButtons) {
     const auto press = [button](Session& s) {
+        ChooseFirstRows(s.Page());
         auto* b = qobject_cast<QPushButton*>(WidgetAt(s.Page(), button));
         if (b && b->isEnabled())
             b->click();
@@ -1151,8 +1169,8 @@ TEST_P(ReplyRuleTest, WriteCrossedAfterTheWaitRanOut) {
             fileButtons = ProbeFileButtons(probe);
             dialogButtons = ProbeDialogButtons(probe);
             if (getenv("WALK_COUNTS"))
-                fprintf(stderr, "COUNT dialogs %s %d %zu files %zu\n", name.c_str(), pageParam, dialogButtons.size(),
-                        fileButtons.size());
+                fprintf(stderr, "COUNT dialogs %s %d %zu files %zu\n", name.c_str(), pageParam,
+                        dialogButtons.size(), fileButtons.size());
             writeButtons = ProbeWriteButtons(probe, reads);
         }
         for (int button : writeButtons) {
