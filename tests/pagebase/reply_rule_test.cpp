@@ -721,6 +721,12 @@ void EditEveryControl(QWidget* page, const std::vector<int>& scopes) {
     QApplication::processEvents();
 }
 
+// Where the rest of a write parts from the write in time, from its request `from` on.
+std::string DiffFrom(const std::vector<std::string>& got, const std::vector<std::string>& want, size_t from) {
+    return Diff(got, std::vector<std::string>(want.begin() + std::ptrdiff_t(std::min(from, want.size())),
+                                              want.end()));
+}
+
 // Whether got continues want from `from` on: every request of got is want's at the same place.
 bool Continues(const std::vector<std::string>& got, const std::vector<std::string>& want, size_t from) {
     if (from + got.size() > want.size())
@@ -1059,7 +1065,8 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
             const Session::Pumped rest = s.Pump();
             s.StopPolls();
             if (!editSent) {
-                EXPECT_TRUE(Continues(rest.sent, sets, done)) << "edited: " << Diff(rest.sent, sets);
+                EXPECT_TRUE(Continues(rest.sent, sets, done))
+                    << "edited: " << DiffFrom(rest.sent, sets, done);
                 if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
                     EXPECT_EQ(Snapshot(s.Page()), typed)
                         << "edited: the late acknowledgement took the typing";
@@ -1080,7 +1087,8 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
                     s.Feed(*held);
                 const Session::Pumped rest = s.Pump();
                 s.StopPolls();
-                EXPECT_TRUE(Continues(rest.sent, sets, done)) << "file loaded: " << Diff(rest.sent, sets);
+                EXPECT_TRUE(Continues(rest.sent, sets, done))
+                    << "file loaded: " << DiffFrom(rest.sent, sets, done);
                 if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
                     EXPECT_EQ(Snapshot(s.Page()), loaded)
                         << "file loaded: the late acknowledgement changed it";
@@ -1115,7 +1123,8 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
             if (held)
                 s.Feed(*held);
             const Session::Pumped rest = s.Pump();
-            EXPECT_TRUE(Continues(rest.sent, sets, done)) << "Set while offline: " << Diff(rest.sent, sets);
+            EXPECT_TRUE(Continues(rest.sent, sets, done))
+                << "Set while offline: " << DiffFrom(rest.sent, sets, done);
         }
         {
             // A reply of another command comes just before the step's own acknowledgement: one of the
