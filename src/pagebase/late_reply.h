@@ -27,6 +27,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -63,6 +64,8 @@ public:
     }
 
     bool Waiting() const { return m_awaited >= 0; }
+    // Nothing awaited, but the reply of the request whose wait ran out is still taken.
+    bool HasLate() const { return m_awaited < 0 && m_late >= 0; }
     int Awaited() const { return m_awaited; }
     // The item the awaited request asks for (kNoName when it names none).
     int AwaitedName() const { return m_name; }
@@ -115,6 +118,22 @@ public:
         WaitEnded();
         LateHandled();
     }
+    // The write under way, if any, ends here short of its end (the page shows another device or is no
+    // longer shown), and its late acknowledgement changes nothing. True when the device may hold part of
+    // it: the page base then tells the operator, once.
+    virtual bool EndWrite() { return false; }
+    // Everything under way ends (a file loaded replaces what the page holds): nothing is awaited or late
+    // any more. True when a write stopped where the device may hold part of it.
+    virtual bool StopOperation() {
+        const bool partWay = EndWrite();
+        WaitEnded();
+        LateHandled();
+        return partWay;
+    }
+    // After a step was carried (its request queued or refused): true, once, when it stopped a write
+    // where the device may hold part of it (another request replaced it after its wait ran out, or the
+    // write's next request could not be sent).
+    virtual bool TakeStoppedWrite() { return false; }
 };
 
 // The step a late reply's handler made, as the page carries it: everything the handler asked for, and a
@@ -235,7 +254,23 @@ public:
     // The request was refused: nothing went out, nothing can come late, and a read that request began
     // changed nothing.
     void Refused() override {
-        m_await.Clear();
+        // What the refused request ended goes on as before it: the reply of a request whose wait ran out
+        // is still taken, and a write it replaced is still under way.
+        if (m_before.HasLate())
+            m_await = m_before;
+        else
+            m_await.Clear();
+        m_before.Clear();
+        if (m_replaced) {
+            m_write = std::move(m_replaced->requests);
+            m_writeAt = m_replaced->at;
+            m_replaced.reset();
+        } else if (!m_write.empty()) {
+            // The write's own request: a later one leaves the device with the requests acknowledged before.
+            m_stoppedWrite = m_stoppedWrite || m_writeAt > 0;
+            m_write.clear();
+            m_writeAt = 0;
+        }
         if (m_readRefusable)
             m_read.Refused();
         m_readRefusable = false;
@@ -254,6 +289,28 @@ public:
         m_taken.clear();
         m_missed = false;
     }
+    bool EndWrite() override {
+        m_replaced.reset();
+        if (m_write.empty())
+            return false;
+        const bool partWay = m_write.size() > 1;
+        m_write.clear();
+        m_writeAt = 0;
+        m_await.Clear();
+        return partWay;
+    }
+    bool TakeStoppedWrite() override {
+        bool stopped = m_stoppedWrite;
+        if (m_replaced)
+            stopped = stopped || m_replaced->partWay;
+        m_replaced.reset();
+        m_before.Clear();
+        m_stoppedWrite = false;
+        return stopped;
+    }
+    // A write of several requests is under way (sent, its last acknowledgement not taken).
+    bool Writing() const { return !m_write.empty(); }
+
     const ReadState& Read() const { return m_read; }
     bool Waiting() const { return m_await.Waiting(); }
     // The request under way began a read that is undone should its send be refused.
@@ -288,6 +345,15 @@ protected:
     }
     // The request is awaited (its step is made elsewhere).
     void Expect(int command, int name = kNoName) {
+        if (!m_writeStep && !m_write.empty()) {
+            // Another request ends the write under way (its wait ran out): should it be refused, the
+            // write goes on as before.
+            const bool partWay = m_write.size() > 1;
+            m_replaced = ReplacedWrite{std::move(m_write), m_writeAt, partWay};
+            m_write.clear();
+            m_writeAt = 0;
+        }
+        m_before = m_await;
         m_await.Expect(command, name);
         m_readRefusable = false;
         if (name != kNoName && m_read.Reading())
@@ -308,8 +374,12 @@ protected:
     // What the page shows counts as read whole without a read of the device (a table loaded from a file,
     // a reply that comes without a wait): Set may write it.
     void MarkRead() { m_read.Complete(); }
-    // Nothing is awaited any more (the chain is over, or stops here).
-    void Clear() { m_await.Clear(); }
+    // Nothing is awaited any more (the chain is over, or stops here; a write under way ends with it).
+    void Clear() {
+        m_await.Clear();
+        m_write.clear();
+        m_writeAt = 0;
+    }
 
     // The reply answers the request under way: its command, and the awaited item or none.
     bool Awaits(const ReplyView& reply) const { return m_await.InTime(reply, ReplyName(reply)); }
@@ -376,6 +446,10 @@ protected:
         uint8_t b = 1, c = 1;
     };
     PageStep BeginWrite(std::vector<WriteRequest> requests, PageStep::Wait wait) {
+        // A new write replaces one whose wait ran out (it writes what the page holds now), unless its
+        // first request is refused.
+        if (!m_write.empty())
+            m_replaced = ReplacedWrite{std::move(m_write), m_writeAt, false};
         m_write = std::move(requests);
         m_writeAt = 0;
         return WriteStep(wait);
@@ -413,7 +487,9 @@ private:
             return PageStep::End(PageStep::kRefreshNone);
         }
         const WriteRequest& request = m_write[m_writeAt];
+        m_writeStep = true;
         PageStep step = Request(request.command, request.payload, wait, request.name);
+        m_writeStep = false;
         step.b = request.b;
         step.c = request.c;
         return step;
@@ -427,9 +503,19 @@ private:
     std::vector<int> m_partsBegun;         // those begun for the request under way
     std::vector<WriteRequest> m_write;     // the write under way, as confirmed
     size_t m_writeAt = 0;                  // its request under way
-    std::set<int> m_asked;                 // the items the read under way asked for
-    std::set<int> m_taken;                 // the items it took
-    bool m_missed = false;                 // an awaited reply of the read came without its content
+    bool m_writeStep = false;              // the request being made is the write's own
+    // A write that the request under way replaced, kept until that request went out or was refused.
+    struct ReplacedWrite {
+        std::vector<WriteRequest> requests;
+        size_t at = 0;
+        bool partWay = false;  // the device may hold part of it
+    };
+    std::optional<ReplacedWrite> m_replaced;
+    bool m_stoppedWrite = false;  // a write's later request was refused
+    AwaitedCommand m_before;      // the holder's request state before the request under way
+    std::set<int> m_asked;        // the items the read under way asked for
+    std::set<int> m_taken;        // the items it took
+    bool m_missed = false;        // an awaited reply of the read came without its content
 };
 
 // What Set shows instead of writing after a read that stopped part-way; button: the caption of the page's

@@ -124,6 +124,9 @@ public:
     // message that says so, unless the operator was told already during this transfer. Should the accept
     // still come, it is taken late and the transfer goes on (to a device listed online).
     PageStep AcTransferTimedOut();
+    // The transfer ends where the page is left (another device or tab): the operator was told at its
+    // time-out already, in the transfer's own words.
+    bool EndWrite() override { return AwaitedReplies::EndWrite() && !m_acTold; }
     // A half could not be sent (the device is listed offline, or gone): the transfer ends. After the first
     // half went out the operator is told that the table did not go out whole; a first half refused changed
     // nothing on the device.
