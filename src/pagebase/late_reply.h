@@ -374,6 +374,13 @@ protected:
     // What the page shows counts as read whole without a read of the device (a table loaded from a file,
     // a reply that comes without a wait): Set may write it.
     void MarkRead() { m_read.Complete(); }
+    // What the page shows is no longer of the scope it reads (another source chosen without a read of
+    // it): Set asks for a read until one completes.
+    void Unread() {
+        m_read.Begin();
+        m_asked.clear();
+        m_taken.clear();
+    }
     // Nothing is awaited any more (the chain is over, or stops here; a write under way ends with it).
     void Clear() {
         m_await.Clear();
