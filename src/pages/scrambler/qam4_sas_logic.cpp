@@ -228,7 +228,12 @@ PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
     // The device holds the table sent, and so does the page: it took the table when the first half went
     // out, and nothing writes it while the transfer can still end (a read that would ends the transfer).
     NextWrite();
-    return EndChain(PageStep::kRefreshNone);
+    PageStep step = EndChain(PageStep::kRefreshNone);
+    // Told at the time-out that the table may be half-written, the operator now learns it went out whole.
+    if (m_acTold)
+        step.WithMessage(kAcFinishedMessage);
+    m_acTold = false;
+    return step;
 }
 
 SasCasForm Qam4SasLogic::Form() const {

@@ -135,6 +135,9 @@ public:
     // accept, a half that could not be sent).
     static constexpr const char* kAcPartWayMessage =
         "The AC table transfer did not finish: the device may hold part of the new table.";
+    // Shown when that transfer, told not finished at its time-out, then finished with a late accept.
+    static constexpr const char* kAcFinishedMessage =
+        "The AC table transfer finished: the device holds the new table.";
     // The last read stopped part-way: Set asks for a Get.
     bool ReadIncomplete() const { return Read().Incomplete(); }
 
