@@ -17,7 +17,9 @@
 #include "encoder_device_sim.h"
 #include "encoder_multi_support.h"
 #include "pages/encoder/encoder8_view.h"
+#include "pages/encoder/encoder_hd_av_view.h"
 #include "pages/encoder/encoder_system_view.h"
+#include "pages/encoder/encoder_video_view.h"
 #include "pages/encoder/magnum_view.h"
 
 namespace nms {
@@ -224,6 +226,34 @@ TEST(EncoderWriteEndTest, SetPressedWhileOfflineKeepsTheLateWriteAndItsStopIsTol
         other->typeCode = 0x1102;
         static_cast<CFormTemplateView&>(p.page).SetDevice(other.get());
         EXPECT_EQ(Told(p.fx, PartWay()), 0);
+    }
+}
+
+// A block write's acknowledgement that comes after its wait ran out brings nothing to show: a value typed
+// since stays on the page, on the SD encoder's video page and the HD encoder's page.
+TEST(EncoderWriteEndTest, ALateBlockAckKeepsWhatWasTypedSince) {
+    const auto play = [](auto& p, const char* key, uint8_t set) {
+        auto* edit = qobject_cast<QLineEdit*>(p.page.Binder().Control(key));
+        ASSERT_TRUE(edit);
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        const std::optional<test::SentPacket> sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        ASSERT_EQ(sent->command, set);
+        ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        edit->setText("77");
+        p.fx.FeedReply(set, {});
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(edit->text(), "77");
+    };
+    {
+        SCOPED_TRACE("0x1101 video");
+        Bound<CEncoderVideoView, test::EncoderSimDevice> p(0x1101, 0);
+        play(p, "brightness", 0x61);
+    }
+    {
+        SCOPED_TRACE("0x1105");
+        Bound<CencoderHDav, test::EncoderSimDevice> p(0x1105, 0);
+        play(p, "contrast", 0x61);
     }
 }
 
