@@ -17,6 +17,13 @@ std::string MagnumCmdLogic::TakeLog() {
     return out;
 }
 
+MagnumCmdLogic::MagnumCmdLogic(int pageParam) : m_logVariant(pageParam == kMagnumLogPageParam) {
+    DeclareReplyNames({
+        m_script.ReadNaming(),
+        {kCmdMagnumLog, std::nullopt, NameField::Payload(0)},
+    });
+}
+
 PageStep MagnumCmdLogic::Get(int pair, int pairs) {
     if (m_logVariant) {
         m_log.clear();
@@ -46,9 +53,8 @@ PageStep MagnumCmdLogic::Set(int pair, int pairs, const std::string& text) {
     std::string message;
     if (!m_script.SetText(text, &message))
         return PageStep::Message(message);
-    Expect(kCmdScriptWrite);
     // The write runs under a wait like every chain: it ends with the last packet or a time-out.
-    return m_script.Write(pair, PageStep::Wait::kBegin);
+    return Request(m_script.Write(pair, PageStep::Wait::kBegin));
 }
 
 PageStep MagnumCmdLogic::Reset(int pair, int pairs) {
@@ -66,18 +72,6 @@ void MagnumCmdLogic::WaitEnded() {
         AwaitedReplies::WaitEnded();
 }
 
-int MagnumCmdLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t segment = 0;
-    switch (reply.Command()) {
-        case kCmdScriptRead:
-            return m_script.ReadReplyName(reply);
-        case kCmdMagnumLog:
-            return reply.U8(0, &segment) ? segment : kNoName;
-        default:
-            return kNoName;
-    }
-}
-
 PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
     // A reply naming another packet or segment than the one asked for (a copy, or an earlier chain's come
     // late) changes nothing.
@@ -89,10 +83,8 @@ PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
             return HandleLog(reply);
         case kCmdScriptRead: {
             PageStep step = m_script.OnReadReply(reply, &done);
-            if (step.HasRequest()) {
-                Expect(kCmdScriptRead, m_script.AskedName());
-                return step;
-            }
+            if (step.HasRequest())
+                return Request(std::move(step), m_script.AskedName());
             if (!done) {
                 // A count no store holds ends the read unfinished.
                 if (step.wait == PageStep::Wait::kEnd) {
@@ -107,7 +99,7 @@ PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
         case kCmdScriptWrite: {
             PageStep step = m_script.OnWriteReply(&done);
             if (step.HasRequest())
-                Expect(kCmdScriptWrite);
+                step = Request(std::move(step));
             if (!done)
                 return step;
             Clear();

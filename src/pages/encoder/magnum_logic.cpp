@@ -105,6 +105,14 @@ const FieldTable& MagnumTable() {
 MagnumLogic::MagnumLogic(int pageParam) : m_variant(MagnumVariantOf(pageParam)) {
     for (ParamBlock& r : m_records)
         r = ParamBlock(kMagnumRecordSize);
+    // A block read or written names its number (byte 2); a block no record holds names nothing the page
+    // reads or writes.
+    const NameField block = NameField::Payload(int(kBlockByte), 0, Blocks() - 1);
+    DeclareReplyNames({
+        {kCmdMagnumGet, std::nullopt, block},
+        {kCmdMagnumSet, std::nullopt, block},
+        m_script.ReadNaming(),
+    });
 }
 
 ParamBlock MagnumLogic::View() const {
@@ -248,30 +256,14 @@ PageStep MagnumLogic::ReadScript(int pair) {
     if (pair < 0 || pair >= Blocks())
         return PageStep::Message("Please select Channel !");
     PageStep step = m_script.Read(pair, PageStep::Wait::kBeginShort);
-    Expect(kCmdScriptRead, m_script.AskedName());
-    return step;
+    return Request(std::move(step), m_script.AskedName());
 }
 
 PageStep MagnumLogic::WriteScript(const std::string& text) {
     std::string message;
     if (!m_script.SetText(text, &message))
         return PageStep::Message(message);
-    Expect(kCmdScriptWrite);
-    return m_script.Write(m_script.Pair(), PageStep::Wait::kBeginShort);
-}
-
-int MagnumLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t block = 0;
-    switch (reply.Command()) {
-        case kCmdMagnumGet:
-        case kCmdMagnumSet:
-            // A block no record holds names nothing the page reads or writes.
-            return reply.U8(kBlockByte, &block) && block < Blocks() ? block : kNoName;
-        case kCmdScriptRead:
-            return m_script.ReadReplyName(reply);
-        default:
-            return kNoName;
-    }
+    return Request(m_script.Write(m_script.Pair(), PageStep::Wait::kBeginShort));
 }
 
 PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
@@ -291,7 +283,7 @@ PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
             bool done = false;
             PageStep step = m_script.OnReadReply(reply, &done);
             if (step.HasRequest())
-                Expect(kCmdScriptRead, m_script.AskedName());
+                step = Request(std::move(step), m_script.AskedName());
             else if (step.wait == PageStep::Wait::kEnd)
                 Clear();
             if (!done)
@@ -303,7 +295,7 @@ PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
             bool done = false;
             PageStep step = m_script.OnWriteReply(&done);
             if (step.HasRequest())
-                Expect(kCmdScriptWrite);
+                step = Request(std::move(step));
             if (!done)
                 return step;
             Clear();

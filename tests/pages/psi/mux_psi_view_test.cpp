@@ -592,27 +592,27 @@ TEST_F(MuxPsiViewTest, AnOlderReadOfTheOtherSourceIsNotTakenByTheNextRead) {
 }
 
 // A button the page cannot carry out now (it waits for a read or a write, or the device is offline)
-// changes nothing: no request, no tree emptied, the operation under way goes on. Afterwards the untouched
-// Set writes exactly the tables the in-time read brought.
+// changes nothing when pressed: no request, no tree emptied, the operation under way goes on. Afterwards the
+// untouched Set writes exactly the tables the in-time read brought.
 TEST_F(MuxPsiViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothing) {
     enum class When { kReading, kWriting, kOffline };
     struct Case {
         const char* name;
         When when;
-        void (CMuxPsiView::*button)();
+        QPushButton* CMuxPsiView::*button;
     } cases[] = {
-        {"Get From Local while reading", When::kReading, &CMuxPsiView::OnGet},
-        {"Get From Input while reading", When::kReading, &CMuxPsiView::OnGetFromInput},
-        {"Parse while reading", When::kReading, &CMuxPsiView::OnParse},
-        {"Set while reading", When::kReading, &CMuxPsiView::OnSet},
-        {"Get From Local while writing", When::kWriting, &CMuxPsiView::OnGet},
-        {"Get From Input while writing", When::kWriting, &CMuxPsiView::OnGetFromInput},
-        {"Parse while writing", When::kWriting, &CMuxPsiView::OnParse},
-        {"Set while writing", When::kWriting, &CMuxPsiView::OnSet},
-        {"Get From Local offline", When::kOffline, &CMuxPsiView::OnGet},
-        {"Get From Input offline", When::kOffline, &CMuxPsiView::OnGetFromInput},
-        {"Parse offline", When::kOffline, &CMuxPsiView::OnParse},
-        {"Set offline", When::kOffline, &CMuxPsiView::OnSet},
+        {"Get From Local while reading", When::kReading, &CMuxPsiView::m_getButton},
+        {"Get From Input while reading", When::kReading, &CMuxPsiView::m_getFromInputButton},
+        {"Parse while reading", When::kReading, &CMuxPsiView::m_parseButton},
+        {"Set while reading", When::kReading, &CMuxPsiView::m_setButton},
+        {"Get From Local while writing", When::kWriting, &CMuxPsiView::m_getButton},
+        {"Get From Input while writing", When::kWriting, &CMuxPsiView::m_getFromInputButton},
+        {"Parse while writing", When::kWriting, &CMuxPsiView::m_parseButton},
+        {"Set while writing", When::kWriting, &CMuxPsiView::m_setButton},
+        {"Get From Local offline", When::kOffline, &CMuxPsiView::m_getButton},
+        {"Get From Input offline", When::kOffline, &CMuxPsiView::m_getFromInputButton},
+        {"Parse offline", When::kOffline, &CMuxPsiView::m_parseButton},
+        {"Set offline", When::kOffline, &CMuxPsiView::m_setButton},
     };
     const Source local = LocalSource();
     // Presses the button: nothing goes out, nothing is shown, the tree keeps what it had.
@@ -621,7 +621,7 @@ TEST_F(MuxPsiViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothing) {
         const bool busy = page.IsBusy();
         const QString root = page.m_tree->topLevelItem(0)->text(0);
         fx.Prompt().shown.clear();
-        (page.*c.button)();
+        (page.*c.button)->click();
         EXPECT_FALSE(fx.TakeSentPacket().has_value());
         EXPECT_TRUE(fx.Prompt().shown.empty());
         EXPECT_EQ(page.IsBusy(), busy);
@@ -728,6 +728,41 @@ TEST_F(MuxPsiViewTest, AChannelChosenWhileThePageCannotReadIsNotSelected) {
     fx.Device()->status.store(3);
     page.OnSet();
     EXPECT_EQ(Sent(40).payload, Cat({0}, pat));
+}
+
+// Channel A's Get runs out of time at its PAT; the operator picks Channel B; A's PAT then arrives (payload
+// byte 0 is channel 0, transport_stream_id 0x0100). It is not B's: nothing goes out for it, B's own PAT
+// goes on with B's PMT, and the untouched Set writes B's PAT to channel B.
+TEST_F(MuxPsiViewTest, AnotherChannelsLatePatIsNotTakenAfterTheChannelChanged) {
+    const Bytes patA =
+        testing::Close(Cat(testing::Header(0x00, 0x0100, 3),
+                           {0x00, 0x00, 0xE0, 0x10, 0x00, 0x11, 0xE1, 0x11, 0x00, 0x12, 0xE1, 0x12}));
+    const Bytes lateA = Cat({0x00}, patA);
+    ASSERT_EQ(Bytes(lateA.begin(), lateA.begin() + 6), (Bytes{0x00, 0x00, 0xB0, 0x15, 0x01, 0x00}));
+    fx.Bind(&page, 17);
+    ReadAll(0, sdt);
+    page.OnGet();
+    EXPECT_EQ(Sent(39).payload, Bytes{0});
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    page.m_channelCombo->setCurrentIndex(1);
+    page.OnChannelChange();
+    EXPECT_EQ(Sent(39).payload, Bytes{1});
+    fx.FeedReply(39, lateA);
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(39, Cat({1}, pat));
+    EXPECT_EQ(Sent(41).payload, (Bytes{1, 0}));
+    fx.FeedReply(41, Cat({1, 0, 0, 0, 0}, pmt));
+    EXPECT_EQ(Sent(45).payload, Bytes{1});
+    fx.FeedReply(45, Cat({1}, cat));
+    Sent(47);
+    fx.FeedReply(47, Cat({1}, nit));
+    Sent(43);
+    fx.FeedReply(43, Cat({1}, sdt));
+    ASSERT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.m_channelCombo->currentIndex(), 1);
+    page.OnSet();
+    EXPECT_EQ(Sent(40).payload, Cat({1}, pat));
 }
 
 // While a read runs, the tree control still shows the items of before: one the read deleted (variant 19

@@ -15,6 +15,7 @@
 
 #include "devices/device_record.h"
 #include "live_page_test.h"
+#include "pagebase/lamp.h"
 #include "pages/scrambler/ac_edit_dlg.h"
 #include "pages/scrambler/ac_list_dlg.h"
 #include "pages/scrambler/ac_table_dlg.h"
@@ -220,9 +221,9 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorPollsAfterTheAcTableWentOut) {
     EXPECT_EQ(live->Sim().RequestCount(live->SimIndex(), 0x26), polls);
     ASSERT_TRUE(Received(0x26, polls + 1));
     QTest::qWait(300);
-    EXPECT_TRUE(p->m_links[0]->property("linkUp").toBool());
-    EXPECT_TRUE(p->m_links[4]->property("linkUp").toBool());
-    EXPECT_FALSE(p->m_links[3]->property("linkUp").toBool());
+    EXPECT_TRUE(IsLampOn(p->m_linkLamps[0]));
+    EXPECT_TRUE(IsLampOn(p->m_linkLamps[4]));
+    EXPECT_FALSE(IsLampOn(p->m_linkLamps[3]));
     live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(0));
     Click(p->m_get);
     ASSERT_EQ(p->m_acIndex->count(), 3);
