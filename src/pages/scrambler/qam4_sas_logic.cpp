@@ -863,8 +863,9 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                 if (status != 0)
                     return EndChain().WithMessage("Eorror:CA_RUN_QAM4");
             }
+            // The write's end brings nothing to show: what was typed since Set stays.
             PageStep step = NextWrite();
-            return step.HasRequest() ? step : EndChain();
+            return step.HasRequest() ? step : EndChain(PageStep::kRefreshNone);
         }
         case kAcWrite:
             return AcWriteReply(reply);
