@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -916,6 +918,50 @@ TEST_F(MuxNitEditViewTest, ALateAcknowledgementSendsTheConfirmedSections) {
     EXPECT_FALSE(fx.TakeSentPacket().has_value());
     EXPECT_FALSE(page.IsBusy());
     EXPECT_TRUE(fx.Prompt().shown.empty());
+}
+
+// Model 5 sends three sections; the first acknowledgement comes after the wait ran out.
+// - Staying on the page, the late acknowledgements send the rest: a network name typed after the time-out
+//   stays on the page when the send ends (an acknowledgement brings nothing to show), and nothing is said.
+// - A Get after the time-out ends the send: its late acknowledgement sends nothing, and the operator is
+//   told once that the device may hold part of the new table.
+TEST_F(MuxNitEditViewTest, AfterASendsTimeOutTypingStaysAndAGetTellsTheSendStoppedPartWay) {
+    const std::string partWay =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    const auto told = [&] {
+        QCoreApplication::processEvents();
+        return std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
+                             [&](const PromptRequest& r) { return r.text == partWay; });
+    };
+    Bind(5);
+    const auto sendTimedOut = [&] {
+        page.Logic()->Table() = MakeTable(7);  // three sections
+        page.UpdateData(false);
+        page.OnSendA();
+        EXPECT_EQ(Sent(0x30).b, 1);
+        ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    };
+    sendTimedOut();
+    page.NameEdit()->setText("Typed Net");
+    for (uint8_t n = 1; n <= 3; ++n) {
+        fx.FeedReply(0x30, {0}, n, 3);
+        if (n < 3) {
+            EXPECT_EQ(Sent(0x30).b, n + 1);
+        }
+    }
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.NameEdit()->text(), "Typed Net");
+    EXPECT_EQ(told(), 0);
+
+    sendTimedOut();
+    page.OnGet();
+    EXPECT_EQ(Sent(0x2F).payload, Bytes{0});
+    EXPECT_EQ(told(), 1);
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.FeedReply(0x30, {0}, 1, 3);  // the send's late acknowledgement
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(told(), 1);
 }
 
 TEST_F(MuxNitEditViewTest, SendChecksTheFieldsFirst) {
