@@ -721,6 +721,17 @@ void EditEveryControl(QWidget* page, const std::vector<int>& scopes) {
     QApplication::processEvents();
 }
 
+// How many times the page told that a write stopped short of its end (the box comes once the event loop
+// runs).
+size_t PartWayTold(test::PageFixture& fx) {
+    QApplication::processEvents();
+    const std::string text =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    return size_t(std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
+                                [&](const PromptRequest& box) { return box.text == text; }));
+}
+
 // Where the rest of a write parts from the write in time, from its request `from` on.
 std::string DiffFrom(const std::vector<std::string>& got, const std::vector<std::string>& want, size_t from) {
     return Diff(got, std::vector<std::string>(want.begin() + std::ptrdiff_t(std::min(from, want.size())),
@@ -1030,6 +1041,10 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
         return std::any_of(requests.begin(), requests.end(),
                            [&](const std::string& r) { return reads.count(r.substr(0, r.find(':'))) > 0; });
     };
+    // A write of several requests (none of them a read, and in time it shows nothing new): where it stops
+    // short of its end the device may hold part of it, and the operator is told so, once; a write that
+    // ends whole tells nothing.
+    const bool several = sets.size() > 1 && showsNothing && !readsAgain(sets);
     if (getenv("WALK_COUNTS"))
         fprintf(stderr, "COUNT write %s %d button %d steps %zu waited %zu\n", name.c_str(), pageParam, button,
                 sets.size(), WaitedSteps(setWaited).size());
@@ -1067,6 +1082,10 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
             if (!editSent) {
                 EXPECT_TRUE(Continues(rest.sent, sets, done))
                     << "edited: " << DiffFrom(rest.sent, sets, done);
+                if (done + rest.sent.size() == sets.size()) {
+                    EXPECT_EQ(PartWayTold(s.Fx()), 0u)
+                        << "edited: the write ended whole, yet was told stopped";
+                }
                 if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
                     EXPECT_EQ(Snapshot(s.Page()), typed)
                         << "edited: the late acknowledgement took the typing";
@@ -1089,6 +1108,9 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
                 s.StopPolls();
                 EXPECT_TRUE(Continues(rest.sent, sets, done))
                     << "file loaded: " << DiffFrom(rest.sent, sets, done);
+                if (rest.sent.empty() && several) {
+                    EXPECT_EQ(PartWayTold(s.Fx()), 1u) << "file loaded: the write stopped part-way, told";
+                }
                 if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
                     EXPECT_EQ(Snapshot(s.Page()), loaded)
                         << "file loaded: the late acknowledgement changed it";
@@ -1110,6 +1132,12 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
             EXPECT_TRUE(toOther.empty()) << "another device shown: sent to it " << toOther.front();
             EXPECT_EQ(Snapshot(s.Page()), shown)
                 << "another device shown: the late acknowledgement changed it";
+            if (several) {
+                EXPECT_EQ(PartWayTold(s.Fx()), 1u)
+                    << "another device shown: the write stopped part-way, told";
+            } else {
+                EXPECT_LE(PartWayTold(s.Fx()), 1u) << "another device shown: told more than once";
+            }
         }
         {
             Session s(name, pageParam);
@@ -1125,6 +1153,12 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
             const Session::Pumped rest = s.Pump();
             EXPECT_TRUE(Continues(rest.sent, sets, done))
                 << "Set while offline: " << DiffFrom(rest.sent, sets, done);
+            if (done + rest.sent.size() == sets.size()) {
+                EXPECT_EQ(PartWayTold(s.Fx()), 0u)
+                    << "Set while offline: the write ended whole, yet was told stopped";
+            } else if (several) {
+                EXPECT_EQ(PartWayTold(s.Fx()), 1u) << "Set while offline: the write stopped part-way, told";
+            }
         }
         {
             // A reply of another command comes just before the step's own acknowledgement: one of the

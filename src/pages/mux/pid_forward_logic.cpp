@@ -116,7 +116,12 @@ PageStep PidForwardLogic::Set() {
         return PageStep::Message(ReadFirstMessage("Get"));
     m_secondTable = IsTwoTable() ? BuildSecondTable() : std::vector<uint8_t>();
     m_phase = 0;
-    return Request(kCmdSetPidForward, BuildRequest(), PageStep::Wait::kBeginShort);
+    if (!IsTwoTable())
+        return Request(kCmdSetPidForward, BuildRequest(), PageStep::Wait::kBeginShort);
+    // Both tables are one write: should it stop after table A, the page base tells that the device may
+    // hold part of it.
+    return BeginWrite({{kCmdSetPidForward, BuildRequest()}, {kCmdSetPidForward, m_secondTable}},
+                      PageStep::Wait::kBeginShort);
 }
 
 bool PidForwardLogic::Delete(int row) {
@@ -173,9 +178,11 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
         return {};
     PageStep step;
     if (reply.Command() == kCmdSetPidForward) {
-        if (IsTwoTable() && m_phase == 0) {
-            m_phase = 1;
-            return Request(kCmdSetPidForward, m_secondTable, PageStep::Wait::kNone);
+        if (Writing()) {
+            PageStep next = NextWrite();
+            if (!Writing())
+                m_phase = 0;
+            return next;
         }
         Done();
         step.wait = PageStep::Wait::kEnd;
