@@ -771,12 +771,6 @@ std::vector<int> ProbeScopes(Session& s, const std::set<std::string>& reads) {
         MoveSelector(WidgetAt(s.Page(), place));
         if (s.Fx().PeekSentPacket())
             scopes.push_back(place);
-        else if (getenv("WALK_COUNTS"))
-            fprintf(
-                stderr, "COUNT quiet %s %s\n", WidgetAt(s.Page(), place)->metaObject()->className(),
-                qobject_cast<QComboBox*>(WidgetAt(s.Page(), place))
-                    ? qobject_cast<QComboBox*>(WidgetAt(s.Page(), place))->itemText(0).toStdString().c_str()
-                    : "");
         s.Pump();
     }
     const QList<QWidget*> widgets = s.Page()->findChildren<QWidget*>();
@@ -911,9 +905,6 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
                 if (readButton < 0 && qobject_cast<QPushButton*>(WidgetAt(probe.Page(), place)))
                     readButton = place;
         }
-        if (getenv("WALK_COUNTS"))
-            fprintf(stderr, "COUNT scope %s %d selectors %zu reads %zu\n", name.c_str(), pageParam,
-                    scopes.size(), firstReplies.size());
         if (firstReplies.empty())
             return;
         for (int scope : scopes) {
@@ -951,11 +942,6 @@ TEST_P(ReplyRuleTest, ScopeMovedAfterTheWaitRanOut) {
                 if (size_t(at) < inTime.moved.size() && inTime.moved[size_t(at)] == firstSent[size_t(at)])
                     continue;
                 SCOPED_TRACE("exchange " + std::to_string(at));
-                if (getenv("WALK_COUNTS"))
-                    fprintf(stderr, "COUNT cross %s %d sel %d at %d old %s new %s\n", name.c_str(), pageParam,
-                            scope, at, firstSent[size_t(at)].substr(0, 40).c_str(),
-                            size_t(at) < inTime.moved.size() ? inTime.moved[size_t(at)].substr(0, 40).c_str()
-                                                             : "-");
                 // The old scope's read stopped at the step: what the move reads is what the page holds.
                 const ScopeControl stopped = run(at, -1, false);
                 // The old scope's late reply changes nothing of the new scope's read (the page ends as with
@@ -1045,9 +1031,6 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
     // short of its end the device may hold part of it, and the operator is told so, once; a write that
     // ends whole tells nothing.
     const bool several = sets.size() > 1 && showsNothing && !readsAgain(sets);
-    if (getenv("WALK_COUNTS"))
-        fprintf(stderr, "COUNT write %s %d button %d steps %zu waited %zu\n", name.c_str(), pageParam, button,
-                sets.size(), WaitedSteps(setWaited).size());
     for (int at : WaitedSteps(setWaited)) {
         SCOPED_TRACE("write exchange " + std::to_string(at));
         // Every control of the page edited; then, where the page has them, its dialogs (each control
@@ -1211,9 +1194,6 @@ TEST_P(ReplyRuleTest, WriteCrossedAfterTheWaitRanOut) {
             scopes = ProbeScopes(probe, reads);
             fileButtons = ProbeFileButtons(probe);
             dialogButtons = ProbeDialogButtons(probe);
-            if (getenv("WALK_COUNTS"))
-                fprintf(stderr, "COUNT dialogs %s %d %zu files %zu\n", name.c_str(), pageParam,
-                        dialogButtons.size(), fileButtons.size());
             writeButtons = ProbeWriteButtons(probe, reads);
         }
         for (int button : writeButtons) {
