@@ -655,18 +655,25 @@ QWidget* WidgetAt(QWidget* page, int place) {
     return place < int(widgets.size()) ? widgets[place] : nullptr;
 }
 
-// Chooses, in every list of rows the page shows, its first row without rows under it (a program), as the
-// operator does before a button that acts on the chosen row.
+// Chooses, in every list of rows the page shows, its first program: the first row under another that has
+// rows of its own (a program under its channel, with its fields), else the first row without rows under it,
+// as the operator does before a button that acts on the chosen row.
 void ChooseFirstRows(QWidget* page) {
     for (QTreeWidget* tree : page->findChildren<QTreeWidget*>()) {
         if (!tree->isVisibleTo(page))
             continue;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->childCount() == 0) {
-                tree->setCurrentItem(*it);
-                emit tree->itemClicked(*it, 0);
-                break;
-            }
+        QTreeWidgetItem* chosen = nullptr;
+        for (QTreeWidgetItemIterator it(tree); *it && !chosen; ++it)
+            if ((*it)->parent() && (*it)->childCount() > 0)
+                chosen = *it;
+        for (QTreeWidgetItemIterator it(tree); *it && !chosen; ++it)
+            if ((*it)->childCount() == 0)
+                chosen = *it;
+        if (chosen) {
+            tree->setCurrentItem(chosen);
+            chosen->setSelected(true);
+            emit tree->itemClicked(chosen, 0);
+        }
     }
     QApplication::processEvents();
 }
