@@ -655,20 +655,19 @@ QWidget* WidgetAt(QWidget* page, int place) {
     return place < int(widgets.size()) ? widgets[place] : nullptr;
 }
 
-// Chooses, in every list of rows the page shows, its first program: the first row under another that has
-// rows of its own (a program under its channel, with its fields), else the first row without rows under it,
-// as the operator does before a button that acts on the chosen row.
+// Chooses, in every list of rows the page shows, its first program: the row above its first row without
+// rows under it (a program above its fields), or that row itself where it hangs from a top row, as the
+// operator does before a button that acts on the chosen row.
 void ChooseFirstRows(QWidget* page) {
     for (QTreeWidget* tree : page->findChildren<QTreeWidget*>()) {
         if (!tree->isVisibleTo(page))
             continue;
         QTreeWidgetItem* chosen = nullptr;
         for (QTreeWidgetItemIterator it(tree); *it && !chosen; ++it)
-            if ((*it)->parent() && (*it)->childCount() > 0)
-                chosen = *it;
-        for (QTreeWidgetItemIterator it(tree); *it && !chosen; ++it)
             if ((*it)->childCount() == 0)
                 chosen = *it;
+        if (chosen && chosen->parent() && chosen->parent()->parent())
+            chosen = chosen->parent();
         if (chosen) {
             tree->setCurrentItem(chosen);
             chosen->setSelected(true);
