@@ -985,6 +985,7 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
     };
     std::vector<std::string> sets;
     std::vector<bool> setWaited;
+    std::vector<std::string> setAsked;  // the request of each step whose reply came
     std::string caption;
     bool showsNothing = false;
     {
@@ -1000,6 +1001,7 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
         showsNothing = Snapshot(control.Page()) == before;
         sets = write.sent;
         setWaited = write.waited;
+        setAsked = write.asked;
         if (auto* b = qobject_cast<QPushButton*>(WidgetAt(control.Page(), button)))
             caption = b->text().toStdString();
     }
@@ -1075,7 +1077,7 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
                     EXPECT_EQ(PartWayTold(s.Fx()), 0u)
                         << "edited: the write ended whole, yet was told stopped";
                 }
-                if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
+                if (showsNothing && !readsAgain({setAsked[size_t(at)]}) && !readsAgain(rest.sent)) {
                     EXPECT_EQ(Snapshot(s.Page()), typed)
                         << "edited: the late acknowledgement took the typing";
                 }
@@ -1100,7 +1102,7 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
                 if (rest.sent.empty() && several) {
                     EXPECT_EQ(PartWayTold(s.Fx()), 1u) << "file loaded: the write stopped part-way, told";
                 }
-                if (showsNothing && !readsAgain({sets[size_t(at)]}) && !readsAgain(rest.sent)) {
+                if (showsNothing && !readsAgain({setAsked[size_t(at)]}) && !readsAgain(rest.sent)) {
                     EXPECT_EQ(Snapshot(s.Page()), loaded)
                         << "file loaded: the late acknowledgement changed it";
                 }
@@ -1152,7 +1154,7 @@ void WriteCrossings(const std::string& name, int pageParam, int button,
         {
             // A reply of another command comes just before the step's own acknowledgement: one of the
             // page's read, or a 0x64 reply (a command some pages end their wait on).
-            const int own = std::stoi(sets[size_t(at)].substr(0, sets[size_t(at)].find(':')));
+            const int own = std::stoi(setAsked[size_t(at)].substr(0, setAsked[size_t(at)].find(':')));
             std::vector<test::SimReply> strays;
             for (const test::SimReply& r : firstReplies)
                 if (r.command != own && strays.empty())
