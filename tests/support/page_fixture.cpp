@@ -1,6 +1,7 @@
 #include "page_fixture.h"
 
 #include <mutex>
+#include <string>
 
 #include "devices/device_packet.h"
 #include "devices/reply_routing.h"
@@ -74,14 +75,36 @@ std::optional<SentPacket> PageFixture::TakeSentPacket() {
     return ReadSlot(m_device.get(), true);
 }
 
+DeviceRecord* PageFixture::AddDevice(uint16_t typeCode) {
+    auto device = std::make_shared<DeviceRecord>();
+    device->deviceName = "Dev" + std::to_string(m_others.size() + 2);
+    device->nodeName = "Node1";
+    device->typeCode = typeCode;
+    device->SetAddressBytes(127, 0, 0, uint8_t(m_others.size() + 2));
+    device->port = kDefaultDevicePort;
+    device->status.store(3);
+    m_registry.Append(device);
+    m_others.push_back(device);
+    return device.get();
+}
+
+std::optional<SentPacket> PageFixture::TakeSentPacketOf(DeviceRecord* device) {
+    return ReadSlot(device, true);
+}
+
 void PageFixture::FeedReply(uint8_t command, const std::vector<uint8_t>& payload, uint8_t b, uint8_t c) {
+    FeedReplyOf(m_device.get(), command, payload, b, c);
+}
+
+void PageFixture::FeedReplyOf(DeviceRecord* device, uint8_t command, const std::vector<uint8_t>& payload,
+                              uint8_t b, uint8_t c) {
     std::vector<uint8_t> packet(payload.size() + kPacketOverhead);
     int length = 0;
-    BuildPacket(m_device->typeCode, command, b, c, packet.data(), &length, payload.data(),
+    BuildPacket(device->typeCode, command, b, c, packet.data(), &length, payload.data(),
                 uint16_t(payload.size()));
     // The link hands over the packet without its CRC.
     packet.resize(size_t(length - kPacketCrcSize));
-    FeedRawPacket(packet);
+    DeliverDeviceReply(device, ReplyView(packet.data(), int(packet.size())));
 }
 
 void PageFixture::FeedRawPacket(const std::vector<uint8_t>& packet) {

@@ -62,6 +62,13 @@ public:
     // The request in the send slot, if any; the slot is emptied as the network thread would.
     std::optional<SentPacket> TakeSentPacket();
 
+    // Another online device of the registry ("Dev2" at 127.0.0.2), for a page that is shown another
+    // device; its requests are taken with TakeSentPacketOf and its replies fed with FeedReplyOf.
+    DeviceRecord* AddDevice(uint16_t typeCode);
+    std::optional<SentPacket> TakeSentPacketOf(DeviceRecord* device);
+    void FeedReplyOf(DeviceRecord* device, uint8_t command, const std::vector<uint8_t>& payload,
+                     uint8_t b = 1, uint8_t c = 1);
+
     // Frames a reply for the fixture's device and delivers it as the network thread does (to the page
     // registered for the device, synchronously, on this thread).
     void FeedReply(uint8_t command, const std::vector<uint8_t>& payload, uint8_t b = 1, uint8_t c = 1);
@@ -86,6 +93,7 @@ private:
     QApplication* m_app;
     DeviceRegistry m_registry;
     DevicePtr m_device;
+    std::vector<DevicePtr> m_others;
     ScriptedPrompt m_prompt;
     ScopedPrompt m_scopedPrompt{&m_prompt};
     EventRecorder m_events;

@@ -91,7 +91,10 @@ int CEncoderASIView::SelectedProgram(QTreeWidget* tree) const {
 }
 
 void CEncoderASIView::OnInputAnalyze() {
-    Carry(m_logic.InputAnalyze());
+    // Nothing can be analysed on a device listed offline: the input list stays as it is, and a sequence
+    // whose reply is late goes on from where it stopped.
+    if (DeviceOnline())
+        Carry(m_logic.InputAnalyze());
 }
 
 void CEncoderASIView::OnRefreshOut() {

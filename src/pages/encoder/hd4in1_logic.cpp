@@ -298,9 +298,23 @@ std::string Hd4Logic::CheckPixel(int selection) const {
 PageStep Hd4Logic::Get(std::optional<int> channel) {
     std::vector<uint8_t> payload(9, 0);
     payload[8] = uint8_t(std::max(channel.value_or(0), 0));
-    // The reply says which channel its record is (the channel list selects it, and Set writes there): it
-    // is taken whichever channel it names.
-    return ReadRequest(kGet, std::move(payload));
+    // The reply names the channel of its record: another channel's record (an older read's, late) is not
+    // this read's, and never moves the channel list.
+    const int name = ReplyNames::ScopeOnly(payload[8]);
+    return ReadRequest(kGet, std::move(payload), PageStep::Wait::kBegin, name);
+}
+
+int Hd4Logic::ReplyName(const ReplyView& reply) const {
+    uint8_t first = 0, version = 0, channel = 0;
+    if (reply.Command() != kGet || !reply.U8(0, &first))
+        return kNoName;
+    if (first != kHd4Marker && (!reply.U8(7, &version) || version == 1))
+        return kNoName;
+    // A channel beyond the last the page knows names nothing: the read takes it and says so. The modulator's
+    // board answers 4 to say it has four channels (0-3), whichever was asked: that names nothing either.
+    if (!reply.U8(8, &channel) || channel > kHd4MaxChannelIndex || (m_variant.modulator && channel >= 4))
+        return kNoName;
+    return ReplyNames::ScopeOnly(channel);
 }
 
 PageStep Hd4Logic::Set(const FormInputs& inputs, std::optional<int> channel) {

@@ -74,6 +74,9 @@ public:
     // A read reply that carries no channel record (empty: the board does not support it) or names a
     // channel the page has no entry for ends the read unfinished: Set then asks for a Get.
     PageStep HandleReply(const ReplyView& reply) override;
+    // A record of version 0 or 3 names its channel in byte 8 (version 1 keeps its record there; the
+    // modulator's board says there, with 4, that it has four channels).
+    int ReplyName(const ReplyView& reply) const override;
 
 private:
     bool Unusable(const ReplyView& reply) const;

@@ -121,8 +121,11 @@ std::string CamIrdSourceName(int index) {
     return index >= 0 && index < kCamIrdSources ? kNames[index] : "UNKNOW";
 }
 
+// The source select's reply names the source in byte 0: the accept or refusal of an older choice is not
+// the newer one's.
 CamIrdProgramLogic::CamIrdProgramLogic()
-    : CamProgramChainLogic({kCmdCamIrdCat}), m_programs(kCamIrdPrograms) {}
+    : CamProgramChainLogic({kCmdCamIrdCat}, {{kCmdCamIrdSource, NameField::Payload(0), std::nullopt}}),
+      m_programs(kCamIrdPrograms) {}
 
 PageStep CamIrdProgramLogic::Parse(int source) {
     if (source < 0 || source >= kCamIrdSources)
@@ -140,7 +143,9 @@ PageStep CamIrdProgramLogic::Refresh(int source) {
 PageStep CamIrdProgramLogic::SelectSource(int source) {
     if (source < 0 || source >= kCamIrdSources)
         return {};
-    return Request(kCmdCamIrdSource, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBegin);
+    m_choosing = source;
+    return Request(kCmdCamIrdSource, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBegin,
+                   ReplyNames::ScopeOnly(source + 1));
 }
 
 PageStep CamIrdProgramLogic::SendSelection(const std::vector<std::optional<FieldInput>>& config) {
@@ -218,7 +223,7 @@ bool CamIrdProgramLogic::TakeProgram(uint8_t program, uint8_t count, const ByteR
 PageStep CamIrdProgramLogic::HandleReply(const ReplyView& reply) {
     // Only the awaited reply moves the page: a copy of a program this read took, a program other than the
     // one asked for, or a reply for another source changes nothing.
-    if (Take(reply) != Answer::kAwaited)
+    if (TakeChain(reply) != Answer::kAwaited)
         return {};
     const int command = reply.Command();
     if (ChainCommand(command))
@@ -234,8 +239,16 @@ PageStep CamIrdProgramLogic::HandleReply(const ReplyView& reply) {
             Clear();
             // An accepted source stays chosen in the list; only a refusal sets the list back to the source
             // the page reads.
-            if (result != 0)
-                return PageStep::End(PageStep::kRefreshNone);
+            if (result != 0) {
+                if (m_choosing == m_scope)
+                    return PageStep::End(PageStep::kRefreshNone);
+                // Another source: what the page held was the old source's. Its programs are not shown or
+                // written as the new one's, and Set asks for a read of the new source.
+                m_scope = m_choosing;
+                StartPrograms();
+                Unread();
+                return PageStep::End(kRefreshEmptied);
+            }
             PageStep step = PageStep::End(kRefreshSource);
             step.messages.push_back(m_scope < kCamIrdSources
                                         ? Printf("No this source:%s", CamIrdSourceName(m_scope).c_str())

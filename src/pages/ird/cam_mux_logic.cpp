@@ -367,7 +367,7 @@ PageStep CamMuxLogic::HandleReply(const ReplyView& reply) {
     }
     // Only the awaited reply moves the page: a copy of a program this read took, a program other than the
     // one asked for, or a reply for the other input changes nothing.
-    if (Take(reply) != Answer::kAwaited)
+    if (TakeChain(reply) != Answer::kAwaited)
         return {};
     // Devices with software 3.01 to 3.21 need an update: said once per operation. The warning waits for the
     // end of the operation: no box opens while a wait runs.

@@ -55,7 +55,7 @@ const FieldTable& CamOutputConfigTable() {
     return table;
 }
 
-CamProgramChainLogic::CamProgramChainLogic(std::vector<uint8_t> tables)
+CamProgramChainLogic::CamProgramChainLogic(std::vector<uint8_t> tables, std::vector<ReplyNaming> more)
     : m_config(kCamOutputConfigSize), m_tables(std::move(tables)) {
     // Every reply of the chain names its source or input in byte 0; a program reply names its program
     // (1-128) in byte 1.
@@ -65,6 +65,8 @@ CamProgramChainLogic::CamProgramChainLogic(std::vector<uint8_t> tables)
     };
     for (uint8_t table : m_tables)
         names.Add({table, NameField::Payload(0), std::nullopt});
+    for (const ReplyNaming& naming : more)
+        names.Add(naming);
     DeclareReplyNames(std::move(names));
 }
 
@@ -91,6 +93,25 @@ bool CamProgramChainLogic::CollectConfig(const std::vector<std::optional<FieldIn
     m_failedField = result.field;
     *refused = PageStep::Message(result.message);
     return false;
+}
+
+int CamProgramChainLogic::ReplyName(const ReplyView& reply) const {
+    if (reply.Command() == kCmdCamIrdConfig)
+        return m_configOwed >= 0 ? ScopeName(m_configOwed) : kNoName;
+    return AwaitedReplies::ReplyName(reply);
+}
+
+void CamProgramChainLogic::WaitEnded() {
+    if (Await().Awaited() == kCmdCamIrdConfig && m_configAsked >= 0)
+        m_configOwed = m_configAsked;
+    AwaitedReplies::WaitEnded();
+}
+
+AwaitedReplies::Answer CamProgramChainLogic::TakeChain(const ReplyView& reply) {
+    const Answer answer = Take(reply);
+    if (reply.Command() == kCmdCamIrdConfig)
+        m_configOwed = -1;
+    return answer;
 }
 
 bool CamProgramChainLogic::ChainCommand(int command) const {
@@ -130,8 +151,11 @@ PageStep CamProgramChainLogic::ChainReply(const ReplyView& reply) {
                 return {};
             const auto at = std::find(m_tables.begin(), m_tables.end(), command);
             const bool table = at != m_tables.end() && at + 1 != m_tables.end();
-            PageStep step = table ? Request(*(at + 1), {number}, PageStep::Wait::kNone, ScopeName(number))
-                                  : Request(kCmdCamIrdConfig, {number}, PageStep::Wait::kNone);
+            if (!table)
+                m_configAsked = number;
+            PageStep step =
+                table ? Request(*(at + 1), {number}, PageStep::Wait::kNone, ScopeName(number))
+                      : Request(kCmdCamIrdConfig, {number}, PageStep::Wait::kNone, ScopeName(number));
             step.refresh = refresh;
             return step;
         }

@@ -42,13 +42,23 @@ public:
     // page reads is no request's of the page's, whatever program it carries; program 0, or one outside the
     // table, names only its source or input.
 
+    // The configuration reply (0x33) names nothing: its request names the source or input, the reply does
+    // not. Once a configuration request went unanswered (its wait ran out), the next configuration reply
+    // may be that request's, whenever it comes: it is taken as that source's or input's (late, or for a
+    // read of the same one) and is no other's, so a read of another source or input takes nothing for its
+    // configuration until the owed reply came (it then waits for its own; should the owed reply never
+    // come, that read runs out once and the next one reads whole).
+    int ReplyName(const ReplyView& reply) const override;
+    void WaitEnded() override;
+
     const ParamBlock& Config() const { return m_config; }
     // The configuration field a refused write stopped at (-1: none).
     int FailedField() const { return m_failedField; }
 
 protected:
-    // tables: what the chain asks for between the parse and the configuration, in order.
-    explicit CamProgramChainLogic(std::vector<uint8_t> tables);
+    // tables: what the chain asks for between the parse and the configuration, in order; more: what the
+    // page's other replies name.
+    explicit CamProgramChainLogic(std::vector<uint8_t> tables, std::vector<ReplyNaming> more = {});
 
     // A read of the source or input in m_scope begins (parse, refresh) with this request.
     PageStep ReadFrom(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait);
@@ -59,6 +69,9 @@ protected:
     bool CollectConfig(const std::vector<std::optional<FieldInput>>& config, PageStep* refused);
     // Whether the awaited reply belongs to the chain; ChainReply then makes its step.
     bool ChainCommand(int command) const;
+    // Take (the holder's) for the page's replies: a configuration reply, whatever it answers, is the one
+    // owed.
+    Answer TakeChain(const ReplyView& reply);
     PageStep ChainReply(const ReplyView& reply);
 
     // The parse found nothing to read (count 0 or 0xff): the page's message.
@@ -83,8 +96,10 @@ private:
     PageStep Finish();
 
     std::vector<uint8_t> m_tables;
-    int m_counter = 1;   // the program asked for last
-    int m_expected = 1;  // the device's count
+    int m_configAsked = -1;  // the source or input number of the configuration request under way
+    int m_configOwed = -1;   // the one whose configuration request went unanswered (-1: none)
+    int m_counter = 1;       // the program asked for last
+    int m_expected = 1;      // the device's count
 };
 
 }  // namespace nms

@@ -9,14 +9,17 @@ Decoder4Logic::Decoder4Logic()
                ParamBlock(kCamInputSize)},
       m_decoders{ParamBlock(kDecoderBlockSize), ParamBlock(kDecoderBlockSize), ParamBlock(kDecoderBlockSize),
                  ParamBlock(kDecoderBlockSize)} {
-    // A decoder block reply names its channel in byte 1.
-    DeclareChannelNames(kDecoder4Programs, {{kCmdDecoderRead, NameField::Payload(1), std::nullopt}});
+    // A decoder block reply names its channel in byte 1, and so does a parse reply (the device echoes the
+    // request's channel byte there, as on the four-channel CAM receiver): an older parse of another channel
+    // is not this one's.
+    DeclareChannelNames(kDecoder4Programs, {{kCmdDecoderRead, NameField::Payload(1), std::nullopt},
+                                            {kCmdCamParse, NameField::Payload(1), std::nullopt}});
 }
 
 PageStep Decoder4Logic::Parse(int channel) {
     // The list is emptied as the parse goes out: a channel without input then shows no programs.
     m_programs.clear();
-    PageStep step = ParseRequest(channel, 0);
+    PageStep step = ParseRequest(channel, 0, true);
     step.refresh |= kRefreshPrograms;
     return step;
 }

@@ -14,6 +14,9 @@ std::string CheckFilterPidText(const std::string& text) {
 MuxPidFilterLogic::MuxPidFilterLogic(int pageParam) : m_pageParam(pageParam) {
     // A Get reply names its table by its first byte: the selector echo of the two-output multiplexer (1 A,
     // 2 B; another value answers the table asked for), the channel echo of the 4-in-1 modulator (0..3).
+    // A Set's acknowledgement is not read (nothing on it is known to name the table or channel): both of
+    // the two-output multiplexer's tables are made when Set is pressed, so an acknowledgement taken for
+    // another can only move that confirmed write on, and no Get waits for a 0x38.
     if (IsTwoOutput())
         DeclareReplyNames({{kCmdGetPidFilter, NameField::Payload(0, 1, 2), std::nullopt}});
     else if (HasChannels())
@@ -76,7 +79,14 @@ PageStep MuxPidFilterLogic::Set(int channel) {
         payload.push_back(uint8_t(channel));
     payload.insert(payload.end(), first.Data(), first.Data() + PidBitmap::kBytes);
     m_setPhase = 0;
-    return Request(kCmdSetPidFilter, std::move(payload));
+    if (!IsTwoOutput())
+        return Request(kCmdSetPidFilter, std::move(payload));
+    // Both tables are one write: should it stop after table A, the page base tells that the device may
+    // hold part of it.
+    std::vector<uint8_t> second{2};
+    second.insert(second.end(), m_second.Data(), m_second.Data() + PidBitmap::kBytes);
+    return BeginWrite({{kCmdSetPidFilter, std::move(payload)}, {kCmdSetPidFilter, std::move(second)}},
+                      PageStep::Wait::kBegin);
 }
 
 void MuxPidFilterLogic::AppendRows(const PidBitmap& bitmap, bool outA) {
@@ -98,11 +108,9 @@ PageStep MuxPidFilterLogic::HandleReply(const ReplyView& reply) {
 
     if (command == kCmdSetPidFilter) {
         // The reply carries no status: its arrival completes the table.
-        if (IsTwoOutput() && m_setPhase == 0) {
+        if (Writing()) {
             m_setPhase = 1;
-            std::vector<uint8_t> next{2};
-            next.insert(next.end(), m_second.Data(), m_second.Data() + PidBitmap::kBytes);
-            return Request(kCmdSetPidFilter, std::move(next), PageStep::Wait::kNone);
+            return NextWrite();
         }
         m_setPhase = 1;
         Clear();

@@ -80,7 +80,9 @@ std::string OutputLabels(unsigned mask, bool lastBare) {
 
 PidForwardLogic::PidForwardLogic(int pageParam) : m_pageParam(pageParam) {
     // The two-table variant's Get replies name their table by the echo (1 A, 2 B; another value answers
-    // the table asked for).
+    // the table asked for). A Set's acknowledgement is not read beyond its command byte: both tables are
+    // made when Set is pressed, so an acknowledgement taken for another can only move that confirmed write
+    // on, and no Get waits for a 0x36.
     if (IsTwoTable())
         DeclareReplyNames({{kCmdGetPidForward, NameField::Payload(0, 1, 2), std::nullopt}});
 }
@@ -114,7 +116,12 @@ PageStep PidForwardLogic::Set() {
         return PageStep::Message(ReadFirstMessage("Get"));
     m_secondTable = IsTwoTable() ? BuildSecondTable() : std::vector<uint8_t>();
     m_phase = 0;
-    return Request(kCmdSetPidForward, BuildRequest(), PageStep::Wait::kBeginShort);
+    if (!IsTwoTable())
+        return Request(kCmdSetPidForward, BuildRequest(), PageStep::Wait::kBeginShort);
+    // Both tables are one write: should it stop after table A, the page base tells that the device may
+    // hold part of it.
+    return BeginWrite({{kCmdSetPidForward, BuildRequest()}, {kCmdSetPidForward, m_secondTable}},
+                      PageStep::Wait::kBeginShort);
 }
 
 bool PidForwardLogic::Delete(int row) {
@@ -171,9 +178,11 @@ PageStep PidForwardLogic::HandleReply(const ReplyView& reply) {
         return {};
     PageStep step;
     if (reply.Command() == kCmdSetPidForward) {
-        if (IsTwoTable() && m_phase == 0) {
-            m_phase = 1;
-            return Request(kCmdSetPidForward, m_secondTable, PageStep::Wait::kNone);
+        if (Writing()) {
+            PageStep next = NextWrite();
+            if (!Writing())
+                m_phase = 0;
+            return next;
         }
         Done();
         step.wait = PageStep::Wait::kEnd;

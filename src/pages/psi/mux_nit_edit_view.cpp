@@ -349,7 +349,7 @@ void CMuxNitEditView::OnReadLocal() {
     }
     // The file replaces what the page showed: a read or send whose wait ran out is over, and its late
     // replies change nothing.
-    m_logic->EndOperation();
+    EndOperation();
     NitTable& t = m_logic->Table();
     t.rows.clear();
     t.networkDescriptors.clear();
@@ -413,6 +413,10 @@ void CMuxNitEditView::OnAddTs() {
     dlg.m_editMode = 0;
     if (dlg.DoModal() != 1)
         return;
+    // An LCN list loaded from a file replaces what the page holds: a read or send whose wait ran out is
+    // over, and its late replies change nothing.
+    if (dlg.FileLoaded())
+        EndOperation();
     NitTsRow row;
     FillRowColumns(dlg.m_form, row);
     row.entry = dlg.m_entry;
@@ -434,6 +438,9 @@ void CMuxNitEditView::OnEditTs() {
     dlg.m_entry = t.rows[static_cast<size_t>(selected)].entry;
     if (dlg.DoModal() != 1)
         return;
+    // As for a new transport stream: an LCN list loaded from a file ends the operation under way.
+    if (dlg.FileLoaded())
+        EndOperation();
     NitTsRow& row = t.rows[static_cast<size_t>(selected)];
     FillRowColumns(dlg.m_form, row);
     row.entry = dlg.m_entry;

@@ -166,10 +166,6 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     return BeginWrite(std::move(sections), PageStep::Wait::kBeginShort);
 }
 
-void MuxNitLogic::EndOperation() {
-    Clear();
-}
-
 PageStep MuxNitLogic::Finish(bool parse) {
     PageStep step;
     if (parse) {

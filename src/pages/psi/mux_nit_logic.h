@@ -72,9 +72,6 @@ public:
     void Reset();
     // The table shown came whole from a file: Send may write it.
     void TableLoaded() { MarkRead(); }
-    // The page replaced what it shows (a file loaded): the read or send under way is over, and its
-    // replies, should they still come, change nothing.
-    void EndOperation();
     // Whether the table shown came from a complete read (or was never read).
     bool MayWrite() const { return Read().MayWrite(); }
 

@@ -500,6 +500,7 @@ void CNitDescriptorDlg::OnLoadLcn() {
             break;
     }
     m_form.lcnRows = file.rows;
+    m_fileLoaded = true;
     ShowLcnRows();
 }
 

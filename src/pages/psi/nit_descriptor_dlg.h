@@ -44,6 +44,8 @@ public:
     void OnEditPrivate();
     void OnDeletePrivate();
     void OnClearPrivate();
+    // An LCN list was loaded from a file: ended with OK, the dialog replaces the page's entry by it.
+    bool FileLoaded() const { return m_fileLoaded; }
 
     NitTsForm m_form;
     NitTsEntry m_entry;
@@ -87,6 +89,7 @@ private:
     int SelectedPrivate() const;
 
     int m_openedDelivery = kNitCable;
+    bool m_fileLoaded = false;
 };
 
 }  // namespace nms

@@ -137,6 +137,7 @@ void CAcListDlg::OnLoad() {
     if (!ChooseAcFileToLoad(&bytes))
         return;
     LoadAcFile(bytes, &m_image, &m_ecm);
+    m_fileLoaded = true;
     FillList();
 }
 

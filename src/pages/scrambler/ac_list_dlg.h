@@ -41,6 +41,8 @@ public:
     const AcTableImage& Image() const { return m_image; }
     const AcEcmBlock& Ecm() const { return m_ecm; }
     const std::vector<AcRecord>& Records() const { return m_records; }
+    // A file was loaded into the list: ended with OK, the dialog replaces the page's table by it.
+    bool FileLoaded() const { return m_fileLoaded; }
 
     QTreeWidget* m_list;
     QLabel* m_title;
@@ -53,6 +55,7 @@ private:
     AcTableImage m_image;
     AcEcmBlock m_ecm;
     std::vector<AcRecord> m_records;
+    bool m_fileLoaded = false;
 };
 
 }  // namespace nms

@@ -130,6 +130,7 @@ void CAcTableDlg::OnLoad() {
     if (!ChooseAcFileToLoad(&bytes))
         return;
     LoadSasAcFile(bytes, &m_copy);
+    m_fileLoaded = true;
     FillList();
 }
 

@@ -38,6 +38,8 @@ public:
     std::function<bool(CAcEditDlg& dialog)> m_runEdit;
 
     const std::vector<AcRecord>& Records() const { return m_records; }
+    // A file was loaded into the list: ended with OK, the dialog replaces the page's table by it.
+    bool FileLoaded() const { return m_fileLoaded; }
     QTreeWidget* m_list;
     QLabel* m_title;
 
@@ -50,6 +52,7 @@ private:
     SasAcTableImage m_copy{};
     std::vector<AcRecord> m_records;
     AcEcmBlock m_ecm{};  // the file's companion block: 512 ids of 1
+    bool m_fileLoaded = false;
 };
 
 }  // namespace nms

@@ -166,6 +166,10 @@ void Cqam4_sas::OnAcTable() {
     // may have gone offline. Then nothing can go out, and the page stays as it was.
     if (IsBusy() || m_logic.Waiting() || !DeviceOnline())
         return;
+    // A table loaded from a file replaces the tab's: a read or write whose wait ran out is over, and its late
+    // replies change nothing (a write that stopped part-way is told).
+    if (dialog.FileLoaded())
+        EndOperation();
     Carry(m_logic.WriteAcTable(edited));
     if (!m_logic.Transferring())
         return;  // the first half could not be sent: the device has nothing of the edited table

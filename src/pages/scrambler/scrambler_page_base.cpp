@@ -438,6 +438,11 @@ void CScramblerPageBase::OnAcTable() {
     CAcListDlg dialog(slot, m_logic.AcImage(slot), m_logic.AcEcm(slot), this);
     if (!m_runAcList(dialog))
         return;
+    // A table loaded from a file replaces the page's: a read or Set whose wait ran out is over, and its late
+    // replies change nothing (a Set that stopped part-way is told). A table edited by hand is an edit like
+    // any other: it goes out with the next Set.
+    if (dialog.FileLoaded())
+        EndOperation();
     m_logic.SetAcTable(slot, dialog.Image(), dialog.Ecm());
     FillAcIndexList();
 }

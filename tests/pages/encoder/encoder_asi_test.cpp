@@ -79,6 +79,46 @@ TEST(EncoderAsiTest, AnalysisReadsTheCaListAndEveryProgramThenEnds) {
     EXPECT_EQ(Root(p.page.m_outputTree)->childCount(), 0);  // nothing routed yet
 }
 
+// "Input Analyze" pressed while the device is listed offline sends nothing and changes nothing: the input
+// list stays, and the reply of an analysis whose wait ran out, coming once the device is back, carries that
+// analysis on from the program it stopped at.
+TEST(EncoderAsiTest, AnalyzePressedOfflineKeepsTheListAndTheLateSequence) {
+    AsiPage p;
+    p.Analyze();
+    ASSERT_EQ(Root(p.page.m_inputTree)->childCount(), 4);
+    QTest::mouseClick(p.page.m_analyze, Qt::LeftButton);
+    std::vector<test::SentPacket> sent;
+    std::optional<test::SimReply> late;
+    while (auto request = p.fx.TakeSentPacket()) {
+        sent.push_back(*request);
+        const test::SimPacket packet{request->type,    request->b,       request->c,
+                                     request->command, request->payload, true};
+        auto reply = p.sim.Handle(packet);
+        ASSERT_TRUE(reply);
+        if (request->command == 0x21 && request->payload.at(1) == 2) {
+            late = reply;  // program 2's reply comes after the wait ran out
+            break;
+        }
+        p.fx.FeedReply(reply->command, reply->payload, reply->b, reply->c);
+    }
+    ASSERT_TRUE(late);
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    const int rows = Root(p.page.m_inputTree)->childCount();
+
+    p.fx.Device()->status.store(0);
+    QTest::mouseClick(p.page.m_analyze, Qt::LeftButton);
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    EXPECT_EQ(Root(p.page.m_inputTree)->childCount(), rows);
+    p.fx.Device()->status.store(3);
+
+    p.fx.FeedReply(late->command, late->payload, late->b, late->c);
+    const auto rest = Pump(p.fx, p.sim);
+    EXPECT_EQ(test::Commands(rest), (std::vector<uint8_t>{0x21}));
+    EXPECT_EQ(Indexes(rest, 0x21), (std::vector<int>{3}));
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(Root(p.page.m_inputTree)->childCount(), 4);
+}
+
 TEST(EncoderAsiTest, EmptyRepliesTakeTheTotalFromTheHeaderAndTheCounterStopsAt128) {
     AsiPage p;
     QTest::mouseClick(p.page.m_refreshOut, Qt::LeftButton);

@@ -194,6 +194,14 @@ struct Hd4Page {
         EXPECT_EQ(get->command, 0x60);
         EXPECT_EQ(get->payload, std::vector<uint8_t>(9, 0));
     }
+    // Picks a channel of the list: its Get goes out.
+    void Select(int channel) {
+        page.m_channel->setCurrentIndex(channel);
+        emit page.m_channel->activated(channel);
+        auto get = fx.TakeSentPacket();
+        ASSERT_TRUE(get);
+        EXPECT_EQ(get->payload[8], channel);
+    }
     std::optional<test::SentPacket> Set() {
         fx.Prompt().shown.clear();
         QTest::mouseClick(page.m_set, Qt::LeftButton);
@@ -204,6 +212,9 @@ struct Hd4Page {
 TEST(HdEncoderTest, MultiChannelVersion3RoundTripAndChannelCounts) {
     Hd4Page p(0x1855, 83);
     EXPECT_EQ(p.page.m_channel->count(), 8);
+    p.fx.FeedReply(0x60, Image(3, 12, 0));
+    EXPECT_EQ(p.page.m_channel->count(), 12);
+    p.Select(9);
     std::vector<uint8_t> image = Image(3, 12, 9);
     image[11] = 200;  // no such bitrate: shown and sent as 192
     p.fx.FeedReply(0x60, image);
@@ -230,11 +241,36 @@ TEST(HdEncoderTest, MultiChannelVersion3RoundTripAndChannelCounts) {
     p.fx.FeedReply(0x61, {});
     EXPECT_FALSE(p.page.IsBusy());
 
-    p.page.m_channel->setCurrentIndex(1);
-    emit p.page.m_channel->activated(1);
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload[8], 1);
+    p.Select(1);
     p.fx.FeedReply(0x60, Image(3, 4, 1));
     EXPECT_EQ(p.page.m_channel->count(), 4);
+}
+
+// A record names its channel: another channel's record, in time or after the wait ran out, is not the
+// read's, changes nothing and never moves the channel list; the read takes its own channel's record.
+TEST(HdEncoderTest, MultiChannelTakesOnlyTheChannelItAsksFor) {
+    for (const bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late" : "in time");
+        Hd4Page p(0x1815, 83);
+        if (late)
+            p.fx.FireTimer(&p.page, kWaitTimerId);
+        else
+            p.fx.FeedReply(0x60, Image(3, 8, 0));
+        p.Select(2);
+        std::vector<uint8_t> other = Image(3, 8, 0);
+        other[9] = 0x77;
+        p.fx.FeedReply(0x60, other);
+        EXPECT_TRUE(p.page.IsBusy());
+        EXPECT_EQ(p.page.m_channel->currentIndex(), 2);
+        p.fx.FeedReply(0x60, Image(3, 8, 2));
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(p.page.m_channel->currentIndex(), 2);
+        auto set = p.Set();
+        ASSERT_TRUE(set);
+        std::vector<uint8_t> expected = Image(3, 8, 2);
+        std::fill_n(expected.begin(), 8, 0);
+        EXPECT_EQ(set->payload, expected);
+    }
 }
 
 TEST(HdEncoderTest, MultiChannelRefusesChannelsAndPidsItCannotTake) {
@@ -247,7 +283,7 @@ TEST(HdEncoderTest, MultiChannelRefusesChannelsAndPidsItCannotTake) {
 
     QTest::mouseClick(p.page.m_get, Qt::LeftButton);
     p.fx.TakeSentPacket();
-    p.fx.FeedReply(0x60, Image(3, 4, 2));
+    p.fx.FeedReply(0x60, Image(3, 4, 0));
     const struct {
         const char* key;
         const char* text;
@@ -312,7 +348,7 @@ TEST(HdEncoderTest, MultiChannelSetWritesOnlyARecordItRead) {
                   "Please press 'Get' to read the device's settings before Set.");
         QTest::mouseClick(p.page.m_get, Qt::LeftButton);
         p.fx.TakeSentPacket();
-        p.fx.FeedReply(0x60, Image(3, 4, 2));
+        p.fx.FeedReply(0x60, Image(3, 4, 0));
         auto set = p.Set();
         ASSERT_TRUE(set);
         EXPECT_EQ(set->command, 0x61);
@@ -321,6 +357,8 @@ TEST(HdEncoderTest, MultiChannelSetWritesOnlyARecordItRead) {
 
 TEST(HdEncoderTest, MarkedVersion0ShowsTheOutputFormatAndSizes) {
     Hd4Page p(0x4202, 0);
+    p.fx.FireTimer(&p.page, kWaitTimerId);
+    p.Select(1);
     std::vector<uint8_t> image = Image(0, 0, 1);
     image[0] = kHd4Marker;
     image[7] = 3;  // not read behind the marker
@@ -397,6 +435,14 @@ TEST(HdEncoderTest, MultiChannelVersion1AndVersion0) {
     EXPECT_EQ(p.page.m_channel->count(), 4);
     EXPECT_FALSE(p.Set());
     EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "Error 135");
+    // Then a record names its channel: another channel's is not the one picked.
+    p.Select(2);
+    p.fx.FeedReply(0x60, Image(0, 0, 1));
+    EXPECT_TRUE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_channel->currentIndex(), 2);
+    p.fx.FeedReply(0x60, Image(0, 0, 2));
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_channel->currentIndex(), 2);
 }
 
 }  // namespace hd_encoder_test

@@ -221,6 +221,80 @@ TEST(CamIrdViewTest, AnAcceptedSourceStaysChosenAndARefusedOneIsSetBack) {
     EXPECT_EQ(p.page.m_source->currentIndex(), 1);
 }
 
+// The source select's reply names its source: the refusal of an older choice, coming late, is not the
+// answer to the newer one, which stays chosen once the device accepts it.
+TEST(CamIrdViewTest, AnOlderSourceChoicesAnswerIsNotTheNewerOnes) {
+    ProgramPage p;
+    p.page.m_source->setCurrentIndex(1);  // "DVB-S"
+    p.page.OnSelChangeSource();
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{2, 1, 0}));
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_source->setCurrentIndex(2);  // "DVB-C"
+    p.page.OnSelChangeSource();
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{3, 1, 0}));
+    const size_t shown = p.fx.Prompt().shown.size();
+    p.fx.FeedReply(kCmdCamIrdSource, {2, 0});
+    EXPECT_EQ(p.fx.Prompt().shown.size(), shown);
+    EXPECT_TRUE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_source->currentIndex(), 2);
+    p.fx.FeedReply(kCmdCamIrdSource, {3, 1});
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_source->currentIndex(), 2);
+    EXPECT_EQ(p.fx.Prompt().shown.size(), shown);
+}
+
+// The configuration reply names no source. After source 1's configuration request went unanswered, the
+// read of another source takes no configuration until the one owed came: source 1's, coming in the middle
+// of the DVB-S read, is not that read's, and the selection sent then carries DVB-S's configuration.
+TEST(CamIrdViewTest, AConfigurationOwedToAnotherSourceIsNotTaken) {
+    ProgramPage p;
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 1, 0}));
+    p.fx.FeedReply(kCmdCamIrdParse, {1, 1});
+    p.fx.TakeSentPacket();
+    p.fx.FeedReply(kCmdCamIrdCat, {1, 0});
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1}));
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+
+    p.page.m_source->setCurrentIndex(1);  // "DVB-S", accepted
+    p.page.OnSelChangeSource();
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{2, 1, 0}));
+    p.fx.FeedReply(kCmdCamIrdSource, {2, 1});
+    QTest::mouseClick(p.page.m_parse, Qt::LeftButton);
+    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{2, 1, 0}));
+    p.fx.FeedReply(kCmdCamIrdParse, {2, 1});
+    p.fx.TakeSentPacket();
+    p.fx.FeedReply(kCmdCamIrdCat, {2, 0});
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdCamIrdConfig);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{2}));
+
+    std::vector<uint8_t> owed(kCamOutputConfigSize, 0), own(kCamOutputConfigSize, 0);
+    owed[0] = 0x11, owed[1] = 0x11;
+    own[0] = 0x22, own[1] = 0x22;
+    p.fx.FeedReply(kCmdCamIrdConfig, owed);
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    EXPECT_TRUE(p.page.IsBusy());
+    p.fx.FeedReply(kCmdCamIrdConfig, own);
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{2, 1, 0}));
+    std::vector<uint8_t> program = ProgramReply(1, 1, 0, false);
+    program[0] = 2;
+    p.fx.FeedReply(kCmdCamIrdProgram, program);
+    EXPECT_EQ(p.fx.TakeSentPacket()->command, kVersionCommand);
+    EXPECT_FALSE(p.page.IsBusy());
+
+    QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdCamIrdSelection);
+    ASSERT_EQ(sent->payload.size(), 3u + kCamOutputConfigSize);
+    EXPECT_EQ(sent->payload[3], 0x22);
+    EXPECT_EQ(sent->payload[4], 0x22);
+}
+
 // The reading chain goes on with replies that come after its wait ran out, its next request under a wait of
 // its own; a late reply that ends its operation is shown once and starts nothing.
 TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
@@ -282,6 +356,42 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     EXPECT_FALSE(p.fx.TakeSentPacket());
     p.fx.FeedReply(kCmdCamIrdSource, {4, 0});
     EXPECT_EQ(p.fx.Prompt().shown.size(), shown + 1);
+}
+
+// Another source accepted by the device (0x35) ends what the page held of the old one: the lists no longer
+// show DVB-ASI's programs under "DVB-S", and Set sends nothing (no 0x22 01 03 with DVB-ASI's operations)
+// but asks for a read. Choosing the source the page read keeps its programs, and Set writes them.
+TEST(CamIrdViewTest, AnotherSourceChosenEndsTheReadAndSetAsksForOne) {
+    struct Case {
+        int source;
+        int rows;
+        bool sends;
+    };
+    for (const Case c : {Case{1, 0, false}, Case{0, 3, true}}) {
+        SCOPED_TRACE(c.source);
+        ProgramPage p;
+        p.ReadChain(3);
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3);
+        p.page.m_source->setCurrentIndex(c.source);
+        p.page.OnSelChangeSource();
+        auto sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{uint8_t(c.source + 1), 1, 0}));
+        p.fx.FeedReply(kCmdCamIrdSource, {uint8_t(c.source + 1), 1});
+        EXPECT_EQ(p.page.m_source->currentIndex(), c.source);
+        EXPECT_EQ(p.page.m_programs->topLevelItemCount(), c.rows);
+        QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
+        sent = p.fx.TakeSentPacket();
+        EXPECT_EQ(sent.has_value(), c.sends);
+        if (sent) {
+            EXPECT_EQ(sent->command, kCmdCamIrdSelection);
+            EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 5),
+                      (std::vector<uint8_t>{0x01, 0x03, 0x00, 0x01, 0x01}));
+        } else {
+            EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
+                      "Please press 'Refresh' to read the device's settings before Set.");
+        }
+    }
 }
 
 }  // namespace cam_ird_view_test

@@ -404,6 +404,36 @@ TEST(Decoder4Test, ParseAndChannelErrors) {
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 1}));
 }
 
+// A parse reply names its channel (byte 1): channel 1's parse, late, is not channel 2's, whose parse goes on
+// to its own reply (no "No input!" of channel 1 is shown for it).
+TEST(Decoder4Test, AnOlderChannelsParseIsNotTheNewerChannels) {
+    PageFixture fx(0x5304);
+    Cdecoder4 page;
+    fx.Bind(&page);
+    fx.FireTimer(&page, kWaitTimerId);
+    fx.TakeSentPacket();
+    QTest::mouseClick(page.m_parse, Qt::LeftButton);
+    EXPECT_EQ(fx.TakeSentPacket()->payload, (std::vector<uint8_t>{0, 0}));
+    EXPECT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    page.m_tabs->setCurrentIndex(1);
+    emit page.m_tabs->tabBarClicked(1);
+    while (fx.TakeSentPacket()) {
+    }
+    fx.FireTimer(&page, kWaitTimerId);
+    const size_t shown = fx.Prompt().shown.size();
+    QTest::mouseClick(page.m_parse, Qt::LeftButton);
+    EXPECT_EQ(fx.TakeSentPacket()->payload, (std::vector<uint8_t>{0, 1}));
+    fx.FeedReply(kCmdCamParse, {0, 0, 0});
+    EXPECT_EQ(fx.Prompt().shown.size(), shown);
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_FALSE(fx.TakeSentPacket());
+    fx.FeedReply(kCmdCamParse, {0, 1, 3});
+    const auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->command, kCmdDecoderRead);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 1}));
+}
+
 // A decoder reply naming another channel than the one in front is "Channel Error 9527": the decoder group
 // takes nothing of it and the read waits on for the channel's own block; when that never comes, Send asks
 // for a Read and writes nothing, on a page shown afresh and after a read of the channel that came whole.

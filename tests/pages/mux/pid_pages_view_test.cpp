@@ -262,6 +262,37 @@ TEST_F(PidFilterViewTest, EditTheListAndSetBothTables) {
     EXPECT_EQ(page->List()->rowCount(), 0);
 }
 
+// Both tables of the two-output multiplexer are one write: when another device is shown after table A's
+// wait ran out, the operator is told once that the device may hold part of it, and table A's late
+// acknowledgement then sends table B nowhere.
+TEST_F(PidFilterViewTest, AWriteStoppedAfterTableAIsTold) {
+    Open(1);
+    fx.TakeSentPacket();
+    fx.FeedReply(kCmdGetPidFilter, Bitmap({0x100}, 1));
+    fx.TakeSentPacket();
+    fx.FeedReply(kCmdGetPidFilter, Bitmap({0x200}, 2));
+    page->SetButton()->click();
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, Bitmap({0x100}, 1));
+    EXPECT_TRUE(fx.FireTimer(page.get(), kWaitTimerId));
+
+    DeviceRecord* other = fx.AddDevice(0x2101);
+    page->SetDevice(other);
+    QApplication::processEvents();
+    const std::string told =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    EXPECT_EQ(std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
+                            [&](const PromptRequest& box) { return box.text == told; }),
+              1);
+    while (fx.TakeSentPacketOf(other)) {
+    }
+    fx.FeedReply(kCmdSetPidFilter, {});
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_FALSE(fx.TakeSentPacketOf(other));
+}
+
 TEST_F(PidFilterViewTest, ChannelChangeReadsThatChannel) {
     Open(15);
     EXPECT_TRUE(page->ChannelCombo()->isVisible());

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -350,6 +352,139 @@ TEST_F(MuxNitEditViewTest, AFileLoadedAfterATimedOutOperationEndsIt) {
         EXPECT_TRUE(fx.Prompt().shown.empty());
     }
     std::filesystem::remove(file);
+}
+
+// An LCN list loaded from a file in the transport-stream dialog changes nothing until the dialog's OK; there
+// it adds the page's row like a file loaded into the page: the read or send whose wait ran out is over,
+// its late section (or acknowledgement) sends nothing, the row keeps the loaded LCN (service 0x0001, LCN
+// 0x123: 00 01 FD 23), and a send stopped part-way is told once. A file that cannot be read leaves an edit
+// confirmed by hand: the late section still completes the read, the late acknowledgement carries the send
+// on as confirmed.
+TEST_F(MuxNitEditViewTest, AnLcnFileLoadedInTheDialogEndsTheOperationAtOk) {
+    const std::string partWay =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("nit_lcn_load_" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "lcn.txt").string();
+    std::ofstream(file, std::ios::binary) << "LCN List\r\n@lcn:0x0001:0x123:\r\n@end\r\n";
+    const std::string missing = (dir / "missing.txt").string();
+    const Bytes lcn = {0x00, 0x01, 0xFD, 0x23};
+    const auto holdsLcn = [&lcn](const Bytes& section) {
+        return std::search(section.begin(), section.end(), lcn.begin(), lcn.end()) != section.end();
+    };
+    const auto told = [&] {
+        QCoreApplication::processEvents();  // the page base's message shows once the event loop runs
+        const auto& shown = fx.Prompt().shown;
+        return std::count_if(shown.begin(), shown.end(),
+                             [&](const PromptRequest& r) { return r.text == partWay; });
+    };
+    // A transport stream added through the dialog: the LCN box checked, Load with `path`, OK.
+    const auto addWithLcnFile = [&](const std::string& path) {
+        fx.Prompt().fileAnswers = {path};
+        QTimer::singleShot(0, [] {
+            auto* dlg = qobject_cast<CNitDescriptorDlg*>(QApplication::activeModalWidget());
+            ASSERT_NE(dlg, nullptr);
+            if (!dlg->m_lcnCheck->isChecked())
+                dlg->m_lcnCheck->click();
+            dlg->m_lcnButtons[4]->click();
+            dlg->OnOK();
+        });
+        page.TsAddButton()->click();
+        EXPECT_TRUE(fx.Prompt().fileAnswers.empty());
+    };
+    const NitTable three = MakeTable(7);
+    struct Case {
+        const char* name;
+        bool writing;  // the send's first acknowledgement is late, else the read's section 2
+        bool loads;    // the LCN file can be read
+    } cases[] = {
+        {"section 2 late, then an LCN file", false, true},
+        {"first acknowledgement late, then an LCN file", true, true},
+        {"section 2 late, then an LCN file that cannot be read", false, false},
+        {"first acknowledgement late, then an LCN file that cannot be read", true, false},
+    };
+    Bind(0);
+    // The three sections an untouched send of the three-section table writes, in time.
+    std::vector<Bytes> control;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fx.Prompt().shown.clear();
+        if (c.writing) {
+            page.OnGet();
+            Sent(0x2F);
+            for (uint8_t n = 1; n <= 3; ++n) {
+                fx.FeedReply(0x2F, Section(three, n - 1), n, 3);
+                if (n < 3) {
+                    EXPECT_EQ(Sent(0x2F).b, n + 1);
+                }
+            }
+            ASSERT_EQ(page.TsList()->topLevelItemCount(), 7);
+            if (control.empty()) {
+                page.OnSendA();
+                for (uint8_t n = 1; n <= 3; ++n) {
+                    control.push_back(Sent(0x30).payload);
+                    fx.FeedReply(0x30, {}, n, 3);
+                }
+                ASSERT_FALSE(page.IsBusy());
+            }
+            page.OnSendA();
+            EXPECT_EQ(Sent(0x30).payload, control[0]);
+        } else {
+            page.OnGet();
+            Sent(0x2F);
+            fx.FeedReply(0x2F, kSection1, 1, 2);
+            EXPECT_EQ(Sent(0x2F).b, 2);
+        }
+        ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+        const int rows = page.TsList()->topLevelItemCount();
+        addWithLcnFile(c.loads ? file : missing);
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());  // the dialog sends nothing
+        if (c.writing)
+            fx.FeedReply(0x30, {}, 1, 3);
+        else
+            fx.FeedReply(0x2F, kSection2, 2, 2);
+        if (!c.loads) {
+            // An edit confirmed: the late reply carries the operation on.
+            if (c.writing) {
+                for (uint8_t n = 2; n <= 3; ++n) {
+                    EXPECT_EQ(Sent(0x30).payload, control[n - 1]);
+                    fx.FeedReply(0x30, {}, n, 3);
+                }
+            } else {
+                EXPECT_EQ(page.TsList()->topLevelItemCount(), 2);
+            }
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            EXPECT_FALSE(page.IsBusy());
+            EXPECT_EQ(told(), 0);
+            continue;
+        }
+        EXPECT_FALSE(fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_EQ(page.TsList()->topLevelItemCount(), rows + 1);
+        EXPECT_EQ(told(), c.writing ? 1 : 0);
+        page.OnSendA();
+        if (!c.writing) {
+            // Half a table read: Set writes nothing of it.
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            EXPECT_EQ(test::LastBox(fx.Prompt()).text, kReadFirst);
+            continue;
+        }
+        // The next send writes the loaded LCN with the table it belongs to.
+        bool written = false;
+        for (uint8_t n = 1; n <= 3; ++n) {
+            auto sent = Sent(0x30);
+            EXPECT_EQ(sent.b, n);
+            written = written || holdsLcn(sent.payload);
+            EXPECT_FALSE(holdsLcn(control[n - 1]));
+            fx.FeedReply(0x30, {}, n, 3);
+        }
+        EXPECT_TRUE(written);
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_EQ(told(), 1);
+    }
+    std::filesystem::remove_all(dir);
 }
 
 // A button the page cannot carry out now (it waits for a read or a send, or the device is offline)
@@ -916,6 +1051,50 @@ TEST_F(MuxNitEditViewTest, ALateAcknowledgementSendsTheConfirmedSections) {
     EXPECT_FALSE(fx.TakeSentPacket().has_value());
     EXPECT_FALSE(page.IsBusy());
     EXPECT_TRUE(fx.Prompt().shown.empty());
+}
+
+// Model 5 sends three sections; the first acknowledgement comes after the wait ran out.
+// - Staying on the page, the late acknowledgements send the rest: a network name typed after the time-out
+//   stays on the page when the send ends (an acknowledgement brings nothing to show), and nothing is said.
+// - A Get after the time-out ends the send: its late acknowledgement sends nothing, and the operator is
+//   told once that the device may hold part of the new table.
+TEST_F(MuxNitEditViewTest, AfterASendsTimeOutTypingStaysAndAGetTellsTheSendStoppedPartWay) {
+    const std::string partWay =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    const auto told = [&] {
+        QCoreApplication::processEvents();
+        return std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
+                             [&](const PromptRequest& r) { return r.text == partWay; });
+    };
+    Bind(5);
+    const auto sendTimedOut = [&] {
+        page.Logic()->Table() = MakeTable(7);  // three sections
+        page.UpdateData(false);
+        page.OnSendA();
+        EXPECT_EQ(Sent(0x30).b, 1);
+        ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    };
+    sendTimedOut();
+    page.NameEdit()->setText("Typed Net");
+    for (uint8_t n = 1; n <= 3; ++n) {
+        fx.FeedReply(0x30, {0}, n, 3);
+        if (n < 3) {
+            EXPECT_EQ(Sent(0x30).b, n + 1);
+        }
+    }
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.NameEdit()->text(), "Typed Net");
+    EXPECT_EQ(told(), 0);
+
+    sendTimedOut();
+    page.OnGet();
+    EXPECT_EQ(Sent(0x2F).payload, Bytes{0});
+    EXPECT_EQ(told(), 1);
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.FeedReply(0x30, {0}, 1, 3);  // the send's late acknowledgement
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(told(), 1);
 }
 
 TEST_F(MuxNitEditViewTest, SendChecksTheFieldsFirst) {

@@ -4,14 +4,17 @@
 // late acknowledgement carries the chain on with exactly the requests the in-time Set sends, never with the
 // edit.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QLineEdit>
 #include <QTreeWidget>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,6 +24,7 @@
 #include "devices/device_record.h"
 #include "page_fixture.h"
 #include "pages/scrambler/ac_list_dlg.h"
+#include "pages/scrambler/ac_table_dlg.h"
 #include "pages/scrambler/check_tree_ctrl.h"
 #include "pages/scrambler/qam4_sas_view.h"
 #include "pages/scrambler/scramble_program_dlg.h"
@@ -340,6 +344,225 @@ TEST(ScramblerLateWriteTest, AStrayAcknowledgementLeavesTheConfirmedWriteWhole) 
             EXPECT_TRUE(p.fx.Prompt().shown.empty());
         }
     }
+}
+
+// The acknowledgement that ends a Set after its wait ran out brings nothing to show: an ECMG port typed
+// once the wait ended stays on the page, on every scrambler page.
+TEST(ScramblerLateWriteTest, TheLateEndOfASetKeepsWhatWasTypedSince) {
+    test::EnsureApplication();
+    const struct {
+        const char* page;
+        uint16_t type;
+        uint32_t version;
+    } cases[] = {{"Scrambler_qam", 0x3102, 0}, {"CScrambleView", 0x3101, 0x0010}, {"Cqam4_sas", 0x4144, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        Page p(c.page, c.type, 0, c.version);
+        auto* frame = dynamic_cast<CScramblerFrame*>(p.view.get());
+        ASSERT_TRUE(frame);
+        const auto type = [frame](Page&) { frame->m_ecmgPort->setText("6001"); };
+        EXPECT_FALSE(p.Write(0, type).empty());
+        EXPECT_FALSE(p.view->IsBusy());
+        EXPECT_EQ(frame->m_ecmgPort->text(), "6001");
+    }
+}
+
+// Saves the page's AC table with its first entry deleted to `path`, through the AC table dialog's own Save;
+// the page keeps its table (the dialog is cancelled).
+void SaveShorterAcFile(Page& p, const std::string& path) {
+    p.fx.Prompt().fileAnswers = {path};
+    if (Cqam4_sas* sas = p.Sas()) {
+        sas->m_runAcTable = [](CAcTableDlg& d) {
+            d.OnInitDialog();
+            d.m_list->setCurrentItem(d.m_list->topLevelItem(0));
+            d.OnDelete();
+            d.OnSave();
+            return false;
+        };
+        sas->OnAcTable();
+    } else {
+        p.Base()->m_runAcList = [](CAcListDlg& d) {
+            d.m_list->setCurrentItem(d.m_list->topLevelItem(0));
+            d.OnDelete();
+            d.OnSave();
+            return false;
+        };
+        p.Base()->OnAcTable();
+    }
+}
+
+// The AC table dialog opened, a file chosen with Load, and the dialog ended with OK.
+void LoadAcFileWithOk(Page& p, const std::string& path) {
+    p.fx.Prompt().fileAnswers = {path};
+    if (Cqam4_sas* sas = p.Sas()) {
+        sas->m_runAcTable = [](CAcTableDlg& d) {
+            d.OnInitDialog();
+            d.OnLoad();
+            d.OnOK();
+            return d.result() == QDialog::Accepted;
+        };
+        sas->OnAcTable();
+    } else {
+        p.Base()->m_runAcList = [](CAcListDlg& d) {
+            d.OnLoad();
+            d.OnOK();
+            return true;
+        };
+        p.Base()->OnAcTable();
+    }
+    EXPECT_TRUE(p.fx.Prompt().fileAnswers.empty());
+}
+
+std::vector<std::string> AcIndexTexts(Page& p) {
+    auto* frame = dynamic_cast<CScramblerFrame*>(p.view.get());
+    std::vector<std::string> texts;
+    for (int i = 0; frame && i < frame->m_acIndex->count(); ++i)
+        texts.push_back(frame->m_acIndex->itemText(i).toStdString());
+    return texts;
+}
+
+// A read (the page's read button) or a Set, answered by the device; the reply to request `late` comes after
+// the wait ran out and after `between`. Every request that went out, in order.
+std::vector<Request> Cross(Page& p, bool write, int late, const Edit& between) {
+    if (write)
+        p.ClickSet();
+    else
+        dynamic_cast<CScramblerFrame*>(p.view.get())->OnRead();
+    std::vector<Request> sent;
+    for (int n = 0; n < 200; ++n) {
+        auto s = p.fx.TakeSentPacket();
+        if (!s)
+            break;
+        if (s->command == kVersionCommand)
+            continue;
+        sent.push_back({s->command, s->b, s->c, s->payload});
+        auto reply = p.sim.Handle(s->command, s->b, s->c, s->payload);
+        if (!reply)
+            continue;
+        if (int(sent.size()) - 1 == late) {
+            EXPECT_TRUE(p.fx.FireTimer(p.view.get(), kWaitTimerId));
+            between(p);
+            // What the step in between sent goes out first; the late reply then finds it under way.
+            if (auto next = p.fx.TakeSentPacket()) {
+                p.fx.FeedReply(s->command, reply->payload, reply->b, reply->c);
+                sent.push_back({next->command, next->b, next->c, next->payload});
+                if (auto answer = p.sim.Handle(next->command, next->b, next->c, next->payload))
+                    p.fx.FeedReply(next->command, answer->payload, answer->b, answer->c);
+                continue;
+            }
+        }
+        p.fx.FeedReply(s->command, reply->payload, reply->b, reply->c);
+    }
+    return sent;
+}
+
+// An AC table loaded from a file and confirmed with OK replaces the page's table: the read or Set whose wait
+// ran out is over. Its late reply sends nothing more, the loaded table stays shown, and a Set stopped
+// part-way is told once. On the scrambler pages the table goes out with the next Set; on the scrambling QAM
+// modulator OK sends it (0x51 [tab, half, 1024 bytes], the device's accept of the first half sends the
+// second) and the device holds the loaded table. A file that cannot be read changes nothing: the late
+// acknowledgement carries the Set on as confirmed.
+TEST(ScramblerLateWriteTest, AnAcFileLoadedEndsTheOperationUnderWay) {
+    test::EnsureApplication();
+    const std::string partWay =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("scrambler_ac_load_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "shorter.ac").string();
+    const std::string missing = (dir / "missing.ac").string();
+    const struct {
+        const char* page;
+        uint16_t type;
+        int pageParam;
+        uint32_t version;
+    } pages[] = {
+        {"Scrambler_qam", 0x3102, 0, 0}, {"CScrambleView", 0x3101, 0, 0x0010}, {"Cqam4_sas", 0x4144, 0, 0}};
+    for (const auto& c : pages) {
+        SCOPED_TRACE(std::string(c.page) + " " + std::to_string(c.pageParam));
+        std::vector<Request> readControl, writeControl;
+        std::vector<std::string> shownBefore, shownLoaded;
+        std::vector<uint8_t> loadedImage;
+        {
+            Page p(c.page, c.type, c.pageParam, c.version);
+            shownBefore = AcIndexTexts(p);
+            SaveShorterAcFile(p, file);
+            ASSERT_TRUE(std::filesystem::exists(file));
+            EXPECT_EQ(AcIndexTexts(p), shownBefore);  // the dialog was cancelled
+            readControl = Cross(p, false, -1, {});
+            writeControl = Cross(p, true, -1, {});
+            ASSERT_GE(readControl.size(), 2u);
+            ASSERT_GE(writeControl.size(), 2u);
+        }
+        {
+            // What the page shows of the file's table.
+            Page p(c.page, c.type, c.pageParam, c.version);
+            LoadAcFileWithOk(p, file);
+            shownLoaded = AcIndexTexts(p);
+            ASSERT_NE(shownLoaded, shownBefore);
+            if (p.Sas()) {
+                p.fx.Pump(p.sim);
+                loadedImage = p.sim.AcTables()[0];
+            }
+        }
+        const struct {
+            const char* name;
+            bool write;
+            int late;  // the request whose reply is late; -1 for the last
+        } crossings[] = {{"read, first reply late", false, 0},
+                         {"read, last reply late", false, -1},
+                         {"Set, first acknowledgement late", true, 0},
+                         {"Set, a middle acknowledgement late", true, -2},
+                         {"Set, last acknowledgement late", true, -1}};
+        for (const auto& x : crossings) {
+            const std::vector<Request>& control = x.write ? writeControl : readControl;
+            const int late = x.late >= 0    ? x.late
+                             : x.late == -1 ? int(control.size()) - 1
+                                            : int(control.size()) / 2;
+            SCOPED_TRACE(std::string(x.name) + " (request " + std::to_string(late) + ")");
+            Page p(c.page, c.type, c.pageParam, c.version);
+            const std::vector<Request> sent =
+                Cross(p, x.write, late, [&file](Page& q) { LoadAcFileWithOk(q, file); });
+            const std::vector<Request> before(control.begin(), control.begin() + late + 1);
+            ASSERT_GE(sent.size(), before.size());
+            EXPECT_EQ(FirstDifference(std::vector<Request>(sent.begin(), sent.begin() + late + 1), before),
+                      "");
+            const std::vector<Request> after(sent.begin() + late + 1, sent.end());
+            if (p.Sas()) {
+                // Only the loaded table's transfer: table 0's halves 0 and 1.
+                ASSERT_EQ(after.size(), 2u);
+                for (uint8_t half = 0; half < 2; ++half) {
+                    EXPECT_EQ(after[half].command, 0x51);
+                    ASSERT_EQ(after[half].payload.size(), 1026u);
+                    EXPECT_EQ(after[half].payload[0], 0);
+                    EXPECT_EQ(after[half].payload[1], half);
+                }
+                EXPECT_EQ(p.sim.AcTables()[0], loadedImage);
+            } else {
+                EXPECT_TRUE(after.empty()) << after.size() << " more requests, the first "
+                                           << int(after.empty() ? 0 : after[0].command);
+            }
+            EXPECT_FALSE(p.view->IsBusy());
+            EXPECT_EQ(AcIndexTexts(p), shownLoaded);
+            QCoreApplication::processEvents();  // the page base's message shows once the event loop runs
+            const auto& shown = p.fx.Prompt().shown;
+            EXPECT_EQ(std::count_if(shown.begin(), shown.end(),
+                                    [&](const PromptRequest& r) { return r.text == partWay; }),
+                      x.write ? 1 : 0);
+        }
+        if (std::string(c.page) == "Cqam4_sas")
+            continue;
+        SCOPED_TRACE("Set, first acknowledgement late, a file that cannot be read");
+        Page p(c.page, c.type, c.pageParam, c.version);
+        EXPECT_EQ(FirstDifference(Cross(p, true, 0, [&missing](Page& q) { LoadAcFileWithOk(q, missing); }),
+                                  writeControl),
+                  "");
+        EXPECT_EQ(AcIndexTexts(p), shownBefore);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(p.fx.Prompt().shown.empty());
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace scrambler_late_write_test
