@@ -4,11 +4,13 @@
 #include "app/login_registry.h"
 #include "app/main_frame.h"
 #include "app/velmora_app.h"
+#include "platform/plain_text_labels.h"
 #include "platform/qt_prompt.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("velmora");
+    nms::ShowLabelsAsPlainText(app);
     nms::QtPrompt prompt;
     nms::SetPrompt(&prompt);
     int rc = 0;

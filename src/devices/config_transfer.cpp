@@ -12,6 +12,7 @@
 #include "devices/device_packet.h"
 #include "devices/device_record.h"
 #include "devices/reply_view.h"
+#include "platform/chosen_file.h"
 #include "platform/prompt.h"
 
 namespace nms {
@@ -219,9 +220,12 @@ void ConfigTransfer::DropExportFile() {
 // ---- Import ----------------------------------------------------------------------------------------------
 
 void ConfigTransfer::StartImport(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    ChosenFileError error = ChosenFileError::kNone;
+    std::FILE* file = OpenChosenFile(path, &error);
     if (!file) {
-        ShowMessageBox("Open config file failed!");
+        // A file that is not a regular one was refused with its own box already.
+        if (error == ChosenFileError::kCannotOpen)
+            ShowMessageBox("Open config file failed!");
         return;
     }
     long length = -1;

@@ -6,10 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "devices/atomic_file.h"
 #include "devices/byte_io.h"
+#include "platform/chosen_file.h"
 
 namespace nms {
 
@@ -53,14 +53,9 @@ std::vector<FileDeviceRecord> ParseDeviceList(const uint8_t* data, size_t size) 
 }
 
 bool ReadDeviceListFile(const std::string& path, std::vector<FileDeviceRecord>* records) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    // In blocks, not byte by byte: lists of fifty thousand devices are several megabytes.
     std::vector<uint8_t> bytes;
-    char block[1 << 16];
-    while (in.read(block, sizeof block) || in.gcount() > 0)
-        bytes.insert(bytes.end(), block, block + in.gcount());
+    if (!ReadChosenFile(path, SIZE_MAX, &bytes))
+        return false;
     *records = ParseDeviceList(bytes.data(), bytes.size());
     return true;
 }

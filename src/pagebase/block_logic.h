@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/field_table.h"
-#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 
 namespace nms {
@@ -18,7 +18,7 @@ namespace nms {
 using FormInputs = std::vector<std::optional<FieldInput>>;
 
 // The replies (HandleReply, TakeLate, LateHandled, WaitEnded, Refused) as every page's logic offers them to
-// the page base, over the one request holder (late_reply.h).
+// the page base, over the one request holder (awaited_replies.h).
 class IBlockLogic : public AwaitedReplies {
 public:
     // selection: the entry of the page's selector (encoding channel, pixel list) the request is for; none

@@ -10,7 +10,7 @@
 
 #include "pagebase/block_logic.h"
 #include "pagebase/form_template_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/page_replies.h"
 
 class QBoxLayout;
 class QComboBox;

@@ -10,7 +10,7 @@
 
 #include "devices/reply_receiver.h"
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/page_replies.h"
 #include "pagebase/page_step.h"
 #include "platform/window_timers.h"
 
@@ -100,7 +100,7 @@ public:
     virtual void OnInitialUpdate() {}
 
 protected:
-    // The logic that takes the device's replies (late_reply.h); null where the page takes them itself. With
+    // The logic that takes the device's replies (page_replies.h); null where the page takes them itself. With
     // one, the base carries out the glue: a reply of the bound device goes through ReplyStep to
     // HandleDeviceReply and its step is carried (then AfterReply), the wait's time-out tells the logic
     // WaitEnded, and a refused send leaves nothing late.

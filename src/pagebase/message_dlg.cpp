@@ -9,6 +9,7 @@ namespace nms {
 
 CMessageDlg::CMessageDlg(QWidget* parent) : QDialog(parent) {
     m_label = new QLabel(this);
+    m_label->setTextFormat(Qt::PlainText);
     m_label->setAlignment(Qt::AlignCenter);
     m_label->setWordWrap(true);
     m_label->setMinimumWidth(220);

@@ -1,6 +1,6 @@
 // What a device's reply names, declared once per command as data: the bytes that carry its scope (the
 // source, input, channel or table the reply belongs to) and its item (program, index, segment, block,
-// half). The reply holder (late_reply.h) reads the declaration to tell the awaited reply from a reply of
+// half). The reply holder (awaited_replies.h) reads the declaration to tell the awaited reply from a reply of
 // another scope or item, so that no page has to write that test by hand.
 //
 // A name is one int:

@@ -43,10 +43,16 @@ void CIPAddressCtrl::OnEdited(int index, const QString& text) {
     if (text.size() == 3 && index < 3) {
         m_fields[index + 1]->setFocus();
         m_fields[index + 1]->selectAll();
+        // An operator typing a whole address types its dot after these three digits too: that dot is
+        // this move, not one more, whatever the next field holds.
+        m_movedOnTo = index + 1;
     }
 }
 
 bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
+    // A click into a field, or focus gone elsewhere, ends the automatic move: a dot typed after it moves on.
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::FocusOut)
+        m_movedOnTo = -1;
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -54,7 +60,17 @@ bool CIPAddressCtrl::eventFilter(QObject* watched, QEvent* event) {
         if (watched != m_fields[i])
             continue;
         QLineEdit* f = m_fields[i];
-        if ((key->text() == "." || key->key() == Qt::Key_Space) && i < 3) {
+        const bool separator = key->text() == "." || key->key() == Qt::Key_Space;
+        const bool movedOn = m_movedOnTo == i;
+        // A modifier pressed on its own (the Shift of a layout whose dot needs it) is not a key typed.
+        const bool modifierOnly = key->key() == Qt::Key_Shift || key->key() == Qt::Key_Control ||
+                                  key->key() == Qt::Key_Alt || key->key() == Qt::Key_AltGr ||
+                                  key->key() == Qt::Key_Meta;
+        if (!modifierOnly)
+            m_movedOnTo = -1;
+        if (separator && movedOn)
+            return true;
+        if (separator && i < 3) {
             if (!f->text().isEmpty()) {
                 m_fields[i + 1]->setFocus();
                 m_fields[i + 1]->selectAll();

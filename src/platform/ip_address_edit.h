@@ -1,5 +1,7 @@
 // An IPv4 address edit: four number fields of 0 to 255 between dots. Typing three digits or a dot moves
-// to the next field; a number above 255 is refused with a message and the field keeps its last value.
+// to the next field, and a dot typed right after three digits moved on is that same move, so a whole
+// address typed with its dots lands octet by octet, filled fields or empty; a number above 255 is refused
+// with a message and the field keeps its last value.
 #pragma once
 
 #include <QWidget>
@@ -35,6 +37,8 @@ private:
 
     std::array<QLineEdit*, 4> m_fields{};
     std::array<QString, 4> m_lastGood;
+    // The field that three typed digits just moved to, until the next key, click or focus change; -1: none.
+    int m_movedOnTo = -1;
 };
 
 }  // namespace nms

@@ -26,6 +26,9 @@ int QtPrompt::Show(const PromptRequest& request) {
     QMessageBox box(parent);
     box.setWindowTitle(request.caption.empty() ? QString::fromLatin1(kAppTitle)
                                                : QString::fromStdString(request.caption));
+    // What a box says often holds a name from the operator, a file or a device: shown as it is, markup
+    // and line breaks included.
+    box.setTextFormat(Qt::PlainText);
     box.setText(QString::fromStdString(request.text));
     switch (request.flags & 0xF0) {
         case MB_ICONERROR:

@@ -213,5 +213,102 @@ TEST(IpAddressCtrl, FieldsRefuseAbove255AndAdvance) {
     EXPECT_EQ(ip.GetAddressText(), "255.0.10.1");
 }
 
+// Types text key by key into whichever field has the focus, as an operator's keyboard does.
+void TypeIntoFocus(const QString& text) {
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr) << "no field has the focus";
+        QTest::keyClicks(focus, QString(c));
+    }
+}
+
+// How the operator starts: the first octet selected (End, then Shift+Home), Ctrl+A in the first field, or
+// a click into the first field of an empty control.
+enum class Start { kSelectFirstOctet, kCtrlA, kEmpty };
+
+void BeginTyping(CIPAddressCtrl& ip, Start start) {
+    QLineEdit* first = ip.Field(0);
+    first->setFocus();
+    if (start == Start::kSelectFirstOctet) {
+        QTest::keyClick(first, Qt::Key_End);
+        QTest::keyClick(first, Qt::Key_Home, Qt::ShiftModifier);
+    } else if (start == Start::kCtrlA) {
+        QTest::keyClick(first, Qt::Key_A, Qt::ControlModifier);
+    }
+}
+
+TEST(IpAddressCtrl, AWholeAddressTypedWithItsDotsIsWhatTheFieldsHold) {
+    struct Case {
+        const char* held;  // empty: every field blank
+        Start start;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        // The correction of an address: three-digit octets move on by themselves, and the dot typed after
+        // them is that move, not one more.
+        {"127.0.136.2", Start::kSelectFirstOctet, "127.0.136.7", "127.0.136.7"},
+        {"127.0.136.2", Start::kCtrlA, "127.0.136.7", "127.0.136.7"},
+        {"", Start::kEmpty, "127.0.136.7", "127.0.136.7"},
+        {"239.1.1.12", Start::kSelectFirstOctet, "239.1.1.2", "239.1.1.2"},
+        {"239.1.1.12", Start::kCtrlA, "239.1.1.2", "239.1.1.2"},
+        {"", Start::kEmpty, "239.1.1.2", "239.1.1.2"},
+        {"10.20.30.40", Start::kSelectFirstOctet, "192.168.100.200", "192.168.100.200"},
+        {"", Start::kEmpty, "192.168.100.200", "192.168.100.200"},
+        {"255.255.255.255", Start::kCtrlA, "1.2.3.4", "1.2.3.4"},
+        // Without dots the three-digit moves alone place every octet.
+        {"10.20.30.40", Start::kSelectFirstOctet, "192168001002", "192.168.1.2"},
+        // Only the one dot right after the move is taken as it: a second dot moves on again, and a dot
+        // after a digit typed in the new field moves on as always.
+        {"127.0.136.2", Start::kSelectFirstOctet, "127..5", "127.0.5.2"},
+        {"127.0.136.2", Start::kSelectFirstOctet, "1271.5", "127.1.5.2"},
+        // The space is the other separator key and follows the same rule.
+        {"127.0.136.2", Start::kCtrlA, "127 0 136 7", "127.0.136.7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.held) + " <- " + c.typed);
+        CIPAddressCtrl ip;
+        if (*c.held) {
+            ASSERT_TRUE(ip.SetAddressText(c.held));
+        }
+        ip.show();
+        ip.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&ip));
+        BeginTyping(ip, c.start);
+        TypeIntoFocus(c.typed);
+        EXPECT_EQ(ip.GetAddressText(), c.expected);
+    }
+}
+
+TEST(IpAddressCtrl, ADotAfterTheMoveIsAMoveAgainOnceTheOperatorWentElsewhere) {
+    CIPAddressCtrl ip;
+    ASSERT_TRUE(ip.SetAddressText("127.0.136.2"));
+    ip.show();
+    ip.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&ip));
+    BeginTyping(ip, Start::kCtrlA);
+    TypeIntoFocus("127");
+    ASSERT_TRUE(ip.Field(1)->hasFocus());
+    // A click back into the second field: the dot typed now is the operator's own move to the third.
+    QTest::mouseClick(ip.Field(1), Qt::LeftButton);
+    TypeIntoFocus(".9");
+    EXPECT_EQ(ip.GetAddressText(), "127.0.9.2");
+}
+
+TEST_F(DeviceDlgTest, EditDeviceTakesTheAddressTypedOverTheOldOne) {
+    dlg.m_editMode = 1;
+    dlg.m_typeName = DeviceTypeAt(0).name;
+    dlg.m_deviceName = "Feed";
+    dlg.m_address = "127.0.136.2";
+    dlg.OnInitDialog();
+    dlg.show();
+    dlg.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+    BeginTyping(*dlg.AddressCtrl(), Start::kSelectFirstOctet);
+    TypeIntoFocus("127.0.136.7");
+    ASSERT_TRUE(dlg.OnOK());
+    EXPECT_EQ(dlg.m_address, "127.0.136.7");
+    EXPECT_TRUE(prompt.shown.empty());
+}
+
 }  // namespace device_dlg_test
 }  // namespace nms

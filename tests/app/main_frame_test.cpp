@@ -29,6 +29,7 @@
 #include "devices/device_list_file.h"
 #include "devices/device_type_catalogue.h"
 #include "framework/tab_wnd.h"
+#include "not_regular_files.h"
 #include "platform/data_folder.h"
 #include "platform/ip_address_edit.h"
 #include "platform/keyboard_locks.h"
@@ -307,6 +308,30 @@ TEST_F(MainFrameTest, OpenLoadsTheChosenFile) {
     ASSERT_EQ(frame.DevTree()->topLevelItemCount(), 1);
     EXPECT_EQ(frame.DevTree()->topLevelItem(0)->text(0), "Far");
     EXPECT_EQ(frame.DevTree()->topLevelItem(0)->child(0)->text(0), "Enc");
+}
+
+// "System > Open" on a FIFO, a folder, a device or a socket: refused at once with a box, and the tree and
+// its shown pages stay as they were.
+TEST_F(MainFrameTest, OpenRefusesANameThatIsNotAFile) {
+    CMainFrame frame;
+    CDevTreeView* tree = frame.DevTree();
+    tree->FindOrAddNode("Near");
+    DeviceRecord* shown = tree->AddDevice("Near", "Mux", 0x2101, 0x0100007F, 2009).get();
+    tree->setCurrentItem(tree->ItemOf(shown));
+    const size_t pages = frame.ShownPages().size();
+    test::NotRegularFiles odd("open", "db");
+    for (const auto& [kind, path] : odd.Paths()) {
+        SCOPED_TRACE(kind);
+        prompt.shown.clear();
+        prompt.fileAnswers = {path};
+        frame.OnCommand(ID_FILE_OPEN);
+        ASSERT_EQ(prompt.shown.size(), 1u);
+        EXPECT_EQ(prompt.shown[0].text, "Cannot open " + path + ": it is not a regular file.");
+        EXPECT_EQ(tree->Registry().Size(), 1u);
+        ASSERT_EQ(tree->topLevelItemCount(), 1);
+        EXPECT_EQ(tree->topLevelItem(0)->child(0)->text(0), "Mux");
+        EXPECT_EQ(frame.ShownPages().size(), pages);
+    }
 }
 
 // A list of a hundred devices behind one address (one gateway, many ports) shows one warning at start-up,

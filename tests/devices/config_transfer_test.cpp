@@ -14,6 +14,7 @@
 #include "devices/reply_routing.h"
 #include "devices/reply_view.h"
 #include "event_recorder.h"
+#include "not_regular_files.h"
 #include "platform/prompt.h"
 
 namespace nms {
@@ -353,6 +354,19 @@ TEST_F(ConfigTransferTest, ImportChecksSizeAndType) {
     ConfigTransfer t(&device, true, view);
     EraseAndStart(t, (dir / "garbage").string());
     EXPECT_EQ(prompt.shown.at(0).text, "Invalid config file2!");
+
+    // A name that leads to no regular file is refused on opening, with a box that says so, and the open
+    // never waits (a FIFO's would, for a writer).
+    test::NotRegularFiles odd("config", "mux");
+    for (const auto& [kind, path] : odd.Paths()) {
+        prompt.shown.clear();
+        ConfigTransfer refused(&device, true, view);
+        EraseAndStart(refused, path);
+        EXPECT_FALSE(TakeSent()) << kind;
+        ASSERT_EQ(prompt.shown.size(), 1u) << kind;
+        EXPECT_EQ(prompt.shown[0].text, "Cannot open " + path + ": it is not a regular file.");
+        EXPECT_EQ(device.busy, 0);
+    }
 
     // Exactly 204800 bytes of image: 200 blocks, the first request says 201.
     ConfigTransfer ok(&device, true, view);

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "reply_packet.h"
 
 namespace nms {

@@ -6,6 +6,8 @@
 
 #include <QApplication>
 
+#include "platform/plain_text_labels.h"
+
 namespace nms {
 
 class QtAppEnvironment : public ::testing::Environment {
@@ -15,6 +17,8 @@ public:
         static char name[] = "gui_test";
         static char* argv[] = {name, nullptr};
         m_app = new QApplication(argc, argv);
+        // As the program does: every label shows its text as it is.
+        ShowLabelsAsPlainText(*m_app);
     }
     void TearDown() override {
         delete m_app;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/edit_program_fields.h"
 #include "pages/mux/program_record.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/encoder/magnum_script.h"
 

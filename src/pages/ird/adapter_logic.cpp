@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "devices/byte_io.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 
 namespace nms {
 

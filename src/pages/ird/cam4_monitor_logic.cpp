@@ -1,7 +1,7 @@
 #include "pages/ird/cam4_monitor_logic.h"
 
 #include "devices/byte_io.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 
 namespace nms {
 namespace {

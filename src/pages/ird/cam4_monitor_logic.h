@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/field_table.h"
-#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/ird/cam_ird_input.h"
 

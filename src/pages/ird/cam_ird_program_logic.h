@@ -11,7 +11,6 @@
 
 #include "devices/reply_view.h"
 #include "pagebase/field_table.h"
-#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/ird/cam_program_chain.h"
 

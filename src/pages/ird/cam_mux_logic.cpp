@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "devices/byte_io.h"
-#include "pagebase/late_reply.h"
 #include "pagebase/text_conversion.h"
 
 namespace nms {

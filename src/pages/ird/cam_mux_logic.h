@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/field_table.h"
-#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 #include "pages/ird/cam_ird_program_logic.h"
 #include "pages/mux/edit_program_fields.h"

@@ -12,8 +12,8 @@
 
 #include "devices/byte_io.h"
 #include "devices/reply_view.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/field_table.h"
-#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 
 namespace nms {

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "devices/atomic_file.h"
+#include "platform/chosen_file.h"
 
 namespace nms {
 namespace {
@@ -51,16 +51,22 @@ std::string LineValue(const std::string& line) {
     return eq == std::string::npos ? std::string() : TrimBlanks(line.substr(eq + 1));
 }
 
-bool CIniFile::Load() {
-    std::ifstream in(m_fileName, std::ios::binary);
-    if (!in)
+bool CIniFile::Load(ChosenFileError* error) {
+    std::vector<uint8_t> bytes;
+    if (!ReadChosenFile(m_fileName, SIZE_MAX, &bytes, error))
         return false;
+    // Lines end at LF; a last line without one counts, an empty one after the last LF does not.
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
+    size_t begin = 0;
+    while (begin < bytes.size()) {
+        size_t end = begin;
+        while (end < bytes.size() && bytes[end] != '\n')
+            ++end;
+        std::string line(bytes.begin() + std::ptrdiff_t(begin), bytes.begin() + std::ptrdiff_t(end));
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        lines.push_back(line);
+        lines.push_back(std::move(line));
+        begin = end + 1;
     }
     m_lines = std::move(lines);
     return true;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/chosen_file.h"
+
 namespace nms {
 
 class CIniFile {
@@ -20,8 +22,9 @@ public:
     const std::string& FileName() const { return m_fileName; }
 
     // Replaces the lines by the file's (line breaks removed, a CR before them too); false, lines kept,
-    // when the file cannot be read.
-    bool Load();
+    // when the file cannot be read, with the reason in *error (when given): a name that leads to no
+    // regular file is refused, and the operator told so, on opening.
+    bool Load(ChosenFileError* error = nullptr);
     // Writes every line with CR LF (the key files' line end; Load takes LF alone too) through a temporary
     // file renamed over the target, so a failed save leaves the old file whole. False (error text in
     // LastError) on failure.

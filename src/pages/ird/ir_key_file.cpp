@@ -40,9 +40,10 @@ bool ReadIrKeyFile(const std::string& path, IrKeyFile* file, std::string* error)
     *file = IrKeyFile();
     CIniFile ini;
     ini.SetFileName(path);
-    if (!ini.Load()) {
+    ChosenFileError why = ChosenFileError::kNone;
+    if (!ini.Load(&why)) {
         if (error)
-            *error = "cannot open " + path;
+            *error = why == ChosenFileError::kNotRegularFile ? std::string() : "cannot open " + path;
         return false;
     }
     int status = 0;

@@ -44,8 +44,8 @@ struct IrKeyFile {
 // Writes the file from these values alone (a deleted row leaves no entry behind), in one save through a
 // temporary file. False with the reason in error when it cannot be written.
 bool WriteIrKeyFile(const std::string& path, const IrKeyFile& file, std::string* error);
-// Reads a file (loaded once); false with the reason in error when it cannot be opened. Missing entries
-// stay empty.
+// Reads a file (loaded once); false with the reason in error when it cannot be opened, or with an empty
+// error when it is not a regular file (the operator was told so on opening). Missing entries stay empty.
 bool ReadIrKeyFile(const std::string& path, IrKeyFile* file, std::string* error);
 
 // The key code (1..21) of a key name; any other name gives 1, the code of "Up".

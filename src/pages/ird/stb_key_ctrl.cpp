@@ -381,7 +381,8 @@ bool CStbKeyCtrl::ReadIrFile(const std::string& path) {
     IrKeyFile file;
     std::string error;
     if (!ReadIrKeyFile(path, &file, &error)) {
-        ShowMessageBox("Cannot read " + path + ": " + error);
+        if (!error.empty())
+            ShowMessageBox("Cannot read " + path + ": " + error);
         return false;
     }
     // A file with no entry of a key file is not one: the page stays as it was.

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "devices/byte_io.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/text_conversion.h"
 
 namespace nms {

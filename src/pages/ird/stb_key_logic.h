@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 
 namespace nms {

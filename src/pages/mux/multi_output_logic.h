@@ -5,8 +5,8 @@
 //
 // Every request records what it expects (the command and the channel and program its reply names); a
 // reply for another command, channel or program or a short one changes nothing. A reply that arrives after
-// its wait ended is handled as in time (late_reply.h): its chain goes on, unless it names another channel
-// or program than the one asked for since.
+// its wait ended is handled as in time (awaited_replies.h): its chain goes on, unless it names another
+// channel or program than the one asked for since.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/mux_channel_logic.h"
 #include "pages/mux/output_program_record.h"

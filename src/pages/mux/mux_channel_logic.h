@@ -6,8 +6,8 @@
 // Each request records what it asked for (command and the channel, index and pass its reply names) and
 // only a reply naming that is used: a copy of a reply already taken and a short reply change nothing. A
 // reply naming a channel or index out of range names nothing: the chain goes on from the item asked. The
-// reply to a request whose wait ran out is handled as in time (late_reply.h): the device did route, remove
-// or modify the program, and a read chain goes on from there.
+// reply to a request whose wait ran out is handled as in time (awaited_replies.h): the device did route,
+// remove or modify the program, and a read chain goes on from there.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/edit_program_fields.h"
 #include "pages/mux/program_record.h"

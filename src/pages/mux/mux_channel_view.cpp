@@ -11,7 +11,6 @@
 
 #include "devices/device_packet.h"
 #include "devices/device_record.h"
-#include "pagebase/late_reply.h"
 #include "pages/mux/edit_program_dlg.h"
 #include "pages/mux/transcode_program_dlg.h"
 #include "platform/prompt.h"

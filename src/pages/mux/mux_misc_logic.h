@@ -4,8 +4,8 @@
 //
 // A Get or Set runs under one wait and only its own reply is used; on the two-output multiplexer the
 // output byte of a Get reply names the output, so a copy of output A's reply is not taken for B's, nor
-// B's for A's. A reply that comes after that wait ran out is handled as in time (late_reply.h): the shown
-// read goes on to B. Set writes no output whose read went out and did not arrive.
+// B's for A's. A reply that comes after that wait ran out is handled as in time (awaited_replies.h): the
+// shown read goes on to B. Set writes no output whose read went out and did not arrive.
 #pragma once
 
 #include <array>
@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 
 namespace nms {

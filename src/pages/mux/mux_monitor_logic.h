@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "devices/reply_view.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/bitrate_range.h"
 #include "pagebase/graph_series.h"
-#include "pagebase/late_reply.h"
 #include "pagebase/page_step.h"
 
 namespace nms {

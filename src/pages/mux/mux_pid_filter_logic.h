@@ -3,7 +3,7 @@
 // page takes; each request records the command it expects and the table it asks for (the selector or
 // channel its reply echoes). A reply too short for its bitmap, of another command or echoing a table
 // already taken changes nothing; one that comes after its wait ran out is handled as in time
-// (late_reply.h). Set writes nothing after a Get that did not reach its end.
+// (awaited_replies.h). Set writes nothing after a Get that did not reach its end.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/pid_bitmap.h"
 

@@ -3,7 +3,6 @@
 #include <QTreeWidget>
 
 #include "devices/device_record.h"
-#include "pagebase/late_reply.h"
 #include "pages/mux/add_pid_dlg.h"
 
 namespace nms {

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 
 namespace nms {
@@ -55,7 +55,7 @@ std::string OutputLabels(unsigned mask, bool lastBare);
 
 // What the PID pass-through pages ask of their logic, whichever way the table travels. The page base takes
 // its replies: a reply after the time-out is taken late and handled as in time, its exchange goes on
-// (late_reply.h).
+// (awaited_replies.h).
 class PidTableLogic : public AwaitedReplies {
 public:
     // Header text and width of each list column.

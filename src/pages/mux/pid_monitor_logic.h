@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pages/mux/mux_pid_filter_logic.h"
 
 namespace nms {
@@ -24,7 +24,7 @@ public:
     const std::vector<PidMonitorRow>& Rows() const { return m_rows; }
 
     PageStep Get();
-    // The bitmap; after the wait ran out it is late and still listed (late_reply.h).
+    // The bitmap; after the wait ran out it is late and still listed (awaited_replies.h).
     PageStep HandleReply(const ReplyView& reply) override;
 
 private:

@@ -6,7 +6,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "pagebase/late_reply.h"
 #include "platform/prompt.h"
 
 namespace nms {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/mux/mux_channel_logic.h"
 #include "pages/mux/output_program_record.h"

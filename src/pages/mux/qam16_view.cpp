@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "pagebase/late_reply.h"
 #include "pages/mux/program_info_dlg.h"
 #include "pages/mux/program_tree_mirror.h"
 

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/chosen_file.h"
+
 namespace nms {
 namespace {
 
@@ -99,17 +101,13 @@ LcnFileResult ParseLcnList(std::string_view text) {
 }
 
 LcnFileResult ReadLcnListFile(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
+    std::vector<uint8_t> bytes;
+    if (!ReadChosenFile(path, kMaxFileBytes, &bytes)) {
         LcnFileResult result;
         result.status = LcnFileRead::kCannotOpen;
         return result;
     }
-    std::string text(kMaxFileBytes, '\0');
-    const size_t n = std::fread(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    text.resize(n);
-    return ParseLcnList(text);
+    return ParseLcnList(std::string(bytes.begin(), bytes.end()));
 }
 
 }  // namespace nms

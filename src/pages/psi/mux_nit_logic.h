@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/psi/nit_table.h"
 
@@ -66,7 +66,7 @@ public:
     // without it.
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply); }
     // After a time-out what is in the image stays; nothing is retried. The reply the read or send waited
-    // for, should it still come, is handled as in time (late_reply.h): the transfer goes on.
+    // for, should it still come, is handled as in time (awaited_replies.h): the transfer goes on.
     // What a reply names, as declared (the section it carries or the send took), but a section number
     // above the reply's own count names nothing.
     int ReplyName(const ReplyView& reply) const override;

@@ -12,6 +12,7 @@
 #include "devices/byte_io.h"
 #include "devices/device_packet.h"
 #include "pagebase/text_conversion.h"
+#include "platform/chosen_file.h"
 
 namespace nms {
 
@@ -352,12 +353,10 @@ int NitTable::FormatDeliveryDescriptor(const uint8_t* d, int available, NitTsRow
 }
 
 NitFileRead ReadNitFile(const std::string& path, NitImage* image, int* length) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
+    std::vector<uint8_t> data;
+    if (!ReadChosenFile(path, kNitImageSize + 1, &data))
         return NitFileRead::kCannotOpen;
-    std::vector<uint8_t> data(kNitImageSize + 1);
-    const size_t n = std::fread(data.data(), 1, data.size(), file);
-    std::fclose(file);
+    const size_t n = data.size();
     if (n > static_cast<size_t>(kNitImageSize))
         return NitFileRead::kTooLong;
     image->Clear();

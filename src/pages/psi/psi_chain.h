@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/psi/psi_model.h"
 
@@ -72,7 +72,7 @@ public:
     void Abort() { Clear(); }
     bool IsRunning() const { return Waiting(); }
     // After a time-out the reply the wait was for, should it still come, is handled as in time and the
-    // chain goes on from it (late_reply.h).
+    // chain goes on from it (awaited_replies.h).
     // What a reply names (kNoName for a reply that names nothing). Named here, not declared: the variant
     // is set after the chain is made, the channels in range on variant 102 follow the module count the
     // device reports, and a NIT or SDT segment number counts only up to the count in the same reply.

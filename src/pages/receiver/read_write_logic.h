@@ -1,6 +1,6 @@
 // The logic of the receiver and gateway pages that read their device's block with one request and write
 // it back with another, each under a timed wait (the input parameter pages, the TS-over-IP page, the
-// gateways), on the one reply holder (late_reply.h): the page base hands it the replies, the end of the
+// gateways), on the one reply holder (awaited_replies.h): the page base hands it the replies, the end of the
 // wait and a refused send. A page adds its block, what a read reply fills in, and its checks.
 #pragma once
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 
 namespace nms {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 
 #include "devices/byte_io.h"
 #include "pagebase/text_conversion.h"
+#include "platform/chosen_file.h"
 
 namespace nms {
 namespace {
@@ -219,13 +219,7 @@ std::string CheckAcEntry(const std::string& name, const std::string& dataText, c
 }
 
 bool ReadAcFileBytes(const std::string& path, std::vector<uint8_t>* bytes, size_t maxBytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes->assign(maxBytes + 1, 0);
-    in.read(reinterpret_cast<char*>(bytes->data()), std::streamsize(bytes->size()));
-    bytes->resize(size_t(in.gcount()));
-    return true;
+    return ReadChosenFile(path, maxBytes + 1, bytes);
 }
 
 }  // namespace nms

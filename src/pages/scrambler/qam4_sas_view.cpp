@@ -12,7 +12,6 @@
 #include <QVBoxLayout>
 
 #include "devices/device_record.h"
-#include "pagebase/late_reply.h"
 #include "pages/scrambler/ac_table_dlg.h"
 #include "pages/scrambler/check_tree_ctrl.h"
 #include "pages/scrambler/scrambler_records.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "devices/reply_view.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pagebase/page_step.h"
 #include "pages/scrambler/ac_table.h"
 #include "pages/scrambler/scrambler_records.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "pagebase/late_reply.h"
+#include "pagebase/page_replies.h"
 #include "pages/mux/mux_misc_logic.h"
 #include "pages/mux/mux_pid_filter_logic.h"
 #include "pages/mux/pid_bitmap.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pagebase/late_reply.h"
+#include "pagebase/awaited_replies.h"
 #include "pages/mux/mux_pid_filter_logic.h"
 #include "pages/mux/pid_forward_logic.h"
 #include "pages/mux/pid_segment_logic.h"

@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "devices/device_packet.h"
-#include "pagebase/late_reply.h"
+#include "pagebase/page_replies.h"
 #include "pages/scrambler/qam4_sas_logic.h"
 #include "pages/scrambler/scramble_logic.h"
 #include "pages/scrambler/scrambler_logic.h"

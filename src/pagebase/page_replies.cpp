@@ -1,0 +1,21 @@
+#include "pagebase/page_replies.h"
+
+namespace nms {
+
+IPageReplies::~IPageReplies() = default;
+
+void IPageReplies::Refused() {
+    WaitEnded();
+    LateHandled();
+}
+
+PageStep LateReplyStep(PageStep step) {
+    if (step.HasRequest() && !step.poll) {
+        if (step.wait == PageStep::Wait::kNone)
+            step.wait = PageStep::Wait::kBegin;
+        step.checkOnline = true;
+    }
+    return step;
+}
+
+}  // namespace nms
