@@ -53,11 +53,22 @@ PageStep AwaitedReplies::Request(uint8_t command, std::vector<uint8_t> payload, 
     return PageStep::Request(command, std::move(payload), wait);
 }
 
+PageStep AwaitedReplies::Request(PageStep step, int name) {
+    Expect(step.command, name);
+    return step;
+}
+
 PageStep AwaitedReplies::ReadRequest(uint8_t command, std::vector<uint8_t> payload, PageStep::Wait wait,
                                      int name) {
     BeginRead();
     PageStep step = Request(command, std::move(payload), wait, name);
     UndoReadIfRefused();
+    return step;
+}
+
+PageStep AwaitedReplies::AsRead(PageStep step) {
+    if (step.HasRequest() && !step.poll && !m_readRefusable)
+        BeginRead();
     return step;
 }
 

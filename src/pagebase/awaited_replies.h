@@ -80,8 +80,6 @@ public:
     void Reset();
     const ReadState& Read() const { return m_read; }
     bool Waiting() const { return m_await.Waiting(); }
-    // The request under way began a read that is undone should its send be refused.
-    bool ReadRefusable() const { return m_readRefusable; }
 
     // What a reply is to the request under way.
     enum class Answer {
@@ -99,11 +97,15 @@ protected:
     // its item to those the read must take.
     PageStep Request(uint8_t command, std::vector<uint8_t> payload,
                      PageStep::Wait wait = PageStep::Wait::kBegin, int name = kNoName);
+    // A request whose step is made elsewhere (a script exchange's packet, a chain that sets header bytes of
+    // its own): the step's command is awaited as above.
+    PageStep Request(PageStep step, int name = kNoName);
     // The request that begins a read: nothing of the read was taken yet; undone should its send be refused.
     PageStep ReadRequest(uint8_t command, std::vector<uint8_t> payload,
                          PageStep::Wait wait = PageStep::Wait::kBegin, int name = kNoName);
-    // The request is awaited (its step is made elsewhere).
-    void Expect(int command, int name = kNoName);
+    // The step of a page's read button: a request that did not begin a read (ReadRequest) begins one here,
+    // undone should its send be refused. A poll begins none.
+    PageStep AsRead(PageStep step);
     // A read begins: nothing of it was taken yet. Its requests follow; a refused one leaves the read
     // stopped part-way (the page emptied what it showed), unless UndoReadIfRefused says otherwise.
     void BeginRead();
@@ -166,6 +168,8 @@ protected:
     const ReadState& PartRead(int part) const;
 
 private:
+    // The request is awaited; a request of a read under way adds its item to those the read must take.
+    void Expect(int command, int name);
     PageStep WriteStep(PageStep::Wait wait);
 
     AwaitedCommand m_await;

@@ -3,10 +3,7 @@
 namespace nms {
 
 PageStep IBlockLogic::ReadStep(std::optional<int> selection) {
-    PageStep step = Get(selection);
-    if (step.HasRequest() && !step.poll && !ReadRefusable())
-        BeginRead();
-    return step;
+    return AsRead(Get(selection));
 }
 
 bool BlockLogic::Collect(const FieldTable& table, const FormInputs& inputs, ParamBlock& block,

@@ -46,9 +46,8 @@ PageStep MagnumCmdLogic::Set(int pair, int pairs, const std::string& text) {
     std::string message;
     if (!m_script.SetText(text, &message))
         return PageStep::Message(message);
-    Expect(kCmdScriptWrite);
     // The write runs under a wait like every chain: it ends with the last packet or a time-out.
-    return m_script.Write(pair, PageStep::Wait::kBegin);
+    return Request(m_script.Write(pair, PageStep::Wait::kBegin));
 }
 
 PageStep MagnumCmdLogic::Reset(int pair, int pairs) {
@@ -89,10 +88,8 @@ PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
             return HandleLog(reply);
         case kCmdScriptRead: {
             PageStep step = m_script.OnReadReply(reply, &done);
-            if (step.HasRequest()) {
-                Expect(kCmdScriptRead, m_script.AskedName());
-                return step;
-            }
+            if (step.HasRequest())
+                return Request(std::move(step), m_script.AskedName());
             if (!done) {
                 // A count no store holds ends the read unfinished.
                 if (step.wait == PageStep::Wait::kEnd) {
@@ -107,7 +104,7 @@ PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {
         case kCmdScriptWrite: {
             PageStep step = m_script.OnWriteReply(&done);
             if (step.HasRequest())
-                Expect(kCmdScriptWrite);
+                step = Request(std::move(step));
             if (!done)
                 return step;
             Clear();

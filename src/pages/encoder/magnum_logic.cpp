@@ -248,16 +248,14 @@ PageStep MagnumLogic::ReadScript(int pair) {
     if (pair < 0 || pair >= Blocks())
         return PageStep::Message("Please select Channel !");
     PageStep step = m_script.Read(pair, PageStep::Wait::kBeginShort);
-    Expect(kCmdScriptRead, m_script.AskedName());
-    return step;
+    return Request(std::move(step), m_script.AskedName());
 }
 
 PageStep MagnumLogic::WriteScript(const std::string& text) {
     std::string message;
     if (!m_script.SetText(text, &message))
         return PageStep::Message(message);
-    Expect(kCmdScriptWrite);
-    return m_script.Write(m_script.Pair(), PageStep::Wait::kBeginShort);
+    return Request(m_script.Write(m_script.Pair(), PageStep::Wait::kBeginShort));
 }
 
 int MagnumLogic::ReplyName(const ReplyView& reply) const {
@@ -291,7 +289,7 @@ PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
             bool done = false;
             PageStep step = m_script.OnReadReply(reply, &done);
             if (step.HasRequest())
-                Expect(kCmdScriptRead, m_script.AskedName());
+                step = Request(std::move(step), m_script.AskedName());
             else if (step.wait == PageStep::Wait::kEnd)
                 Clear();
             if (!done)
@@ -303,7 +301,7 @@ PageStep MagnumLogic::HandleReply(const ReplyView& reply) {
             bool done = false;
             PageStep step = m_script.OnWriteReply(&done);
             if (step.HasRequest())
-                Expect(kCmdScriptWrite);
+                step = Request(std::move(step));
             if (!done)
                 return step;
             Clear();

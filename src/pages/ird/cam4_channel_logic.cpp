@@ -98,11 +98,11 @@ PageStep CamChannelLogic::HandleReply(const ReplyView& reply) {
 }
 
 PageStep CamChannelLogic::InputReply(const ReplyView& reply) {
-    // The awaited reply names the channel in front (ReplyName); one too short for its record is not the
-    // record asked for, and the wait runs on.
+    // The awaited reply names the channel in front (its declared name); one too short for its record is
+    // not the record asked for, and the wait runs on.
     CamInputReply input;
     ParamBlock* record = InputRecordOf(m_channel);
-    if (!ParseCamInputReply(reply, &input) || input.channel != m_channel || !record)
+    if (!ParseCamInputReply(reply, &input) || !record)
         return {};
     record->Bytes() = input.record;
     m_moduleType = input.moduleType;

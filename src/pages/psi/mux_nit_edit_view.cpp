@@ -167,7 +167,7 @@ CMuxNitEditView::CMuxNitEditView(QWidget* parent) : CFormTemplateView(parent) {
 CMuxNitEditView::~CMuxNitEditView() = default;
 
 void CMuxNitEditView::OnInitialUpdate() {
-    if (m_logic->Model() != m_pageParam || !m_logic->IsIdle()) {
+    if (m_logic->Model() != m_pageParam || m_logic->Waiting()) {
         // Keep what the operator typed when the page is bound again with the same model.
         NitTable kept = m_logic->Table();
         m_logic = std::make_unique<MuxNitLogic>(m_pageParam);
@@ -329,9 +329,6 @@ PageStep CMuxNitEditView::HandleDeviceReply(const ReplyView& reply) {
 }
 
 void CMuxNitEditView::OnReadLocal() {
-    // While a read or send is under way the table is its own: no file replaces it.
-    if (IsBusy())
-        return;
     FileRequest request;
     request.filter = "*.nit|*.nit||";
     request.defaultExt = "nit";
@@ -366,9 +363,6 @@ void CMuxNitEditView::OnReadLocal() {
 }
 
 void CMuxNitEditView::OnSaveLocal() {
-    // While a read or send is under way the table is its own.
-    if (IsBusy())
-        return;
     if (!UpdateData(true))
         return;
     // Built apart from the page's image, which holds what the device sent (and a late section may

@@ -83,7 +83,7 @@ PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
     }
     // A Get that cannot go out (the device is offline, a read or write is under way) changes nothing:
     // the table stays, and so does the operation under way.
-    if (!deviceReady || !IsIdle())
+    if (!deviceReady || Waiting())
         return {};
     m_table.image.Clear();
     m_table.rows.clear();
@@ -98,7 +98,7 @@ PageStep MuxNitLogic::Get(int selectorIndex, bool deviceReady) {
 }
 
 PageStep MuxNitLogic::GetB(bool deviceReady) {
-    if (!deviceReady || !IsIdle())
+    if (!deviceReady || Waiting())
         return {};
     BeginRead();
     m_readButton = "Get B Channel";
@@ -107,7 +107,7 @@ PageStep MuxNitLogic::GetB(bool deviceReady) {
 
 PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     // A Set that cannot go out (the device is offline, a read or write is under way) changes nothing.
-    if (!deviceReady || !IsIdle())
+    if (!deviceReady || Waiting())
         return {};
     // Rows, descriptors and fields of a read that stopped part-way were never read: writing them would
     // replace the device's table with what the page happens to show.

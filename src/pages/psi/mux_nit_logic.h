@@ -41,7 +41,6 @@ public:
     NitTable& Table() { return m_table; }
     const NitTable& Table() const { return m_table; }
     int Model() const { return m_model; }
-    bool IsIdle() const { return !Waiting(); }
     // The channel the last section reply named.
     int ReplyChannel() const { return m_replyChannel; }
 

@@ -408,8 +408,7 @@ void CMuxPsiView::OnChannelChange() {
 }
 
 void CMuxPsiView::OnSet() {
-    // While a read or write is under way nothing is packed or sent: the buffers belong to it.
-    if (!DeviceOnline() || IsBusy())
+    if (!DeviceOnline())
         return;
     UpdateData(true);
     // Tables of a read that stopped part-way (or PMTs of an older read) were never read whole from the

@@ -116,18 +116,16 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
     m_pmtIndex = m_pmtCount = 0;
     // The tables are emptied: a refused request leaves a read that did not complete.
     AwaitedReplies::BeginRead();
-    Expect(kReadPat, SourceName());
     PageStep request = PageStep::Request(kReadPat, {channel});
     if (m_pageParam == 102)
         request.payload = {0, 0, 0, 0, 0, 0, 0, 0, channel};
-    return request;
+    return AwaitedReplies::Request(std::move(request), SourceName());
 }
 
 PageStep CMuxPsiChain::BeginParse() {
     m_sourceFlag = 1;
     AwaitedReplies::BeginRead();
-    Expect(kParse);
-    return PageStep::Request(kParse, {}, PageStep::Wait::kBeginLong);
+    return AwaitedReplies::Request(kParse, {}, PageStep::Wait::kBeginLong);
 }
 
 int CMuxPsiChain::PmtName(uint8_t channel, uint8_t slot) const {
@@ -199,8 +197,7 @@ PageStep CMuxPsiChain::Request(PageStep step, uint8_t command, std::vector<uint8
     step.b = b;
     step.c = c;
     step.payload = std::move(payload);
-    Expect(command, name);
-    return step;
+    return AwaitedReplies::Request(std::move(step), name);
 }
 
 PageStep CMuxPsiChain::Finish(PageStep step, bool complete) {

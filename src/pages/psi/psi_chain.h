@@ -70,7 +70,6 @@ public:
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(reply); }
     // The chain stops; nothing is awaited and nothing is late.
     void Abort() { Clear(); }
-    bool IsRunning() const { return Waiting(); }
     // After a time-out the reply the wait was for, should it still come, is handled as in time and the
     // chain goes on from it (awaited_replies.h).
     // What a reply names (kNoName for a reply that names nothing). Named here, not declared: the variant

@@ -108,7 +108,7 @@ public:
     // A map read (of a showing or of "Get") went out: its reply is awaited.
     void MapReadQueued() {
         BeginRead();
-        Expect(kCmdChannelMapRead);
+        Request(kCmdChannelMapRead, {}, PageStep::Wait::kNone);  // the view sent it
     }
     // "Get": the map read at once (no wait); "Set": the selections (-1: none, the byte goes back as it
     // came) into the map and the 0x34 write (no wait). After a map read that has not come back whole,

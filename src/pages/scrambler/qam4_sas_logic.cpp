@@ -18,9 +18,7 @@ enum Stage {
     kAcRead,
     kPrograms,
     kParse,
-    kWriteCas,
-    kWritePrograms,
-    kWriteAcIndexes,
+    kWrite,  // the Set chain, made whole when Set was confirmed
     kAcWrite,
 };
 
@@ -41,16 +39,6 @@ const Qam4SasVariant kVariants[] = {
     {Qam4SasVariant::kAcIndexes, 88, true, "Channel A", false, false},
     {Qam4SasVariant::kOutputs, 102, false, nullptr, false, false},
 };
-
-bool Decimal16(const std::string& text, uint16_t* value) {
-    if (text.empty() || text.size() > 5 || !IsDecimalText(text))
-        return false;
-    const unsigned long v = std::stoul(text);
-    if (v > 65535)
-        return false;
-    *value = uint16_t(v);
-    return true;
-}
 
 std::string Printf(const char* format, const std::string& value) {
     char text[256];
@@ -78,13 +66,28 @@ Qam4SasLogic::Qam4SasLogic(int pageParam) : m_variant(&Qam4SasVariantOf(pagePara
 void Qam4SasLogic::SetVariant(int pageParam) {
     m_variant = &Qam4SasVariantOf(pageParam);
     // An AC page names its table (0..3) and half (0..1); a program reply its channel and index ([0], [1])
-    // or, on the output list, its index ([8..9] after the 1 at [7]); the AC index list names nothing.
+    // or, on the output list, its index ([8..9] after the 1 at [7]); variant 0's Parse reply its channel
+    // ([0]) and its program write's acknowledgement the channel and index written ([0], [1]).
+    //
+    // What no reply says, and why the page is safe without it:
+    // - The output list's requests name the output group ([10] of 0x21, [11] of 0x23), which no reply
+    //   echoes. A group changed in the list starts a Get, whose first requests (0x24, the AC pages) are of
+    //   other commands: a program reply of the group read before is no longer awaited by then.
+    // - The CAS block (0x24, 0x25), the AC index list (0x21, 0x22 of variant 88) and the record variants'
+    //   program writes (0x23) name no channel or program in their requests beyond what the page writes
+    //   whole; their replies name nothing, and a write's request is made when Set is confirmed, so a late
+    //   acknowledgement can only carry the confirmed write on.
     const NameField table = NameField::Payload(0, 0, 3), half = NameField::Payload(1, 0, 1);
     ReplyNames names = {{kCmdSasAcRead, table, half}, {kCmdSasAcWrite, table, half}};
     if (Is(Qam4SasVariant::kOutputs))
         names.Add({kCmdSasProgram, NameField::Payload(7, 1, 1), NameField::Payload(8, 0, 0xFFFE, 2)});
     else if (!Is(Qam4SasVariant::kAcIndexes))
         names.Add({kCmdSasProgram, NameField::Payload(0), NameField::Payload(1)});
+    if (Is(Qam4SasVariant::kEntries)) {
+        const NameField channel = NameField::Payload(0, 0, kSasChannels - 1);
+        names.Add({kCmdSasParse, channel, std::nullopt});
+        names.Add({kCmdSasWriteProgram, channel, NameField::Payload(1)});
+    }
     DeclareReplyNames(std::move(names));
     for (Channel& c : m_channels)
         c = Channel{};
@@ -99,7 +102,7 @@ std::vector<uint8_t> Qam4SasLogic::CasPrefix() const {
 }
 
 PageStep Qam4SasLogic::Show(uint16_t deviceType) {
-    if (Running())
+    if (Waiting())
         return {};
     if (!m_laidOut && m_probe && deviceType == kSasProbeType) {
         m_stage = kProbe;
@@ -117,7 +120,7 @@ PageStep Qam4SasLogic::Show(uint16_t deviceType) {
 }
 
 PageStep Qam4SasLogic::Get() {
-    if (Running())
+    if (Waiting())
         return {};
     for (Channel& c : m_channels)
         c = Channel{};
@@ -134,7 +137,7 @@ PageStep Qam4SasLogic::Get() {
 }
 
 PageStep Qam4SasLogic::Parse(int channel) {
-    if (Running() || !Is(Qam4SasVariant::kEntries))
+    if (Waiting() || !Is(Qam4SasVariant::kEntries))
         return {};
     if (channel < 0 || channel >= kSasChannels)
         return PageStep::Message("Please Select a Channel !");
@@ -142,11 +145,12 @@ PageStep Qam4SasLogic::Parse(int channel) {
     m_channel = channel;
     m_getAll = false;
     m_stage = kParse;
-    return ReadRequest(kCmdSasParse, {uint8_t(channel), 0, 0}, PageStep::Wait::kBeginLong);
+    return ReadRequest(kCmdSasParse, {uint8_t(channel), 0, 0}, PageStep::Wait::kBeginLong,
+                       ReplyNames::ScopeOnly(channel));
 }
 
 PageStep Qam4SasLogic::Set(const SasCasForm& form) {
-    if (Running())
+    if (Waiting())
         return {};
     if (Is(Qam4SasVariant::kAcIndexes) && !m_laidOut)
         return {};
@@ -157,14 +161,26 @@ PageStep Qam4SasLogic::Set(const SasCasForm& form) {
     if (std::string error = StoreForm(form); !error.empty())
         return PageStep::Message(error);
     TreeToTables();
+    // Every request of the write is made now, from what the operator confirmed: an acknowledgement that
+    // comes after its wait ran out carries the write on with these bytes, whatever was edited since (an AC
+    // index picked, a tree box clicked, a program's fields set). No request depends on a reply of the
+    // chain: the replies only accept or refuse (their status ends the chain).
     std::vector<uint8_t> payload = CasPrefix();
     payload.insert(payload.end(), m_block.bytes.begin(), m_block.bytes.end());
-    m_stage = kWriteCas;
-    return Request(kCmdSasWriteCas, std::move(payload));
+    std::vector<WriteRequest> write = {{kCmdSasWriteCas, std::move(payload)}};
+    if (Is(Qam4SasVariant::kAcIndexes)) {
+        std::vector<uint8_t> indexes(16, 0);
+        indexes.insert(indexes.end(), m_acIndexes.begin(), m_acIndexes.end());
+        write.push_back({kCmdSasAcIndexes, std::move(indexes)});
+    } else {
+        AddProgramWrites(&write);
+    }
+    m_stage = kWrite;
+    return BeginWrite(std::move(write), PageStep::Wait::kBegin);
 }
 
 PageStep Qam4SasLogic::WriteAcTable(const SasAcTableImage& edited) {
-    if (Running())
+    if (Waiting())
         return {};
     m_stage = kAcWrite;
     m_acTable = m_tab;
@@ -254,8 +270,9 @@ SasCasForm Qam4SasLogic::Form() const {
 
 std::string Qam4SasLogic::StoreForm(const SasCasForm& f) {
     uint16_t period = 0, port = 0, tcp = 0, udp = 0, ecmId = 0;
-    if (!Decimal16(f.encryptPeriod, &period) || !Decimal16(f.ecmgPort, &port) ||
-        !Decimal16(f.emmgTcpPort, &tcp) || !Decimal16(f.emmgUdpPort, &udp) || !Decimal16(f.ecmId, &ecmId))
+    if (!ParseDecimal16(f.encryptPeriod, &period) || !ParseDecimal16(f.ecmgPort, &port) ||
+        !ParseDecimal16(f.emmgTcpPort, &tcp) || !ParseDecimal16(f.emmgUdpPort, &udp) ||
+        !ParseDecimal16(f.ecmId, &ecmId))
         return kIntegerMessage;
     ByteWriter b(m_block.Data(), SasCasBlock::kSize);
     ByteWriter w(m_block.Data() + m_tab * kSlotSize, kSlotSize);
@@ -555,7 +572,7 @@ std::string Qam4SasLogic::SetProgramFields(int root, int program, const std::str
     if (!p)
         return {};
     uint16_t sid = 0;
-    if (!Decimal16(serviceId, &sid))
+    if (!ParseDecimal16(serviceId, &sid))
         return kIntegerMessage;
     if (name.size() > 32)
         return "Program name should not be more than 32 characters.";
@@ -611,41 +628,40 @@ PageStep Qam4SasLogic::NextProgramOrEnd() {
     return ProgramRequest();
 }
 
-PageStep Qam4SasLogic::WriteNext() {
-    // m_channel / m_index: the next program to send.
+void Qam4SasLogic::AddProgramWrites(std::vector<WriteRequest>* write) const {
     if (Is(Qam4SasVariant::kOutputs)) {
-        if (m_index >= int(m_outputs.size()))
-            return EndChain();
-        std::vector<uint8_t> p(7, 0);
-        p.insert(p.end(), {1, 0, 0, uint8_t(m_index), uint8_t(m_group)});
-        p.insert(p.end(), m_outputs[size_t(m_index)].bytes.begin(), m_outputs[size_t(m_index)].bytes.end());
-        ++m_index;
-        return Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
-    }
-    // The next program the tables hold, from (channel, index) on.
-    const auto next = [this](int* channel, int* index) {
-        while (*channel < kSasChannels && !Held(*channel, *index)) {
-            if (++*index >= ChannelCount(*channel)) {
-                ++*channel;
-                *index = 0;
-            }
+        // The output list of the selected group, in order. The acknowledgement names nothing the page
+        // reads: each sends the next record.
+        for (size_t i = 0; i < m_outputs.size(); ++i) {
+            std::vector<uint8_t> p(7, 0);
+            p.insert(p.end(), {1, 0, 0, uint8_t(i), uint8_t(m_group)});
+            p.insert(p.end(), m_outputs[i].bytes.begin(), m_outputs[i].bytes.end());
+            write->push_back({kCmdSasWriteProgram, std::move(p)});
         }
-        return *channel < kSasChannels;
-    };
-    if (!next(&m_channel, &m_index))
-        return EndChain();
-    const SasProgram& prog = m_channels[size_t(m_channel)].programs[size_t(m_index)];
-    std::vector<uint8_t> p;
-    if (Is(Qam4SasVariant::kEntries)) {
-        p = {uint8_t(m_channel), uint8_t(m_index)};
-    } else {
-        int channel = m_channel, index = m_index + 1;
-        const bool more = next(&channel, &index);
-        p = {prog.head1, prog.head2, uint8_t(more ? 1 : 2)};
+        return;
     }
-    p.insert(p.end(), prog.bytes.begin(), prog.bytes.end());
-    ++m_index;
-    return Request(kCmdSasWriteProgram, std::move(p), PageStep::Wait::kNone);
+    // The programs the tables hold, channel by channel; a channel without programs is skipped.
+    std::vector<std::pair<int, int>> programs;
+    for (int channel = 0; channel < kSasChannels; ++channel)
+        for (int index = 0; index < ChannelCount(channel); ++index)
+            if (Held(channel, index))
+                programs.emplace_back(channel, index);
+    for (size_t k = 0; k < programs.size(); ++k) {
+        const auto [channel, index] = programs[k];
+        const SasProgram& prog = m_channels[size_t(channel)].programs[size_t(index)];
+        std::vector<uint8_t> p;
+        int name = kNoName;
+        if (Is(Qam4SasVariant::kEntries)) {
+            // Its acknowledgement names the channel and index it took ([0], [1]) before its status ([2]).
+            p = {uint8_t(channel), uint8_t(index)};
+            name = ReplyNames::ScopeItem(channel, index);
+        } else {
+            // 1 while another program follows, in this channel or a later one; 2 for the last.
+            p = {prog.head1, prog.head2, uint8_t(k + 1 < programs.size() ? 1 : 2)};
+        }
+        p.insert(p.end(), prog.bytes.begin(), prog.bytes.end());
+        write->push_back({kCmdSasWriteProgram, std::move(p), name});
+    }
 }
 
 bool Qam4SasLogic::StoreProgram(const ReplyView& reply, int channel, int index) {
@@ -719,7 +735,9 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                 return {};
             if (first == 8)
                 SetVariant(88);
+            // The probe is answered: the read it lays out follows.
             m_stage = kIdle;
+            Clear();
             SetLaidOut();
             PageStep step = Get();
             step.refresh |= kRefreshLayout;
@@ -766,6 +784,8 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             uint8_t channel = 0, count = 0, locks = 0;
             if (!reply.U8(0, &channel) || !reply.U8(3, &count) || !reply.U8(4, &locks))
                 return {};
+            // Another channel's reply is not this read's (its name says so); one whose channel byte names
+            // no channel at all ends the read.
             if (channel != m_channel)
                 return EndChain();
             m_channels[size_t(channel)].count = count;
@@ -821,36 +841,26 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
             }
             return NextProgramOrEnd();
         }
-        case kWriteCas: {
-            if (Is(Qam4SasVariant::kAcIndexes)) {
-                std::vector<uint8_t> p(16, 0);
-                p.insert(p.end(), m_acIndexes.begin(), m_acIndexes.end());
-                m_stage = kWriteAcIndexes;
-                return Request(kCmdSasAcIndexes, std::move(p), PageStep::Wait::kNone);
-            }
+        case kWrite: {
+            // The CAS block's status ([0]; variant 88 goes on whatever it says) and variant 0's program
+            // statuses ([2]): a refusal ends the write.
             uint8_t status = 0;
-            if (!reply.U8(0, &status))
-                return {};
-            if (status != 0)
-                return EndChain().WithMessage(Is(Qam4SasVariant::kOutputs) ? "Eorror:CA_RUN_QAM16"
-                                                                           : "Eorror:CA_RUN_QAM4");
-            m_stage = kWritePrograms;
-            m_channel = 0;
-            m_index = 0;
-            return WriteNext();
-        }
-        case kWritePrograms: {
-            if (Is(Qam4SasVariant::kEntries)) {
-                uint8_t status = 0;
+            if (reply.Command() == kCmdSasWriteCas && !Is(Qam4SasVariant::kAcIndexes)) {
+                if (!reply.U8(0, &status))
+                    return {};
+                if (status != 0)
+                    return EndChain().WithMessage(Is(Qam4SasVariant::kOutputs) ? "Eorror:CA_RUN_QAM16"
+                                                                               : "Eorror:CA_RUN_QAM4");
+            }
+            if (reply.Command() == kCmdSasWriteProgram && Is(Qam4SasVariant::kEntries)) {
                 if (!reply.U8(2, &status))
                     return {};
                 if (status != 0)
                     return EndChain().WithMessage("Eorror:CA_RUN_QAM4");
             }
-            return WriteNext();
+            PageStep step = NextWrite();
+            return step.HasRequest() ? step : EndChain();
         }
-        case kWriteAcIndexes:
-            return EndChain();
         case kAcWrite:
             return AcWriteReply(reply);
         default:

@@ -15,6 +15,7 @@
 #include "pagebase/page_step.h"
 #include "pages/mux/output_program_record.h"
 #include "pages/scrambler/ac_table.h"
+#include "pages/scrambler/scrambler_records.h"
 
 namespace nms {
 
@@ -56,12 +57,7 @@ const Qam4SasVariant& Qam4SasVariantOf(int pageParam);
 using SasCasBlock = MuxOutputSettings;
 
 // The CAS slot fields and the block fields as typed.
-struct SasCasForm {
-    bool enabled = false;
-    std::array<uint8_t, 4> ecmgAddress{};
-    std::string ecmId, ecmgPort, emmgTcpPort, emmgUdpPort, encryptPeriod;  // decimal
-    std::string emmPid, superCasId;                                        // hexadecimal
-    int emmgMode = 0;
+struct SasCasForm : CasSlotText {
     int mode = 0;
 };
 
@@ -109,15 +105,11 @@ public:
     // transfer sends the table as confirmed; the page holds it once the first half went out (the view makes
     // it the tab's table then).
     PageStep WriteAcTable(const SasAcTableImage& edited);
-    PageStep Poll() const { return PageStep::Poll(kCmdSasStatus); }
     // A reply of the bound device: the status, the AC transfer's, or the next step of the running chain.
     // Only a reply to the chain's request moves it; a reply naming an AC page or a program this read took
     // already, while it waits for another, changes nothing; one naming a page or program it did not take
     // is stored where it belongs, and the read still waits for its own.
     PageStep HandleReply(const ReplyView& reply) override;
-    // A Get, Set, Parse or the AC transfer runs (under the page's wait): it is at a step and awaits the reply
-    // to its request.
-    bool Running() const { return m_stage != 0 && Waiting(); }
     // The AC table transfer awaits the device's answer to the half it sent (under the page's wait).
     bool Transferring() const;
     // The transfer's wait ran out: the device may hold the new first half with its old second half. The
@@ -212,7 +204,8 @@ private:
     PageStep AcPageRequest();
     PageStep ProgramRequest();
     PageStep NextProgramOrEnd();
-    PageStep WriteNext();
+    // The program writes of a Set (0x23), one request a program, as the tables hold them now.
+    void AddProgramWrites(std::vector<WriteRequest>* write) const;
     PageStep EndChain(unsigned refresh = PageStep::kRefreshAll);
     PageStep Finish();
     std::vector<uint8_t> CasPrefix() const;

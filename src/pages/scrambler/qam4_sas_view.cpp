@@ -1,174 +1,69 @@
 #include "pages/scrambler/qam4_sas_view.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
-#include <QVBoxLayout>
+#include <QTreeWidgetItem>
 
 #include "devices/device_record.h"
 #include "pages/scrambler/ac_table_dlg.h"
 #include "pages/scrambler/check_tree_ctrl.h"
 #include "pages/scrambler/scrambler_records.h"
 #include "platform/codepage.h"
-#include "platform/ip_address_edit.h"
 #include "platform/prompt.h"
-#include "platform/resource_icons.h"
 
 namespace nms {
 namespace {
-
-constexpr int kKindRole = Qt::UserRole + 1;
-constexpr int kLinkDown = 212;
-constexpr int kLinkUp = 213;
-
-QLineEdit* Edit(QWidget* parent, int maxLength) {
-    auto* edit = new QLineEdit(parent);
-    edit->setMaxLength(maxLength);
-    return edit;
-}
 
 QString Q(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-QTreeWidgetItem* Node(QTreeWidgetItem* parent, const QString& text, int kind, int data) {
-    auto* item = new QTreeWidgetItem(parent, {text});
-    item->setData(0, kKindRole, kind);
-    item->setData(0, Qt::UserRole, data);
-    return item;
-}
-
 }  // namespace
 
-Cqam4_sas::Cqam4_sas(QWidget* parent) : CFormTemplateView(parent) {
+Cqam4_sas::Cqam4_sas(QWidget* parent)
+    : CScramblerFrame({"CAS: 1",
+                       "",
+                       "Get",
+                       {{kSuperCasIdField, "Supper CAS ID(0X):"},
+                        {kEcmIdField, "ECM ID:"},
+                        {kEcmgAddressField, "ECMG IP:"},
+                        {kEcmgPortField, "ECMG Port:"},
+                        {kEmmPidField, "EMM PID:0x"},
+                        {kEmmgTcpPortField, "EMMG TCP Port:"},
+                        {kEmmgUdpPortField, "EMMG UDP Port:"},
+                        {kEmmgModeField, "EMMG Mode:"}},
+                       kSasStatusTimerId},
+                      parent),
+      m_get(m_read) {
     m_runAcTable = [](CAcTableDlg& d) { return d.exec() == QDialog::Accepted; };
-    m_tree = new CCheckTreeCtrl(this);
-    m_tree->setMinimumWidth(320);
-    m_tabs = new QTabBar(this);
-    for (int k = 1; k <= 4; ++k)
-        m_tabs->addTab(QString("CAS %1").arg(k));
-    m_slotBox = new QGroupBox("CAS: 1", this);
-    m_enable = new QCheckBox("Enable Channel", m_slotBox);
-    m_superCasId = Edit(m_slotBox, 8);
-    m_ecmId = Edit(m_slotBox, 5);
-    m_ecmgAddress = new CIPAddressCtrl(m_slotBox);
-    m_ecmgPort = Edit(m_slotBox, 5);
-    m_emmPid = Edit(m_slotBox, 4);
-    m_emmgTcpPort = Edit(m_slotBox, 5);
-    m_emmgUdpPort = Edit(m_slotBox, 5);
-    m_emmgMode = new QComboBox(m_slotBox);
-    m_emmgMode->addItems({"TCP", "UDP"});
-    auto* slot = new QGridLayout(m_slotBox);
-    slot->addWidget(m_enable, 0, 0, 1, 2);
-    const struct {
-        const char* label;
-        QWidget* field;
-    } rows[] = {
-        {"Supper CAS ID(0X):", m_superCasId}, {"ECM ID:", m_ecmId},      {"ECMG IP:", m_ecmgAddress},
-        {"ECMG Port:", m_ecmgPort},           {"EMM PID:0x", m_emmPid},  {"EMMG TCP Port:", m_emmgTcpPort},
-        {"EMMG UDP Port:", m_emmgUdpPort},    {"EMMG Mode:", m_emmgMode}};
-    int row = 1;
-    for (const auto& r : rows) {
-        slot->addWidget(new QLabel(r.label, m_slotBox), row, 0);
-        slot->addWidget(r.field, row++, 1);
-    }
-
-    auto* basic = new QGroupBox(this);
-    auto* grid = new QGridLayout(basic);
-    m_encryptPeriod = Edit(basic, 5);
-    m_modeLabel = new QLabel("Mode:", basic);
+    QWidget* basic = m_extraGrid->parentWidget();
     m_mode = new QComboBox(basic);
     m_mode->addItems({"Remap", "Pass", "Unmap", "bbeenn"});
-    m_programName = Edit(basic, 32);
-    m_programNumber = Edit(basic, 5);
-    m_acIndex = new QComboBox(basic);
-    m_ecmPidLabel = new QLabel("ECM PID:0x", basic);
-    m_ecmPid = Edit(basic, 4);
-    m_groupLabel = new QLabel("Output Channel Infor.:", basic);
+    m_programName->setMaxLength(32);
+    m_programNumber = new QLineEdit(basic);
+    m_programNumber->setMaxLength(5);
     m_group = new QComboBox(basic);
     m_setProgram = new QPushButton("Set", basic);
-    auto* period = new QHBoxLayout;
-    period->addWidget(m_encryptPeriod);
-    period->addWidget(new QLabel("Seconds", basic));
-    grid->addWidget(new QLabel("Encrypt Period:", basic), 0, 0);
-    grid->addLayout(period, 0, 1);
-    grid->addWidget(m_modeLabel, 1, 0);
-    grid->addWidget(m_mode, 1, 1);
-    grid->addWidget(new QLabel("Program Name:", basic), 2, 0);
-    grid->addWidget(m_programName, 2, 1);
-    grid->addWidget(new QLabel("Program NO.:", basic), 3, 0);
-    grid->addWidget(m_programNumber, 3, 1);
-    grid->addWidget(new QLabel("AC Index", basic), 4, 0);
-    grid->addWidget(m_acIndex, 4, 1);
-    grid->addWidget(m_ecmPidLabel, 5, 0);
-    grid->addWidget(m_ecmPid, 5, 1);
-    grid->addWidget(m_groupLabel, 6, 0);
-    grid->addWidget(m_group, 6, 1);
-    grid->addWidget(m_setProgram, 7, 1);
+    AddEncryptPeriodRow();
+    m_modeLabel = AddFieldRow("Mode:", m_mode);
+    AddFieldRow("Program Name:", m_programName);
+    AddFieldRow("Program NO.:", m_programNumber);
+    AddFieldRow("AC Index", m_acIndex);
+    m_ecmPidLabel = AddFieldRow("ECM PID:0x", m_ecmPid);
+    m_groupLabel = AddFieldRow("Output Channel Infor.:", m_group);
+    m_extraGrid->addWidget(m_setProgram, m_extraGrid->rowCount(), 1);
 
-    auto* status = new QGroupBox("CAS Connect Status", this);
-    auto* lamps = new QGridLayout(status);
-    for (int k = 0; k < 4; ++k) {
-        m_links[size_t(k)] = new QLabel(status);
-        m_links[size_t(k + 4)] = new QLabel(status);
-        lamps->addWidget(new QLabel(QString("ECMG%1").arg(k + 1), status), k, 0);
-        lamps->addWidget(m_links[size_t(k)], k, 1);
-        lamps->addWidget(new QLabel(QString("EMMG%1").arg(k + 1), status), k, 2);
-        lamps->addWidget(m_links[size_t(k + 4)], k, 3);
-    }
-    for (QLabel* lamp : m_links) {
-        lamp->setFixedSize(16, 16);
-        lamp->setPixmap(PixmapById(kLinkDown));
-        lamp->setProperty("linkUp", false);
-    }
-
-    m_get = new QPushButton("Get", this);
-    m_set = new QPushButton("Set", this);
-    m_acTable = new QPushButton("AC Table", this);
-    m_parse = new QPushButton("Parse", this);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_acTable, m_parse, m_get, m_set})
-        buttons->addWidget(b);
-    buttons->addStretch();
-    // The settings take the right column; the link lamps and the buttons sit under the tree, so that
-    // the page keeps to the height of the main window's page area.
-    lamps->setColumnStretch(4, 1);
-    auto* right = new QVBoxLayout;
-    right->addWidget(m_tabs);
-    right->addWidget(m_slotBox);
-    right->addWidget(basic);
-    right->addStretch();
-    auto* left = new QVBoxLayout;
-    left->addWidget(m_tree, 1);
-    left->addWidget(status);
-    left->addLayout(buttons);
-    auto* page = new QHBoxLayout(this);
-    page->addLayout(left, 1);
-    page->addLayout(right);
-
-    connect(m_get, &QPushButton::clicked, this, &Cqam4_sas::OnGet);
-    connect(m_set, &QPushButton::clicked, this, &Cqam4_sas::OnSet);
-    connect(m_parse, &QPushButton::clicked, this, &Cqam4_sas::OnParse);
-    connect(m_acTable, &QPushButton::clicked, this, &Cqam4_sas::OnAcTable);
     connect(m_setProgram, &QPushButton::clicked, this, &Cqam4_sas::OnSetProgram);
     connect(m_acIndex, &QComboBox::activated, this, &Cqam4_sas::OnSelChangeAcIndex);
     connect(m_group, &QComboBox::activated, this, &Cqam4_sas::OnSelChangeGroup);
-    connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
-        if (index >= 0 && !IsBusy())
-            OnSelChangeTab(index);
-    });
-    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnClickTree(item); });
-    connect(m_tree, &CCheckTreeCtrl::CheckImageClicked, this, &Cqam4_sas::OnCheckImageClicked);
 }
 
 void Cqam4_sas::SetDevice(DeviceRecord* device) {
-    CFormTemplateView::SetDevice(device);
+    CScramblerFrame::SetDevice(device);
     m_logic = Qam4SasLogic(m_pageParam);
     m_selRoot = m_selProgram = -1;
     LayOut();
@@ -212,15 +107,10 @@ void Cqam4_sas::OnShowWindow(bool shown) {
 }
 
 void Cqam4_sas::OnTimer(int id) {
-    if (id == kSasStatusTimerId) {
-        if (DeviceOnline() && !IsBusy() && !m_device->busy.load() && m_logic.LaidOut())
-            Carry(m_logic.Poll());
-        return;
-    }
     // The AC transfer's wait ran out ("Operation timeout"): the operator learns that the device may hold
     // part of the new table.
     const bool transferring = id == kWaitTimerId && m_logic.Transferring();
-    CFormTemplateView::OnTimer(id);
+    CScramblerFrame::OnTimer(id);
     if (transferring)
         Carry(m_logic.AcTransferTimedOut());
 }
@@ -253,8 +143,7 @@ void Cqam4_sas::OnParse() {
     if (!DeviceOnline())
         return;
     QTreeWidgetItem* item = m_tree->currentItem();
-    const int channel =
-        item && item->data(0, kKindRole).toInt() == kRootNode ? item->data(0, Qt::UserRole).toInt() : -1;
+    const int channel = KindOf(item) == kRootNode ? item->data(0, Qt::UserRole).toInt() : -1;
     if (channel >= 0)
         qDeleteAll(item->takeChildren());
     Carry(m_logic.Parse(channel));
@@ -263,7 +152,7 @@ void Cqam4_sas::OnParse() {
 void Cqam4_sas::OnAcTable() {
     // While a chain or a transfer waits the page takes no new operation (a button reached by keyboard or
     // accessibility still lands here).
-    if (IsBusy() || m_logic.Running())
+    if (IsBusy() || m_logic.Waiting())
         return;
     const int tab = m_logic.Tab();
     // The dialog edits a copy: the tab's table becomes the edited one only once its first half went out.
@@ -275,7 +164,7 @@ void Cqam4_sas::OnAcTable() {
         return;
     // The dialog is modal: meanwhile a late reply may have carried a chain on under a wait, or the device
     // may have gone offline. Then nothing can go out, and the page stays as it was.
-    if (IsBusy() || m_logic.Running() || !DeviceOnline())
+    if (IsBusy() || m_logic.Waiting() || !DeviceOnline())
         return;
     Carry(m_logic.WriteAcTable(edited));
     if (!m_logic.Transferring())
@@ -301,12 +190,11 @@ void Cqam4_sas::OnSetProgram() {
     BuildTree();
 }
 
-void Cqam4_sas::OnSelChangeTab(int index) {
+void Cqam4_sas::OnSelChangeCasTab(int index) {
     const std::string error = m_logic.ChangeTab(index, CollectForm());
     if (!error.empty())
         ShowMessageBox(error);
-    m_tabs->setCurrentIndex(m_logic.Tab());
-    m_slotBox->setTitle(QString::asprintf("%s: %d", "CAS", m_logic.Tab() + 1));
+    ShowCasTab(m_logic.Tab());
     FillAcIndexList();
     DoDataExchange(false);
 }
@@ -322,23 +210,23 @@ void Cqam4_sas::OnSelChangeGroup() {
 }
 
 QTreeWidgetItem* Cqam4_sas::ProgramItemOf(QTreeWidgetItem* item) const {
-    while (item && item->data(0, kKindRole).toInt() != kProgramNode)
+    while (item && KindOf(item) != kProgramNode)
         item = item->parent();
     return item;
 }
 
 void Cqam4_sas::Locate(QTreeWidgetItem* item, int* root, int* program, int* stream) const {
     *root = *program = *stream = -1;
-    if (item && item->data(0, kKindRole).toInt() == kPidNode)
+    if (KindOf(item) == kPidNode)
         item = item->parent();
-    if (item && item->data(0, kKindRole).toInt() == kStreamNode)
+    if (KindOf(item) == kElementNode)
         *stream = item->data(0, Qt::UserRole).toInt();
     QTreeWidgetItem* p = ProgramItemOf(item);
     if (p) {
         *program = p->data(0, Qt::UserRole).toInt();
         item = p->parent();
     }
-    if (item && item->data(0, kKindRole).toInt() == kRootNode)
+    if (KindOf(item) == kRootNode)
         *root = item->data(0, Qt::UserRole).toInt();
 }
 
@@ -399,7 +287,7 @@ void Cqam4_sas::SyncChecks(QTreeWidgetItem* programItem) {
     m_tree->SetCheck(programItem, unsigned(m_logic.ProgramValue(root, program)));
     for (int k = 0; k < programItem->childCount(); ++k) {
         QTreeWidgetItem* child = programItem->child(k);
-        if (child->data(0, kKindRole).toInt() == kStreamNode)
+        if (KindOf(child) == kElementNode)
             m_tree->SetCheck(
                 child, unsigned(m_logic.StreamValue(root, program, child->data(0, Qt::UserRole).toInt())));
     }
@@ -417,9 +305,7 @@ void Cqam4_sas::BuildRoots() {
         } else {
             text = v.singleRoot ? QString(v.rootName) : QString("Channel %1").arg(QChar('A' + r));
         }
-        auto* root = new QTreeWidgetItem(m_tree, {text});
-        root->setData(0, kKindRole, kRootNode);
-        root->setData(0, Qt::UserRole, r);
+        Node(m_tree->invisibleRootItem(), text, kRootNode, r);
     }
 }
 
@@ -438,27 +324,24 @@ void Cqam4_sas::BuildTree() {
             }
             const SasProgramView v = m_logic.Describe(r, program);
             const QString name = v.name.empty() ? QString("No Name") : Q(GbkToUtf8(v.name));
+            std::vector<QString> labels;
+            for (uint8_t type : v.streamTypes)
+                labels.push_back(Q(ScramblerStreamLabel(type, StreamLabelSet::kSasModulator)));
             QTreeWidgetItem* item;
             if (outputs) {
+                // The output list's items: the PIDs, then each stream with its PID in its label.
                 item = Node(rootItem,
                             QString::asprintf("%d:", number) + name +
                                 QString::asprintf(" %s(%d)", "Service ID", int(v.serviceId)),
                             kProgramNode, program);
+                Node(item, QString::asprintf("PMT PID:0x%x", unsigned(v.pmtPid)), kInfoNode, 0);
+                Node(item, QString::asprintf("PCR PID:0x%x", unsigned(v.pcrPid)), kInfoNode, 0);
+                for (size_t i = 0; i < labels.size(); ++i)
+                    Node(item, labels[i] + QString::asprintf(":0x%x", unsigned(v.pids[i])), kElementNode,
+                         int(i));
             } else {
                 item = Node(rootItem, name, kProgramNode, program);
-                Node(item, QString::asprintf("%s%d", "Service ID:", int(v.serviceId)), kInfoNode, 0);
-            }
-            Node(item, QString::asprintf("PMT PID:0x%x", unsigned(v.pmtPid)), kInfoNode, 0);
-            Node(item, QString::asprintf("PCR PID:0x%x", unsigned(v.pcrPid)), kInfoNode, 0);
-            for (size_t i = 0; i < v.streamTypes.size(); ++i) {
-                const QString label =
-                    Q(ScramblerStreamLabel(v.streamTypes[i], StreamLabelSet::kSasModulator));
-                if (outputs) {
-                    Node(item, label + QString::asprintf(":0x%x", unsigned(v.pids[i])), kStreamNode, int(i));
-                } else {
-                    QTreeWidgetItem* s = Node(item, label, kStreamNode, int(i));
-                    Node(s, QString::asprintf("PID:0x%x", unsigned(v.pids[i])), kPidNode, int(v.pids[i]));
-                }
+                AddProgramChildren(item, int(v.serviceId), v.pmtPid, v.pcrPid, labels, v.pids);
             }
             SyncChecks(item);
         }
@@ -467,9 +350,7 @@ void Cqam4_sas::BuildTree() {
 }
 
 void Cqam4_sas::FillAcIndexList() {
-    m_acIndex->clear();
-    for (const std::string& name : m_logic.AcNames())
-        m_acIndex->addItem(Q(GbkToUtf8(name)));
+    FillAcNames(m_logic.AcNames());
     m_acIndex->setCurrentIndex(m_acIndex->count() ? 0 : -1);
     if (m_selProgram >= 0 && m_acIndex->count())
         m_acIndex->setCurrentIndex(
@@ -478,16 +359,7 @@ void Cqam4_sas::FillAcIndexList() {
 
 SasCasForm Cqam4_sas::CollectForm() const {
     SasCasForm f;
-    f.enabled = m_enable->isChecked();
-    m_ecmgAddress->GetAddress(f.ecmgAddress[0], f.ecmgAddress[1], f.ecmgAddress[2], f.ecmgAddress[3]);
-    f.ecmId = m_ecmId->text().toStdString();
-    f.ecmgPort = m_ecmgPort->text().toStdString();
-    f.emmgTcpPort = m_emmgTcpPort->text().toStdString();
-    f.emmgUdpPort = m_emmgUdpPort->text().toStdString();
-    f.encryptPeriod = m_encryptPeriod->text().toStdString();
-    f.emmPid = m_emmPid->text().toStdString();
-    f.superCasId = m_superCasId->text().toStdString();
-    f.emmgMode = m_emmgMode->currentIndex();
+    CollectSlotFields(&f);
     f.mode = m_mode->currentIndex();
     return f;
 }
@@ -496,16 +368,7 @@ bool Cqam4_sas::DoDataExchange(bool collect) {
     if (collect)
         return true;
     const SasCasForm f = m_logic.Form();
-    m_enable->setChecked(f.enabled);
-    m_ecmgAddress->SetAddress(f.ecmgAddress[0], f.ecmgAddress[1], f.ecmgAddress[2], f.ecmgAddress[3]);
-    m_ecmId->setText(Q(f.ecmId));
-    m_ecmgPort->setText(Q(f.ecmgPort));
-    m_emmgTcpPort->setText(Q(f.emmgTcpPort));
-    m_emmgUdpPort->setText(Q(f.emmgUdpPort));
-    m_encryptPeriod->setText(Q(f.encryptPeriod));
-    m_emmPid->setText(Q(f.emmPid));
-    m_superCasId->setText(Q(f.superCasId));
-    m_emmgMode->setCurrentIndex(f.emmgMode);
+    ShowSlotFields(f);
     m_mode->setCurrentIndex(f.mode < m_mode->count() ? f.mode : -1);
     if (m_selProgram >= 0)
         ShowProgramFields(m_selRoot, m_selProgram);
@@ -524,13 +387,8 @@ void Cqam4_sas::OnRefresh(unsigned what, bool refreshed) {
         FillAcIndexList();
         BuildTree();
     }
-    if (what & Qam4SasLogic::kRefreshStatus) {
-        for (int bit = 0; bit < 8; ++bit) {
-            const bool up = m_logic.Links() >> bit & 1;
-            m_links[size_t(bit)]->setPixmap(PixmapById(up ? kLinkUp : kLinkDown));
-            m_links[size_t(bit)]->setProperty("linkUp", up);
-        }
-    }
+    if (what & Qam4SasLogic::kRefreshStatus)
+        ShowLinks(m_logic.Links());
     CFormTemplateView::OnRefresh(what & PageStep::kRefreshAll, refreshed);
 }
 

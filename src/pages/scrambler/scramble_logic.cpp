@@ -12,8 +12,6 @@ constexpr int kProgramReplySize = 7 + kScrambleProgramSize;  // 0, number, count
 constexpr int kTsReplySize = kScrambleTsBlockSize;
 constexpr int kTsAndMarksSize = kScrambleTsBlockSize + PidBitmap::kBytes;  // 1090
 
-const std::array<AcPage, 8> kPageOrder = {{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}};
-
 }  // namespace
 
 ScrambleLogic::ScrambleLogic()
@@ -21,11 +19,19 @@ ScrambleLogic::ScrambleLogic()
     m_shortEcmMessage = true;
     // A program reply names the step it answers (header b) and the program it carries ([1], 1..64); an AC
     // page reply is named by AcReplyName.
+    // The writes' acknowledgements (0x25, 0x41, 0x43, 0x2f of program i, 0x23 / 0x33 of a table's half)
+    // carry nothing the page reads, not even the program or page they answer: they cannot be declared. The
+    // write is made whole when Set is confirmed, so an acknowledgement taken for another (a stray copy, a
+    // late one) can only move the confirmed write on: each request still goes out once, in order.
+    // The PMT of Edit PMT (0x29 [1, program]) names its program where the device echoes the request's
+    // [1, program] before the section ([1], 1..64); a reply that begins with the section itself names
+    // nothing there (a section's byte 1 is 0xb0 or above) and answers the Edit PMT under way.
     const ReplyNaming program = {kCmdScrambleProgramOld, NameField::Packet(2),
                                  NameField::Payload(1, 1, kScramblerPrograms)};
     ReplyNaming programNew = program;
     programNew.command = kCmdScrambleProgramNew;
-    DeclareReplyNames({program, programNew});
+    DeclareReplyNames(
+        {program, programNew, {kCmdScramblePmt, std::nullopt, NameField::Payload(1, 1, kScramblerPrograms)}});
     Reset();
 }
 
@@ -65,7 +71,7 @@ void ScrambleLogic::SetCw(int program, const std::vector<uint8_t>& cw) {
 }
 
 PageStep ScrambleLogic::Parse() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kParse;
@@ -91,7 +97,7 @@ PageStep ScrambleLogic::ProgramRequest(int step, PageStep::Wait wait) {
 }
 
 PageStep ScrambleLogic::Refresh() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_fullRead = true;
@@ -102,7 +108,7 @@ PageStep ScrambleLogic::Refresh() {
 }
 
 PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
-    if (Running())
+    if (Waiting())
         return {};
     // Ports of 0 mean the settings were never read: writing them would wipe the device's. So does a read
     // that stopped part-way, one that left programs out, or one whose program replies never said how many
@@ -123,14 +129,45 @@ PageStep ScrambleLogic::Set(const ScramblerSlotForm& form, int selectedProgram) 
     if (std::string error = StoreSlotForm(form, selectedProgram); !error.empty())
         return PageStep::Message(error);
     CollectMarks();
-    m_pendingForm = form;
     m_leftOut = LeftOutMessage();
-    m_stage = kWriteCas;
-    return Request(kCmdScrWriteCas, m_block.Bytes());
+    // Every request of the write is made now, from what the operator confirmed: an acknowledgement that
+    // comes after its wait ran out carries the write on with these bytes, whatever was edited since (an AC
+    // table, a program, its fixed CW, a mark). No request depends on a reply of the chain: the
+    // acknowledgements carry nothing the page reads.
+    std::vector<WriteRequest> write = {{kCmdScrWriteCas, m_block.Bytes()}};
+    // A TS block never read (the device sent none, or too little of it) would write zeros over the
+    // device's TS ID and the bytes that go back as read: it is left out, and the PID marks with it.
+    if (m_tsRead) {
+        ByteWriter w(m_ts);
+        if (form.tsIdEnabled)
+            w.U16LE(0, uint16_t(std::stoul(form.tsId)));
+        m_ts[4] = form.sdtOn ? uint8_t(m_ts[4] & ~0x04) : uint8_t(m_ts[4] | 0x04);
+        std::vector<uint8_t> payload = m_ts;
+        payload.insert(payload.end(), m_bitmap.Data(), m_bitmap.Data() + PidBitmap::kBytes);
+        write.push_back({kCmdScrambleWriteTs, std::move(payload)});
+    }
+    // A fixed-CW table never read would write zero control words over the device's: it is left out.
+    if (m_cwRead) {
+        for (int p = 1; p <= m_count; ++p)
+            m_cw[size_t(p - 1)] = form.fixCw ? 1 : 0;
+        write.push_back({kCmdScrambleWriteCw, m_cw});
+    }
+    if (m_count == 0)
+        write.push_back({kCmdScrambleWriteProgram, {1, 0}, kNoName, 1, 0});
+    for (int i = 1; i <= m_count; ++i) {
+        std::vector<uint8_t> payload = {uint8_t(i), uint8_t(m_count)};
+        const auto& record = m_programs[Index(i)];
+        payload.insert(payload.end(), record.begin(), record.end());
+        write.push_back(
+            {kCmdScrambleWriteProgram, std::move(payload), kNoName, uint8_t(i), uint8_t(m_count)});
+    }
+    AddAcPageWrites(NewCodes() ? kCmdScrambleAcWriteNew : kCmdScrambleAcWriteOld, &write);
+    m_stage = kWriting;
+    return BeginWrite(std::move(write), PageStep::Wait::kBegin);
 }
 
 PageStep ScrambleLogic::EditCat() {
-    if (Running())
+    if (Waiting())
         return {};
     m_stage = kSectionRead;
     m_sectionCat = true;
@@ -138,15 +175,15 @@ PageStep ScrambleLogic::EditCat() {
 }
 
 PageStep ScrambleLogic::EditPmt(int program) {
-    if (Running() || !Index(program))
+    if (Waiting() || !Index(program))
         return {};
     m_stage = kSectionRead;
     m_sectionCat = false;
-    return Request(kCmdScramblePmt, {1, uint8_t(program)});
+    return Request(kCmdScramblePmt, {1, uint8_t(program)}, PageStep::Wait::kBegin, ReplyNames::Item(program));
 }
 
 PageStep ScrambleLogic::WriteSection(const uint8_t* section, int length) {
-    if (Running() || length < 0 || length > kCaSectionBufferSize)
+    if (Waiting() || length < 0 || length > kCaSectionBufferSize)
         return {};
     m_stage = kSectionWrite;
     return Request(m_sectionCat ? kCmdScrambleWriteCat : kCmdScrambleWritePmt,
@@ -179,31 +216,6 @@ int ScrambleLogic::ReplyName(const ReplyView& reply) const {
     return reply.Command() == kCmdScrambleAcRead ? AcReplyName(reply) : AwaitedReplies::ReplyName(reply);
 }
 
-PageStep ScrambleLogic::SendProgram() {
-    PageStep step;
-    if (m_count == 0) {
-        step = Request(kCmdScrambleWriteProgram, {1, 0}, PageStep::Wait::kNone);
-        step.c = 0;
-        return step;
-    }
-    std::vector<uint8_t> payload = {uint8_t(m_next), uint8_t(m_count)};
-    const auto& record = m_programs[Index(m_next)];
-    payload.insert(payload.end(), record.begin(), record.end());
-    step = Request(kCmdScrambleWriteProgram, std::move(payload), PageStep::Wait::kNone);
-    step.b = uint8_t(m_next);
-    step.c = uint8_t(m_count);
-    return step;
-}
-
-PageStep ScrambleLogic::SendAcPage() {
-    const AcPage& page = kPageOrder[size_t(m_next)];
-    PageStep step = Request(NewCodes() ? kCmdScrambleAcWriteNew : kCmdScrambleAcWriteOld,
-                            AcPagePayload(m_acImages[size_t(page.first - 1)], page), PageStep::Wait::kNone);
-    step.b = uint8_t(m_next + 1);
-    step.c = 8;
-    return step;
-}
-
 std::string ScrambleLogic::LeftOutMessage() const {
     // The TS block goes with the PID marks (0x41); the fixed-CW table on its own (0x43).
     const char* what = !m_tsRead && !m_cwRead ? "The TS ID, SDT, PID marks and fixed CWs were"
@@ -214,19 +226,6 @@ std::string ScrambleLogic::LeftOutMessage() const {
         return {};
     return std::string(what) +
            " not written: the device sent none when the page read it. Press 'Refresh' to read them.";
-}
-
-PageStep ScrambleLogic::WriteCwTable() {
-    // A table never read would write zero control words over the device's: it is left out.
-    if (!m_cwRead) {
-        m_stage = kWritePrograms;
-        m_next = 1;
-        return SendProgram();
-    }
-    for (int p = 1; p <= m_count; ++p)
-        m_cw[size_t(p - 1)] = m_pendingForm.fixCw ? 1 : 0;
-    m_stage = kWriteCw;
-    return Request(kCmdScrambleWriteCw, m_cw, PageStep::Wait::kNone);
 }
 
 PageStep ScrambleLogic::StatusReply(const ReplyView& reply) {
@@ -334,42 +333,16 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
             step.sendVersion = true;
             return step;
         }
-        case kWriteCas: {
-            // A TS block never read (the device sent none, or too little of it) would write zeros over the
-            // device's TS ID and the bytes that go back as read: it is left out, and the PID marks with it.
-            if (!m_tsRead)
-                return WriteCwTable();
-            ByteWriter w(m_ts);
-            if (m_pendingForm.tsIdEnabled)
-                w.U16LE(0, uint16_t(std::stoul(m_pendingForm.tsId)));
-            m_ts[4] = m_pendingForm.sdtOn ? uint8_t(m_ts[4] & ~0x04) : uint8_t(m_ts[4] | 0x04);
-            std::vector<uint8_t> payload = m_ts;
-            payload.insert(payload.end(), m_bitmap.Data(), m_bitmap.Data() + PidBitmap::kBytes);
-            m_stage = kWriteTs;
-            return Request(kCmdScrambleWriteTs, std::move(payload), PageStep::Wait::kNone);
-        }
-        case kWriteTs:
-            return WriteCwTable();
-        case kWriteCw:
-            m_stage = kWritePrograms;
-            m_next = 1;
-            return SendProgram();
-        case kWritePrograms:
-            if (m_next < m_count) {
-                ++m_next;
-                return SendProgram();
-            }
-            m_stage = kAcWriting;
-            m_next = 0;
-            return SendAcPage();
-        case kAcWriting:
-            if (++m_next < 8)
-                return SendAcPage();
+        case kWriting: {
+            PageStep step = NextWrite();
+            if (step.HasRequest())
+                return step;
             m_events.push_back("Commit CA info succeed");
             m_events.push_back("Commit AC info succeed");
             if (!m_leftOut.empty())
                 return EndChain().WithMessage(m_leftOut);
             return EndChain();
+        }
         case kSectionRead: {
             const int n = std::min(reply.PayloadLength(), kCaSectionBufferSize);
             reply.Bytes(0, n, &m_section);

@@ -78,6 +78,7 @@ protected:
     PageStep StatusReply(const ReplyView& reply) override;
     PageStep Step(const ReplyView& reply) override;
     int ReplyName(const ReplyView& reply) const override;
+    bool FollowsItems(uint8_t command) const override { return command != kCmdScramblePmt; }
 
 private:
     enum Stage {
@@ -88,11 +89,7 @@ private:
         kAcReading,
         kTs,
         kCwRead,
-        kWriteCas,
-        kWriteTs,
-        kWriteCw,
-        kWritePrograms,
-        kAcWriting,
+        kWriting,  // the Set chain, made whole when Set was confirmed
         kSectionRead,
         kSectionWrite,
     };
@@ -101,10 +98,6 @@ private:
     // The program read's request for step k, which expects program k.
     PageStep ProgramRequest(int step, PageStep::Wait wait = PageStep::Wait::kNone);
     static int ProgramName(int step) { return ReplyNames::ScopeItem(step, step); }
-    PageStep SendProgram();
-    PageStep SendAcPage();
-    // The fixed-CW table goes out when it was read; the program write follows.
-    PageStep WriteCwTable();
     // What Set leaves out because the last read did not get it, for the operator; empty: nothing.
     std::string LeftOutMessage() const;
 
@@ -115,9 +108,8 @@ private:
     std::vector<uint8_t> m_cw;
     bool m_tsRead = false;
     bool m_cwRead = false;
-    ScramblerSlotForm m_pendingForm;  // TS ID, SDT and Fix CW of the running Set
-    std::string m_leftOut;            // what the running Set leaves out, told when it ends; empty: nothing
-    bool m_countRead = false;         // a reply of the running or last program read carried the count
+    std::string m_leftOut;     // what the running Set leaves out, told when it ends; empty: nothing
+    bool m_countRead = false;  // a reply of the running or last program read carried the count
     bool m_sectionCat = false;
     std::vector<uint8_t> m_section;
 };

@@ -75,7 +75,7 @@ void CScrambleView::OnShowWindow(bool shown) {
 }
 
 void CScrambleView::OnParse() {
-    if (!DeviceOnline() || m_logic.Running())
+    if (!DeviceOnline() || m_logic.Waiting())
         return;
     EmptyTree();
     m_logic.SetVersion(m_device->version.load());
@@ -83,7 +83,7 @@ void CScrambleView::OnParse() {
 }
 
 void CScrambleView::OnRefresh() {
-    if (!DeviceOnline() || m_logic.Running())
+    if (!DeviceOnline() || m_logic.Waiting())
         return;
     EmptyTree();
     m_programName->clear();

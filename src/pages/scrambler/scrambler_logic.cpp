@@ -11,16 +11,6 @@ namespace {
 constexpr const char* kPidTooLong = "PID length should not be more than 4 characters.";
 constexpr const char* kNotHex = "should be 0-9,a-f or A-F!";
 
-bool Decimal16(const std::string& text, uint16_t* value) {
-    if (text.empty() || text.size() > 5 || !IsDecimalText(text))
-        return false;
-    const unsigned long v = std::stoul(text);
-    if (v > 65535)
-        return false;
-    *value = uint16_t(v);
-    return true;
-}
-
 std::string Filled(const char* format, const char* value) {
     char text[128];
     std::snprintf(text, sizeof text, format, value);
@@ -153,7 +143,7 @@ ScramblerSlotForm ScramblerLogic::SlotForm() const {
     form.ecmgPort = std::to_string(f.ecmgPort);
     form.emmgTcpPort = std::to_string(f.emmgTcpPort);
     form.emmgUdpPort = std::to_string(f.emmgUdpPort);
-    form.ecmChannelId = std::to_string(f.ecmChannelId);
+    form.ecmId = std::to_string(f.ecmChannelId);
     std::snprintf(text, sizeof text, "%x", unsigned(f.emmPid));
     form.emmPid = text;
     form.emmgMode = f.emmgUdp ? 1 : 0;
@@ -176,11 +166,11 @@ std::string ScramblerLogic::StoreSlotForm(const ScramblerSlotForm& form, int sel
     CasSlotFields f = ReadCasSlot(m_block.Slot(m_slot));
     uint16_t encrypt = 0, tsId = 0, ipInsert = 0;
     const std::string range = "Please enter an integer between 0 and 65535.";
-    if (!Decimal16(form.ecmChannelId, &f.ecmChannelId) || !Decimal16(form.ecmgPort, &f.ecmgPort) ||
-        !Decimal16(form.emmgTcpPort, &f.emmgTcpPort) || !Decimal16(form.emmgUdpPort, &f.emmgUdpPort) ||
-        !Decimal16(form.encryptPeriod, &encrypt))
+    if (!ParseDecimal16(form.ecmId, &f.ecmChannelId) || !ParseDecimal16(form.ecmgPort, &f.ecmgPort) ||
+        !ParseDecimal16(form.emmgTcpPort, &f.emmgTcpPort) ||
+        !ParseDecimal16(form.emmgUdpPort, &f.emmgUdpPort) || !ParseDecimal16(form.encryptPeriod, &encrypt))
         return range;
-    if (qam && (!Decimal16(form.tsId, &tsId) || !Decimal16(form.ipInsertPort, &ipInsert)))
+    if (qam && (!ParseDecimal16(form.tsId, &tsId) || !ParseDecimal16(form.ipInsertPort, &ipInsert)))
         return range;
     if (form.emmPid.size() > 4)
         return Filled("EMM %s", kPidTooLong);
@@ -275,7 +265,10 @@ PageStep ScramblerLogic::HandleReply(const ReplyView& reply) {
             return Step(reply);
         case Answer::kOtherItem: {
             // The reads go on from the program or AC page the reply carries: it is stored where it
-            // belongs, and the read counts it as taken.
+            // belongs, and the read counts it as taken. Another program's PMT is no section of this Edit
+            // PMT.
+            if (!FollowsItems(reply.Command()))
+                return {};
             PageStep step = Step(reply);
             if (!step.IsEmpty())
                 Took(ReplyName(reply));
@@ -332,6 +325,14 @@ PageStep ScramblerLogic::EndChain(unsigned refresh) {
     m_stage = 0;
     Clear();
     return PageStep::End(refresh);
+}
+
+void ScramblerLogic::AddAcPageWrites(uint8_t command, std::vector<WriteRequest>* write) const {
+    for (int k = 0; k < 2 * kCasSlots; ++k) {
+        const AcPage page = {uint8_t(k / 2 + 1), uint8_t(k % 2 + 1)};
+        write->push_back({command, AcPagePayload(m_acImages[size_t(page.first - 1)], page), kNoName,
+                          uint8_t(k + 1), uint8_t(2 * kCasSlots)});
+    }
 }
 
 std::vector<uint8_t> AcPagePayload(const AcTableImage& image, const AcPage& page) {

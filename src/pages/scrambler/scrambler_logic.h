@@ -18,15 +18,10 @@
 
 namespace nms {
 
-// The slot form as typed: numbers in decimal, identifiers in hexadecimal.
-struct ScramblerSlotForm {
-    bool enabled = false;
-    std::array<uint8_t, 4> ecmgAddress{};
-    std::string ecmChannelId, ecmgPort, emmgTcpPort, emmgUdpPort;
-    std::string superCasId, emmPid, ecmPid;
-    int emmgMode = 0;
-    int acIndex = -1;  // the AC index list's selection, -1 none
-    std::string encryptPeriod;
+// The slot form as typed, with the fields of the selected program and of each page.
+struct ScramblerSlotForm : CasSlotText {
+    std::string ecmPid;
+    int acIndex = -1;                // the AC index list's selection, -1 none
     std::string tsId, ipInsertPort;  // the QAM scrambler
     // The stand-alone scrambler.
     std::string outputBitrate;  // Mbps "a.bcd"
@@ -68,8 +63,6 @@ public:
     const ScramblerSettings& Settings() const { return m_block; }
     ScramblerSettings& Settings() { return m_block; }
     unsigned Progress() const { return m_progress; }
-    // A chain runs: it is at a step and awaits the reply to its request.
-    bool Running() const { return m_stage != 0 && Waiting(); }
     int Slot() const { return m_slot; }
     int SelectedProgram() const { return m_selected; }
     // Programs the tree shows: 1..TreeCount().
@@ -126,6 +119,9 @@ protected:
     virtual PageStep StatusReply(const ReplyView& reply) = 0;
     // The running chain's step for the reply its request waits for.
     virtual PageStep Step(const ReplyView& reply) = 0;
+    // Whether the chain goes on from a reply of this command that names another item than the one asked
+    // for (the program and AC page reads do).
+    virtual bool FollowsItems(uint8_t /*command*/) const { return true; }
     // The name of an AC page (table 1..4, half 1..2), as asked for and as a reply carries it: table and
     // half, apart from the names of the programs and steps the same read takes (a byte each).
     static int AcPageName(int table, int half) { return ReplyNames::ScopeItem(0x100 + table, half); }
@@ -146,6 +142,10 @@ protected:
         return Request(m_acCommand, {uint8_t(table), uint8_t(half)}, PageStep::Wait::kNone,
                        AcPageName(table, half));
     }
+    // The AC write of a Set: the eight pages of the four tables as the page holds them now, (1, 1), (1, 2),
+    // (2, 1) ... (4, 2), b = page number 1..8, c = 8. The pages' acknowledgements carry nothing the page
+    // reads, not even the page they answer: each sends the next page of the write.
+    void AddAcPageWrites(uint8_t command, std::vector<WriteRequest>* write) const;
 
     static size_t Index(int program) {
         return program >= 1 && program <= kScramblerPrograms ? size_t(program) : 0;
@@ -169,7 +169,6 @@ protected:
     // The chain's step, from 1 (0: none ran yet or the last ended). Once a wait ran out the chain stays
     // at its step, so that a late reply is read in it, but it no longer runs (Running).
     int m_stage = 0;
-    int m_next = 0;  // the program or AC page the chain writes next
     uint8_t m_acCommand = 0;
     int m_acStep = 0, m_acSteps = 0, m_acTable = 1;
     bool m_twoValueElements = false;
@@ -223,13 +222,8 @@ private:
         kCas,
         kPidMarks,
         kAcReading,
-        kWriteCas,
-        kWritePrograms,
-        kWriteMarks,
-        kAcWriting
+        kWriting,  // the Set chain, made whole when Set was confirmed
     };
-    PageStep SendProgram();
-    PageStep SendAcPage();
 };
 
 }  // namespace nms

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTreeWidgetItem>
 #include <QVBoxLayout>
 
 #include "devices/device_events.h"
@@ -23,8 +24,6 @@
 namespace nms {
 namespace {
 
-constexpr int kKindRole = Qt::UserRole + 1;
-
 QLineEdit* Edit(QWidget* parent, int maxLength) {
     auto* edit = new QLineEdit(parent);
     edit->setMaxLength(maxLength);
@@ -37,61 +36,41 @@ QString Q(const std::string& s) {
 
 }  // namespace
 
-CScramblerPageBase::CScramblerPageBase(ScramblerLogic& logic, QWidget* parent)
-    : CFormTemplateView(parent), m_logic(logic) {
-    m_runAcList = [](CAcListDlg& dialog) { return dialog.exec() == QDialog::Accepted; };
-
+CScramblerFrame::CScramblerFrame(const Captions& captions, QWidget* parent)
+    : CFormTemplateView(parent), m_pollTimerId(captions.pollTimerId) {
     m_tree = new CCheckTreeCtrl(this);
     m_tree->setMinimumWidth(320);
 
     m_tabs = new QTabBar(this);
     for (int k = 1; k <= kCasSlots; ++k)
         m_tabs->addTab(QString("CAS %1").arg(k));
-    m_slotBox = new QGroupBox("CAS 1", this);
+    m_slotBox = new QGroupBox(captions.slotBox, this);
     m_enable = new QCheckBox("Enable Channel", m_slotBox);
     m_ecmgAddress = new CIPAddressCtrl(m_slotBox);
     m_ecmgPort = Edit(m_slotBox, 5);
-    m_ecmChannelId = Edit(m_slotBox, 5);
+    m_ecmId = Edit(m_slotBox, 5);
     m_emmgTcpPort = Edit(m_slotBox, 5);
     m_emmgUdpPort = Edit(m_slotBox, 5);
     m_emmgMode = new QComboBox(m_slotBox);
     m_emmgMode->addItems({"TCP", "UDP"});
     m_emmPid = Edit(m_slotBox, 4);
     m_superCasId = Edit(m_slotBox, 8);
+    QWidget* const fields[] = {m_ecmgAddress, m_ecmgPort,    m_ecmId,       m_superCasId,
+                               m_emmgMode,    m_emmgTcpPort, m_emmgUdpPort, m_emmPid};
     auto* slotGrid = new QGridLayout(m_slotBox);
     int row = 0;
     slotGrid->addWidget(m_enable, row++, 0, 1, 2);
-    const struct {
-        const char* label;
-        QWidget* field;
-    } slotRows[] = {{"ECMG IP:", m_ecmgAddress},        {"ECMG Port:", m_ecmgPort},
-                    {"ECM Channel ID", m_ecmChannelId}, {"Supper CAS ID(0X):", m_superCasId},
-                    {"EMMG Mode", m_emmgMode},          {"EMMG TCP Port", m_emmgTcpPort},
-                    {"EMMG UDP Port", m_emmgUdpPort},   {"EMM PID:0x", m_emmPid}};
-    for (const auto& r : slotRows) {
+    for (const SlotRow& r : captions.slotRows) {
         slotGrid->addWidget(new QLabel(r.label, m_slotBox), row, 0);
-        slotGrid->addWidget(r.field, row++, 1);
+        slotGrid->addWidget(fields[r.field], row++, 1);
     }
 
-    auto* basic = new QGroupBox("Basic Info", this);
+    auto* basic = new QGroupBox(captions.basicBox, this);
     m_extraGrid = new QGridLayout(basic);
-    m_programName = Edit(basic, 64);
-    m_programName->setReadOnly(true);
+    m_programName = new QLineEdit(basic);
     m_acIndex = new QComboBox(basic);
     m_ecmPid = Edit(basic, 4);
     m_encryptPeriod = Edit(basic, 5);
-    m_extraGrid->addWidget(new QLabel("Program Name:", basic), 0, 0);
-    m_extraGrid->addWidget(m_programName, 0, 1);
-    m_extraGrid->addWidget(new QLabel("AC Index", basic), 1, 0);
-    m_extraGrid->addWidget(m_acIndex, 1, 1);
-    m_extraGrid->addWidget(new QLabel("ECM PID:0x", basic), 2, 0);
-    m_extraGrid->addWidget(m_ecmPid, 2, 1);
-    m_extraGrid->addWidget(new QLabel("Encrypt Period:", basic), 3, 0);
-    auto* period = new QHBoxLayout;
-    period->setSpacing(6);  // the grid's rows are tighter than its columns: its spacing is not inherited
-    period->addWidget(m_encryptPeriod);
-    period->addWidget(new QLabel("Seconds", basic));
-    m_extraGrid->addLayout(period, 3, 1);
 
     auto* lamps = new QGroupBox("CAS Connect Status", this);
     auto* lampGrid = new QGridLayout(lamps);
@@ -104,12 +83,12 @@ CScramblerPageBase::CScramblerPageBase(ScramblerLogic& logic, QWidget* parent)
         lampGrid->addWidget(m_linkLamps[size_t(k + 4)], k, 3);
     }
 
-    m_parse = new QPushButton("Parse", this);
-    m_refresh = new QPushButton("Refresh", this);
-    m_set = new QPushButton("Set", this);
     m_acTable = new QPushButton("AC Table", this);
+    m_parse = new QPushButton("Parse", this);
+    m_read = new QPushButton(captions.readButton, this);
+    m_set = new QPushButton("Set", this);
     auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {m_acTable, m_parse, m_refresh, m_set})
+    for (QPushButton* b : {m_acTable, m_parse, m_read, m_set})
         buttons->addWidget(b);
     buttons->addStretch();
 
@@ -134,18 +113,140 @@ CScramblerPageBase::CScramblerPageBase(ScramblerLogic& logic, QWidget* parent)
     page->addLayout(right);
 
     connect(m_parse, &QPushButton::clicked, this, [this] { OnParse(); });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
+    connect(m_read, &QPushButton::clicked, this, [this] { OnRead(); });
     connect(m_set, &QPushButton::clicked, this, [this] { OnSet(); });
-    connect(m_acTable, &QPushButton::clicked, this, &CScramblerPageBase::OnAcTable);
+    connect(m_acTable, &QPushButton::clicked, this, [this] { OnAcTable(); });
     connect(m_tabs, &QTabBar::tabBarClicked, this, [this](int index) {
         if (index >= 0 && !IsBusy())
             OnSelChangeCasTab(index);
     });
     connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { OnClickTree(item); });
-    connect(m_tree, &CCheckTreeCtrl::CheckImageClicked, this, &CScramblerPageBase::OnCheckImageClicked);
+    connect(m_tree, &CCheckTreeCtrl::CheckImageClicked, this,
+            [this](QTreeWidgetItem* item, int value) { OnCheckImageClicked(item, value); });
+}
+
+CScramblerFrame::~CScramblerFrame() = default;
+
+void CScramblerFrame::OnTimer(int id) {
+    if (id == m_pollTimerId) {
+        if (DeviceOnline() && !IsBusy() && !m_device->busy.load() && MayPoll())
+            Carry(PageStep::Poll(kCmdScrStatus));
+        return;
+    }
+    CFormTemplateView::OnTimer(id);
+}
+
+int CScramblerFrame::KindOf(const QTreeWidgetItem* item) {
+    return item ? item->data(0, kKindRole).toInt() : -1;
+}
+
+QTreeWidgetItem* CScramblerFrame::Node(QTreeWidgetItem* parent, const QString& text, int kind, int data) {
+    auto* item = new QTreeWidgetItem(parent, {text});
+    item->setData(0, kKindRole, kind);
+    item->setData(0, Qt::UserRole, data);
+    return item;
+}
+
+std::vector<QTreeWidgetItem*> CScramblerFrame::AddProgramChildren(QTreeWidgetItem* program, int serviceId,
+                                                                  unsigned pmtPid, unsigned pcrPid,
+                                                                  const std::vector<QString>& streamLabels,
+                                                                  const std::vector<uint16_t>& pids) {
+    Node(program, QString::asprintf("%s%d", "Service ID:", serviceId), kInfoNode, 0);
+    Node(program, QString::asprintf("PMT PID:0x%x", pmtPid), kInfoNode, 0);
+    Node(program, QString::asprintf("PCR PID:0x%x", pcrPid), kInfoNode, 0);
+    std::vector<QTreeWidgetItem*> streams;
+    for (size_t e = 0; e < streamLabels.size() && e < pids.size(); ++e) {
+        QTreeWidgetItem* stream = Node(program, streamLabels[e], kElementNode, int(e));
+        Node(stream, QString::asprintf("PID:0x%x", unsigned(pids[e])), kPidNode, int(pids[e]));
+        streams.push_back(stream);
+    }
+    return streams;
+}
+
+QLabel* CScramblerFrame::AddFieldRow(const char* label, QWidget* field) {
+    auto* text = new QLabel(label, m_extraGrid->parentWidget());
+    m_extraGrid->addWidget(text, m_nextFieldRow, 0);
+    m_extraGrid->addWidget(field, m_nextFieldRow++, 1);
+    return text;
+}
+
+void CScramblerFrame::AddEncryptPeriodRow() {
+    QWidget* box = m_extraGrid->parentWidget();
+    m_extraGrid->addWidget(new QLabel("Encrypt Period:", box), m_nextFieldRow, 0);
+    auto* period = new QHBoxLayout;
+    period->setSpacing(6);  // the grid's rows are tighter than its columns: its spacing is not inherited
+    period->addWidget(m_encryptPeriod);
+    period->addWidget(new QLabel("Seconds", box));
+    m_extraGrid->addLayout(period, m_nextFieldRow++, 1);
+}
+
+void CScramblerFrame::ShowCasTab(int index) {
+    m_tabs->setCurrentIndex(index);
+    m_slotBox->setTitle(QString::asprintf("%s: %d", "CAS", index + 1));
+}
+
+void CScramblerFrame::FillAcNames(const std::vector<std::string>& names) {
+    m_acIndex->clear();
+    for (const std::string& name : names)
+        m_acIndex->addItem(Q(GbkToUtf8(name)));
+}
+
+void CScramblerFrame::ShowLinks(uint8_t bits) {
+    for (int bit = 0; bit < 8; ++bit)
+        SetLamp(m_linkLamps[size_t(bit)], bits >> bit & 1);
+}
+
+void CScramblerFrame::ShowSlotFields(const CasSlotText& f) {
+    m_enable->setChecked(f.enabled);
+    m_ecmgAddress->SetAddress(f.ecmgAddress[0], f.ecmgAddress[1], f.ecmgAddress[2], f.ecmgAddress[3]);
+    m_ecmgPort->setText(Q(f.ecmgPort));
+    m_ecmId->setText(Q(f.ecmId));
+    m_emmgTcpPort->setText(Q(f.emmgTcpPort));
+    m_emmgUdpPort->setText(Q(f.emmgUdpPort));
+    m_superCasId->setText(Q(f.superCasId));
+    m_emmPid->setText(Q(f.emmPid));
+    m_emmgMode->setCurrentIndex(f.emmgMode);
+    m_encryptPeriod->setText(Q(f.encryptPeriod));
+}
+
+void CScramblerFrame::CollectSlotFields(CasSlotText* f) const {
+    f->enabled = m_enable->isChecked();
+    m_ecmgAddress->GetAddress(f->ecmgAddress[0], f->ecmgAddress[1], f->ecmgAddress[2], f->ecmgAddress[3]);
+    f->ecmgPort = m_ecmgPort->text().toStdString();
+    f->ecmId = m_ecmId->text().toStdString();
+    f->emmgTcpPort = m_emmgTcpPort->text().toStdString();
+    f->emmgUdpPort = m_emmgUdpPort->text().toStdString();
+    f->superCasId = m_superCasId->text().toStdString();
+    f->emmPid = m_emmPid->text().toStdString();
+    f->emmgMode = m_emmgMode->currentIndex();
+    f->encryptPeriod = m_encryptPeriod->text().toStdString();
+}
+
+CScramblerPageBase::CScramblerPageBase(ScramblerLogic& logic, QWidget* parent)
+    : CScramblerFrame({"CAS 1",
+                       "Basic Info",
+                       "Refresh",
+                       {{kEcmgAddressField, "ECMG IP:"},
+                        {kEcmgPortField, "ECMG Port:"},
+                        {kEcmIdField, "ECM Channel ID"},
+                        {kSuperCasIdField, "Supper CAS ID(0X):"},
+                        {kEmmgModeField, "EMMG Mode"},
+                        {kEmmgTcpPortField, "EMMG TCP Port"},
+                        {kEmmgUdpPortField, "EMMG UDP Port"},
+                        {kEmmPidField, "EMM PID:0x"}},
+                       kScramblerPollTimerId},
+                      parent),
+      m_refresh(m_read),
+      m_logic(logic) {
+    m_runAcList = [](CAcListDlg& dialog) { return dialog.exec() == QDialog::Accepted; };
+    m_programName->setMaxLength(64);
+    m_programName->setReadOnly(true);
+    AddFieldRow("Program Name:", m_programName);
+    AddFieldRow("AC Index", m_acIndex);
+    AddFieldRow("ECM PID:0x", m_ecmPid);
+    AddEncryptPeriodRow();
     connect(m_ecmPid, &QLineEdit::textEdited, this, &CScramblerPageBase::OnChangeEcmPid);
-    m_root = new QTreeWidgetItem(m_tree, {"Program"});
-    m_root->setData(0, kKindRole, kRootNode);
+    m_root = Node(m_tree->invisibleRootItem(), "Program", kRootNode, 0);
 }
 
 CScramblerPageBase::~CScramblerPageBase() = default;
@@ -160,15 +261,6 @@ void CScramblerPageBase::PostEvents() {
         PostDeviceEvent(m_device, text);
 }
 
-void CScramblerPageBase::OnTimer(int id) {
-    if (id == kScramblerPollTimerId) {
-        if (DeviceOnline() && !IsBusy() && !m_device->busy.load())
-            Carry(PageStep::Poll(kCmdScrStatus));
-        return;
-    }
-    CFormTemplateView::OnTimer(id);
-}
-
 void CScramblerPageBase::ResetPage() {
     m_logic.Reset();
     EmptyTree();
@@ -176,32 +268,21 @@ void CScramblerPageBase::ResetPage() {
     m_slotBox->setTitle("CAS 1");
     m_acIndex->clear();
     m_programName->clear();
-    for (QLabel* lamp : m_linkLamps)
-        SetLamp(lamp, false);
+    ShowLinks(0);
     DoDataExchange(false);
 }
 
 void CScramblerPageBase::EmptyTree() {
     m_tree->clear();
-    m_root = new QTreeWidgetItem(m_tree, {"Program"});
-    m_root->setData(0, kKindRole, kRootNode);
+    m_root = Node(m_tree->invisibleRootItem(), "Program", kRootNode, 0);
     m_logic.ResetSelection();
 }
 
 ScramblerSlotForm CScramblerPageBase::CollectForm() const {
     ScramblerSlotForm f;
-    f.enabled = m_enable->isChecked();
-    m_ecmgAddress->GetAddress(f.ecmgAddress[0], f.ecmgAddress[1], f.ecmgAddress[2], f.ecmgAddress[3]);
-    f.ecmgPort = m_ecmgPort->text().toStdString();
-    f.ecmChannelId = m_ecmChannelId->text().toStdString();
-    f.emmgTcpPort = m_emmgTcpPort->text().toStdString();
-    f.emmgUdpPort = m_emmgUdpPort->text().toStdString();
-    f.superCasId = m_superCasId->text().toStdString();
-    f.emmPid = m_emmPid->text().toStdString();
+    CollectSlotFields(&f);
     f.ecmPid = m_ecmPid->text().toStdString();
-    f.emmgMode = m_emmgMode->currentIndex();
     f.acIndex = m_acIndex->currentIndex();
-    f.encryptPeriod = m_encryptPeriod->text().toStdString();
     CollectExtraFields(&f);
     return f;
 }
@@ -210,16 +291,7 @@ bool CScramblerPageBase::DoDataExchange(bool collect) {
     if (collect)
         return true;
     const ScramblerSlotForm f = m_logic.SlotForm();
-    m_enable->setChecked(f.enabled);
-    m_ecmgAddress->SetAddress(f.ecmgAddress[0], f.ecmgAddress[1], f.ecmgAddress[2], f.ecmgAddress[3]);
-    m_ecmgPort->setText(Q(f.ecmgPort));
-    m_ecmChannelId->setText(Q(f.ecmChannelId));
-    m_emmgTcpPort->setText(Q(f.emmgTcpPort));
-    m_emmgUdpPort->setText(Q(f.emmgUdpPort));
-    m_superCasId->setText(Q(f.superCasId));
-    m_emmPid->setText(Q(f.emmPid));
-    m_emmgMode->setCurrentIndex(f.emmgMode);
-    m_encryptPeriod->setText(Q(f.encryptPeriod));
+    ShowSlotFields(f);
     if (SelectedProgramNode() || m_logic.SelectedProgram()) {
         m_ecmPid->setText(Q(f.ecmPid));
         if (f.acIndex < m_acIndex->count())
@@ -240,9 +312,7 @@ void CScramblerPageBase::OnRefresh(unsigned what, bool refreshed) {
 }
 
 void CScramblerPageBase::FillAcIndexList() {
-    m_acIndex->clear();
-    for (const std::string& name : m_logic.AcNames())
-        m_acIndex->addItem(Q(GbkToUtf8(name)));
+    FillAcNames(m_logic.AcNames());
     const int program = SelectedProgramNode();
     if (program) {
         const int index = CasSlotAcIndex(m_logic.Settings().Slot(m_logic.Slot()), program);
@@ -267,24 +337,11 @@ void CScramblerPageBase::ShowSlot() {
 void CScramblerPageBase::AddProgramNode(int program) {
     const ScramblerProgramInfo info = m_logic.Describe(program);
     const QString name = info.name.empty() ? QString("No Name") : Q(GbkToUtf8(info.name));
-    auto* node = new QTreeWidgetItem(m_root, {name});
-    node->setData(0, Qt::UserRole, program);
-    node->setData(0, kKindRole, kProgramNode);
-    const QString infos[] = {QString::asprintf("%s%d", "Service ID:", int(info.serviceId)),
-                             QString::asprintf("PMT PID:0x%x", unsigned(info.pmtPid)),
-                             QString::asprintf("PCR PID:0x%x", unsigned(info.pcrPid))};
-    for (const QString& text : infos) {
-        auto* child = new QTreeWidgetItem(node, {text});
-        child->setData(0, kKindRole, kInfoNode);
-    }
-    for (size_t e = 0; e < info.streamTypes.size(); ++e) {
-        auto* element = new QTreeWidgetItem(node, {Q(m_logic.StreamLabel(info.streamTypes[e]))});
-        element->setData(0, Qt::UserRole, int(e));
-        element->setData(0, kKindRole, kElementNode);
-        auto* pid = new QTreeWidgetItem(element, {QString::asprintf("PID:0x%x", unsigned(info.pids[e]))});
-        pid->setData(0, Qt::UserRole, int(info.pids[e]));
-        pid->setData(0, kKindRole, kPidNode);
-    }
+    QTreeWidgetItem* node = Node(m_root, name, kProgramNode, program);
+    std::vector<QString> labels;
+    for (uint8_t type : info.streamTypes)
+        labels.push_back(Q(m_logic.StreamLabel(type)));
+    AddProgramChildren(node, int(info.serviceId), info.pmtPid, info.pcrPid, labels, info.pids);
     SyncMarks(program);
 }
 
@@ -303,8 +360,7 @@ QTreeWidgetItem* CScramblerPageBase::ElementNode(int program, int element) const
         return nullptr;
     for (int i = 0; i < node->childCount(); ++i) {
         QTreeWidgetItem* child = node->child(i);
-        if (child->data(0, kKindRole).toInt() == kElementNode &&
-            child->data(0, Qt::UserRole).toInt() == element)
+        if (KindOf(child) == kElementNode && child->data(0, Qt::UserRole).toInt() == element)
             return child;
     }
     return nullptr;
@@ -317,7 +373,7 @@ void CScramblerPageBase::SyncMarks(int program) {
     m_tree->SetCheck(node, unsigned(m_logic.ProgramMarkOf(program)));
     for (int i = 0; i < node->childCount(); ++i) {
         QTreeWidgetItem* child = node->child(i);
-        if (child->data(0, kKindRole).toInt() == kElementNode)
+        if (KindOf(child) == kElementNode)
             m_tree->SetCheck(child,
                              unsigned(m_logic.ElementMark(program, child->data(0, Qt::UserRole).toInt())));
     }
@@ -325,13 +381,13 @@ void CScramblerPageBase::SyncMarks(int program) {
 
 int CScramblerPageBase::SelectedProgramNode() const {
     QTreeWidgetItem* item = m_tree->currentItem();
-    if (!item || item->data(0, kKindRole).toInt() != kProgramNode)
+    if (KindOf(item) != kProgramNode)
         return 0;
     return item->data(0, Qt::UserRole).toInt();
 }
 
 void CScramblerPageBase::OnCheckImageClicked(QTreeWidgetItem* item, int) {
-    const int kind = item->data(0, kKindRole).toInt();
+    const int kind = KindOf(item);
     if (kind == kProgramNode) {
         const int program = item->data(0, Qt::UserRole).toInt();
         m_logic.ClickProgram(program);
@@ -344,7 +400,7 @@ void CScramblerPageBase::OnCheckImageClicked(QTreeWidgetItem* item, int) {
 }
 
 void CScramblerPageBase::OnClickTree(QTreeWidgetItem* item) {
-    if (!item || item->data(0, kKindRole).toInt() != kProgramNode)
+    if (KindOf(item) != kProgramNode)
         return;
     const int program = item->data(0, Qt::UserRole).toInt();
     const std::string error =
@@ -370,8 +426,7 @@ void CScramblerPageBase::OnSelChangeCasTab(int index) {
     const std::string error = m_logic.ChangeSlot(index, CollectForm(), SelectedProgramNode());
     if (!error.empty())
         ShowMessageBox(error);
-    m_tabs->setCurrentIndex(index);
-    m_slotBox->setTitle(QString::asprintf("%s: %d", "CAS", index + 1));
+    ShowCasTab(index);
     if (m_logic.Progress() & ScramblerLogic::kAcRead)
         FillAcIndexList();
     if (m_logic.Progress() & ScramblerLogic::kCasRead)
@@ -389,8 +444,7 @@ void CScramblerPageBase::OnAcTable() {
 
 void CScramblerPageBase::ShowStatus() {
     const ScramblerStatus& s = m_logic.Status();
-    for (int bit = 0; bit < 8; ++bit)
-        SetLamp(m_linkLamps[size_t(bit)], s.links >> bit & 1);
+    ShowLinks(s.links);
     if (m_root && s.hasRate)
         m_root->setText(
             0, QString::asprintf("%s: %d .%03dMbps", "Program", int(s.kbps / 1000), int(s.kbps % 1000)));

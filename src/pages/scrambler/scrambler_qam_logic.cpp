@@ -7,9 +7,6 @@ namespace {
 
 constexpr int kProgramReplyHeader = 6;  // number, count, u32 element mask
 
-// Write order of the AC pages (both pages).
-const std::array<AcPage, 8> kWriteOrder = {{{1, 1}, {1, 2}, {2, 1}, {2, 2}, {3, 1}, {3, 2}, {4, 1}, {4, 2}}};
-
 }  // namespace
 
 const std::array<AcPage, 8>& ScramblerQamLogic::ReadOrder() {
@@ -23,6 +20,10 @@ ScramblerQamLogic::ScramblerQamLogic()
     for (auto& record : m_programs)
         record.assign(kRecordSize, 0);
     // A program reply names its program ([0]; 0 names none); an AC page reply is named by AcReplyName.
+    // The writes' acknowledgements (0x25, 0x23 of program i, 0x38, 0x51 of a table's half) carry nothing
+    // the page reads, not even the program or page they answer: they cannot be declared. The write is
+    // made whole when Set is confirmed, so an acknowledgement taken for another (a stray copy, a late one)
+    // can only move the confirmed write on: each request still goes out once, in order.
     DeclareReplyNames({{kCmdScrProgram, std::nullopt, NameField::Payload(0, 1)}});
 }
 
@@ -31,7 +32,7 @@ ScramblerProgramInfo ScramblerQamLogic::Describe(int program) const {
 }
 
 PageStep ScramblerQamLogic::Parse() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kParse;
@@ -39,7 +40,7 @@ PageStep ScramblerQamLogic::Parse() {
 }
 
 PageStep ScramblerQamLogic::Refresh() {
-    if (Running())
+    if (Waiting())
         return {};
     m_selected = 1;
     m_stage = kPrograms;
@@ -47,7 +48,7 @@ PageStep ScramblerQamLogic::Refresh() {
 }
 
 PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgram) {
-    if (Running())
+    if (Waiting())
         return {};
     // Without a whole read the block is what binding left (all zero), or holds programs and settings the
     // device never sent: sending it would wipe the device's.
@@ -56,39 +57,28 @@ PageStep ScramblerQamLogic::Set(const ScramblerSlotForm& form, int selectedProgr
     if (std::string error = StoreSlotForm(form, selectedProgram); !error.empty())
         return PageStep::Message(error);
     CollectMarks();
-    m_stage = kWriteCas;
-    return Request(kCmdScrWriteCas, m_block.Bytes());
+    // Every request of the write is made now, from what the operator confirmed: an acknowledgement that
+    // comes after its wait ran out carries the write on with these bytes, whatever was edited since (an AC
+    // table, a mark, a field). No request depends on a reply of the chain: the acknowledgements carry
+    // nothing the page reads.
+    std::vector<WriteRequest> write = {{kCmdScrWriteCas, m_block.Bytes()}};
+    if (m_count == 0)
+        write.push_back({kCmdScrWriteProgram, {0}, kNoName, 1, 0});
+    for (int i = 1; i <= m_count; ++i) {
+        std::vector<uint8_t> payload = {uint8_t(i)};
+        const auto& record = m_programs[Index(i)];
+        payload.insert(payload.end(), record.begin(), record.end());
+        write.push_back({kCmdScrWriteProgram, std::move(payload), kNoName, uint8_t(i), uint8_t(m_count)});
+    }
+    write.push_back(
+        {kCmdScrWriteMarks, std::vector<uint8_t>(m_bitmap.Data(), m_bitmap.Data() + PidBitmap::kBytes)});
+    AddAcPageWrites(kCmdScrAcWrite, &write);
+    m_stage = kWriting;
+    return BeginWrite(std::move(write), PageStep::Wait::kBegin);
 }
 
 int ScramblerQamLogic::ReplyName(const ReplyView& reply) const {
     return reply.Command() == kCmdScrAcRead ? AcReplyName(reply) : AwaitedReplies::ReplyName(reply);
-}
-
-PageStep ScramblerQamLogic::SendProgram() {
-    std::vector<uint8_t> payload;
-    PageStep step;
-    if (m_count == 0) {
-        step = Request(kCmdScrWriteProgram, {0}, PageStep::Wait::kNone);
-        step.b = 1;
-        step.c = 0;
-        return step;
-    }
-    payload.push_back(uint8_t(m_next));
-    const auto& record = m_programs[Index(m_next)];
-    payload.insert(payload.end(), record.begin(), record.end());
-    step = Request(kCmdScrWriteProgram, std::move(payload), PageStep::Wait::kNone);
-    step.b = uint8_t(m_next);
-    step.c = uint8_t(m_count);
-    return step;
-}
-
-PageStep ScramblerQamLogic::SendAcPage() {
-    const AcPage& page = kWriteOrder[size_t(m_next)];
-    PageStep step = Request(kCmdScrAcWrite, AcPagePayload(m_acImages[size_t(page.first - 1)], page),
-                            PageStep::Wait::kNone);
-    step.b = uint8_t(m_next + 1);
-    step.c = 8;
-    return step;
 }
 
 PageStep ScramblerQamLogic::StatusReply(const ReplyView& reply) {
@@ -159,28 +149,13 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
             step.sendVersion = true;
             return step;
         }
-        case kWriteCas:
-            m_stage = kWritePrograms;
-            m_next = 1;
-            return SendProgram();
-        case kWritePrograms:
-            if (m_next < m_count) {
-                ++m_next;
-                return SendProgram();
-            }
-            m_stage = kWriteMarks;
-            return Request(kCmdScrWriteMarks,
-                           std::vector<uint8_t>(m_bitmap.Data(), m_bitmap.Data() + PidBitmap::kBytes),
-                           PageStep::Wait::kNone);
-        case kWriteMarks:
-            m_stage = kAcWriting;
-            m_next = 0;
-            return SendAcPage();
-        case kAcWriting:
-            if (++m_next < 8)
-                return SendAcPage();
+        case kWriting: {
+            PageStep step = NextWrite();
+            if (step.HasRequest())
+                return step;
             m_events.push_back("Commit AC info succeed");
             return EndChain();
+        }
         default:
             return {};
     }

@@ -48,14 +48,14 @@ void Scrambler_qam::OnShowWindow(bool shown) {
 }
 
 void Scrambler_qam::OnParse() {
-    if (!DeviceOnline() || m_logic.Running())
+    if (!DeviceOnline() || m_logic.Waiting())
         return;
     EmptyTree();
     CarryStep(m_logic.Parse());
 }
 
 void Scrambler_qam::OnRefresh() {
-    if (!DeviceOnline() || m_logic.Running())
+    if (!DeviceOnline() || m_logic.Waiting())
         return;
     EmptyTree();
     m_programName->clear();

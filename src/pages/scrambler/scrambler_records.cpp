@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "devices/byte_io.h"
+#include "pagebase/text_conversion.h"
 
 namespace nms {
 namespace {
@@ -173,6 +174,16 @@ std::string ScramblerStreamLabel(uint8_t type, StreamLabelSet set) {
             return "AC3 Audio";
     }
     return set == StreamLabelSet::kSasModulator ? "Unknow Type" : "User Define Data";
+}
+
+bool ParseDecimal16(const std::string& text, uint16_t* value) {
+    if (text.empty() || text.size() > 5 || !IsDecimalText(text))
+        return false;
+    const unsigned long v = std::stoul(text);
+    if (v > 65535)
+        return false;
+    *value = uint16_t(v);
+    return true;
 }
 
 }  // namespace nms

@@ -21,6 +21,19 @@ constexpr int kScramblerPrograms = 64;  // programs 1..64
 constexpr int kScramblerMaxElements = 31;
 constexpr int kCasSlotSize = 214;
 
+// The connection fields of a CAS slot and the encrypt period as the operator types them, alike on every
+// scrambler page: numbers in decimal, identifiers in hexadecimal.
+struct CasSlotText {
+    bool enabled = false;
+    std::array<uint8_t, 4> ecmgAddress{};
+    std::string ecmId, ecmgPort, emmgTcpPort, emmgUdpPort, encryptPeriod;
+    std::string emmPid, superCasId;
+    int emmgMode = 0;  // 0 TCP, 1 UDP
+};
+
+// A typed number 0..65535 (decimal digits only); false for anything else.
+bool ParseDecimal16(const std::string& text, uint16_t* value);
+
 // One CAS slot (214 bytes; big-endian unless said): 0 enable, 3 super CAS id (u32), 7 ECM channel id,
 // 9 ECMG IPv4 (first octet first), 13 ECMG port, 15 ECM PID of programs 1..64 (u16 little-endian),
 // 143 AC index of programs 1..64, 207 EMM PID (little-endian), 209 EMMG TCP port, 211 EMMG UDP port,

@@ -73,7 +73,13 @@ TEST(TranscoderTest, ShortOrForeignRepliesOnlyEndTheWait) {
     std::vector<uint8_t> foreign(161, 0);
     foreign[4] = 8;  // no ninth channel
     foreign[5 + 59] = 'X';
-    const Case cases[] = {{"160 bytes", std::vector<uint8_t>(160, 0x41)}, {"channel 8", foreign}};
+    // The channel asked for (0) with its record cut after 155 of its 156 bytes: a record is taken only
+    // from a payload longer than 160 bytes.
+    std::vector<uint8_t> cut(160, 0);
+    cut[5 + 59] = 'X';
+    const Case cases[] = {{"160 bytes", std::vector<uint8_t>(160, 0x41)},
+                          {"channel 8", foreign},
+                          {"channel 0 cut inside its record", cut}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         PageFixture fx;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <optional>
 
 #include "page_fixture.h"
 #include "reply_chain.h"
@@ -15,6 +16,26 @@ namespace nms {
 namespace cam_ird_view_test {
 
 using test::PageFixture;
+
+// The next packet the page sent; a failure, and an empty packet, when it sent none (the test goes on).
+test::SentPacket Sent(PageFixture& fx) {
+    std::optional<test::SentPacket> sent = fx.TakeSentPacket();
+    if (!sent) {
+        ADD_FAILURE() << "the page sent nothing";
+        return {};
+    }
+    return *sent;
+}
+
+// The text of a list's row and column; a failure, and an empty text, when the list has no such row.
+QString RowText(const QTreeWidget* list, int row, int column) {
+    const QTreeWidgetItem* item = list->topLevelItem(row);
+    if (!item) {
+        ADD_FAILURE() << "no row " << row << " in a list of " << list->topLevelItemCount();
+        return {};
+    }
+    return item->text(column);
+}
 
 std::vector<uint8_t> ProgramReply(uint8_t number, uint8_t count, uint8_t operation, bool programCa) {
     std::vector<uint8_t> p = {1, number, count};
@@ -40,7 +61,7 @@ struct ProgramPage {
     CCAMIRDView page;
     ProgramPage() {
         fx.Bind(&page);
-        EXPECT_EQ(fx.TakeSentPacket()->command, kCmdCamIrdCat);  // showing refreshes
+        EXPECT_EQ(Sent(fx).command, kCmdCamIrdCat);  // showing refreshes
         fx.FireTimer(&page, kWaitTimerId);
     }
     void ReadChain(int count, uint8_t firstOperation = 0) {
@@ -49,9 +70,9 @@ struct ProgramPage {
         ASSERT_TRUE(sent);
         EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 1, 0}));
         fx.FeedReply(kCmdCamIrdParse, {1, uint8_t(count)});
-        EXPECT_EQ(fx.TakeSentPacket()->command, kCmdCamIrdCat);
+        EXPECT_EQ(Sent(fx).command, kCmdCamIrdCat);
         fx.FeedReply(kCmdCamIrdCat, {1, 1, 0x00, 0x0b, 0x20, 0x00});
-        EXPECT_EQ(fx.TakeSentPacket()->command, kCmdCamIrdConfig);
+        EXPECT_EQ(Sent(fx).command, kCmdCamIrdConfig);
         std::vector<uint8_t> config(kCamOutputConfigSize, 0);
         config[0] = 0x34, config[1] = 0x12;
         config[6] = 0x10, config[7] = 0x27;  // 10000 kbit/s
@@ -64,7 +85,7 @@ struct ProgramPage {
                 ProgramReply(uint8_t(n), uint8_t(count), n == 1 ? firstOperation : 1, n == 2);
             fx.FeedReply(kCmdCamIrdProgram, reply);
         }
-        EXPECT_EQ(fx.TakeSentPacket()->command, 0x02);
+        EXPECT_EQ(Sent(fx).command, 0x02);
         EXPECT_FALSE(page.IsBusy());
     }
 };
@@ -73,9 +94,9 @@ TEST(CamIrdViewTest, ParseReadsCatConfigurationAndEveryProgram) {
     ProgramPage p;
     p.ReadChain(3, 7);
     ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3);
-    EXPECT_EQ(p.page.m_programs->topLevelItem(0)->text(7), "Bypass");  // 7 shows as Bypass
-    EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(1), "($)P2");
-    EXPECT_EQ(p.page.m_programs->topLevelItem(0)->text(1), "P1");
+    EXPECT_EQ(RowText(p.page.m_programs, 0, 7), "Bypass");  // 7 shows as Bypass
+    EXPECT_EQ(RowText(p.page.m_programs, 1, 1), "($)P2");
+    EXPECT_EQ(RowText(p.page.m_programs, 0, 1), "P1");
     EXPECT_EQ(p.page.m_cat->topLevelItemCount(), 1);  // the CAT list keeps its rows
     EXPECT_EQ(qobject_cast<QLineEdit*>(p.page.ConfigBinder().Control("tsId"))->text(), "1234");
     EXPECT_EQ(qobject_cast<QLineEdit*>(p.page.ConfigBinder().Control("bitrate"))->text(), "10.000");
@@ -115,21 +136,21 @@ TEST(CamIrdViewTest, OversizedCountsStayInsideTheRecord) {
     p.fx.FeedReply(kCmdCamIrdProgram, reply);
     EXPECT_FALSE(p.page.IsBusy());
     ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 1);
-    EXPECT_EQ(p.page.m_programs->topLevelItem(0)->text(5), "32");
-    EXPECT_EQ(p.page.m_programs->topLevelItem(0)->text(6), "54");
+    EXPECT_EQ(RowText(p.page.m_programs, 0, 5), "32");
+    EXPECT_EQ(RowText(p.page.m_programs, 0, 6), "54");
     p.page.m_programs->setCurrentItem(p.page.m_programs->topLevelItem(0));
     p.page.OnClickProgramList();
     EXPECT_EQ(p.page.m_elements->topLevelItemCount(), 32);
-    EXPECT_EQ(p.page.m_elements->topLevelItem(0)->text(3).split('/').size(), 10);
+    EXPECT_EQ(RowText(p.page.m_elements, 0, 3).split('/').size(), 10);
     ASSERT_EQ(p.page.m_ca->topLevelItemCount(), 54);
-    EXPECT_EQ(p.page.m_ca->topLevelItem(53)->text(1), "0036");
+    EXPECT_EQ(RowText(p.page.m_ca, 53, 1), "0036");
 }
 
 TEST(CamIrdViewTest, ServiceIdsAndMessages) {
     ProgramPage p;
     p.ReadChain(5);
     QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload.size(), 81u);
+    EXPECT_EQ(Sent(p.fx).payload.size(), 81u);
     p.fx.FeedReply(kCmdCamIrdSelection, {});
 
     QTest::mouseClick(p.page.m_setServiceId, Qt::LeftButton);
@@ -137,7 +158,7 @@ TEST(CamIrdViewTest, ServiceIdsAndMessages) {
     p.page.m_programs->setCurrentItem(p.page.m_programs->topLevelItem(1));
     p.page.OnClickProgramList();
     EXPECT_EQ(p.page.m_serviceId->text(), "2");
-    EXPECT_EQ(p.page.m_elements->topLevelItem(0)->text(1), "MPEG2 VIDEO(02)");
+    EXPECT_EQ(RowText(p.page.m_elements, 0, 1), "MPEG2 VIDEO(02)");
     EXPECT_EQ(p.page.m_ca->topLevelItemCount(), 1);
     p.page.m_serviceId->setMaxLength(8);
     p.page.m_serviceId->setText("12345");
@@ -193,7 +214,7 @@ TEST(CamIrdViewTest, AnAcceptedSourceStaysChosenAndARefusedOneIsSetBack) {
 
     p.page.m_source->setCurrentIndex(2);  // "DVB-C", refused
     p.page.OnSelChangeSource();
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{3, 1, 0}));
+    EXPECT_EQ(Sent(p.fx).payload, (std::vector<uint8_t>{3, 1, 0}));
     p.fx.FeedReply(kCmdCamIrdSource, {3, 0});
     EXPECT_FALSE(p.page.IsBusy());
     EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, "No this source:DVB-S/S2");
@@ -225,9 +246,9 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     EXPECT_EQ(sent->command, kCmdCamIrdProgram);
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 1, 0}));
     p.fx.FeedReply(kCmdCamIrdProgram, ProgramReply(1, 2, 0, false));
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 2, 0}));
+    EXPECT_EQ(Sent(p.fx).payload, (std::vector<uint8_t>{1, 2, 0}));
     p.fx.FeedReply(kCmdCamIrdProgram, ProgramReply(2, 2, 1, true));
-    EXPECT_EQ(p.fx.TakeSentPacket()->command, kVersionCommand);
+    EXPECT_EQ(Sent(p.fx).command, kVersionCommand);
     EXPECT_EQ(p.page.m_programs->topLevelItemCount(), 2);
     EXPECT_FALSE(p.page.IsBusy());
 
@@ -241,12 +262,12 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     p.fx.FeedReply(kCmdCamIrdConfig, std::vector<uint8_t>(kCamOutputConfigSize, 0));
     p.fx.TakeSentPacket();
     p.fx.FeedReply(kCmdCamIrdProgram, ProgramReply(1, 2, 0, false));
-    EXPECT_EQ(p.fx.TakeSentPacket()->payload, (std::vector<uint8_t>{1, 2, 0}));
+    EXPECT_EQ(Sent(p.fx).payload, (std::vector<uint8_t>{1, 2, 0}));
     EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
     p.fx.FeedReply(kCmdCamIrdProgram, ProgramReply(2, 2, 2, false));
-    EXPECT_EQ(p.fx.TakeSentPacket()->command, kVersionCommand);
+    EXPECT_EQ(Sent(p.fx).command, kVersionCommand);
     ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 2);
-    EXPECT_EQ(p.page.m_programs->topLevelItem(1)->text(7), "CI-2");
+    EXPECT_EQ(RowText(p.page.m_programs, 1, 7), "CI-2");
 
     // A late refusal of a source change is shown once and starts nothing.
     p.page.m_source->setCurrentIndex(3);

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -251,6 +252,78 @@ TEST(Decoder4Test, EveryStepOfTheShownChainLateOrMissing) {
     const Run unnamed = run(-1, How::kInTime, true);
     EXPECT_EQ(unnamed.requests, requests);
     EXPECT_EQ(unnamed.rows, 3);
+}
+
+// A chain's reply comes after its wait ran out, with the device listed offline by then: the decoder read
+// the chain sends next is refused, and the chain stops there (the operator is told). A refused request
+// changes nothing, so the decoder's read is as it was before that request: begun and never answered when
+// the chain was a shown channel's (afresh, or shown again after a whole read), and Send then asks for a Read
+// and sends nothing; whole when the chain was a Parse after a whole read, and Send writes the block read
+// then. Set writes the input record the page holds.
+TEST(Decoder4Test, ADecoderReadRefusedOfflineAfterALateReplyIsUndone) {
+    enum class Chain { kShownAfresh, kShownAgain, kParse };
+    const struct {
+        const char* name;
+        Chain chain;
+    } cases[] = {{"shown afresh", Chain::kShownAfresh},
+                 {"shown again after a whole read", Chain::kShownAgain},
+                 {"parse after a whole read", Chain::kParse}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fx(0x5304);
+        Cdecoder4 page;
+        std::vector<uint8_t> input = InputReply(0, 0);
+        if (c.chain == Chain::kShownAfresh) {
+            fx.Bind(&page);
+        } else {
+            ShowUpToTheDecoder(fx, page);
+            fx.TakeSentPacket();
+            fx.FeedReply(kCmdCamProgram, ProgramReply(0, 0, 1, 0));
+            ASSERT_FALSE(page.IsBusy());
+            if (c.chain == Chain::kShownAgain)
+                page.m_tabs->tabBarClicked(0);  // Channel 1 shown again
+            else
+                QTest::mouseClick(page.m_parse, Qt::LeftButton);
+        }
+        auto sent = fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        ASSERT_EQ(sent->command, c.chain == Chain::kParse ? 0x20 : 0x70);
+        fx.FireTimer(&page, kWaitTimerId);
+        fx.Device()->status.store(0);
+        if (c.chain == Chain::kParse) {
+            fx.FeedReply(kCmdCamParse, {0, 0, 3});
+        } else {
+            input[2 + 20] = 0x5b;  // what this read brings
+            fx.FeedReply(kCmdCamReadInput, input);
+        }
+        EXPECT_FALSE(fx.TakeSentPacket());
+        EXPECT_FALSE(page.IsBusy());
+        ASSERT_FALSE(fx.Prompt().shown.empty());
+        EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+                  "The device is offline: the operation stopped part-way and the rest of it was not sent. "
+                  "Press the button again once the device is online.");
+
+        fx.Device()->status.store(3);
+        const size_t shown = fx.Prompt().shown.size();
+        QTest::mouseClick(page.m_sendDecoder, Qt::LeftButton);
+        sent = fx.TakeSentPacket();
+        if (c.chain == Chain::kParse) {
+            ASSERT_TRUE(sent);
+            ASSERT_EQ(sent->payload.size(), 2u + kDecoderBlockSize);
+            EXPECT_EQ(sent->payload[2 + 10], 60);  // the volume as read
+            fx.FeedReply(kCmdDecoderWrite, {});
+        } else {
+            EXPECT_FALSE(sent);
+            ASSERT_EQ(fx.Prompt().shown.size(), shown + 1);
+            EXPECT_EQ(test::LastBox(fx.Prompt()).text,
+                      "Please press 'Read' to read the device's settings before Set.");
+        }
+        QTest::mouseClick(page.m_set, Qt::LeftButton);
+        sent = fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        input[0] = 0;
+        EXPECT_EQ(sent->payload, input);
+    }
 }
 
 // A program reply naming another index than the one asked for is not the awaited one: the read waits for

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "fake_mux.h"
@@ -11,6 +12,18 @@
 
 namespace nms {
 namespace mux_channel_logic_test {
+
+// A program's record in a channel's table; a failure, and a blank record, where the page keeps no such
+// channel or program (the test goes on to its other checks).
+template <class Table>
+auto ProgramOf(Table* channel, int index) {
+    using Record = std::remove_const_t<std::remove_pointer_t<decltype(channel->Program(index))>>;
+    if (!channel || !channel->Program(index)) {
+        ADD_FAILURE() << "no program " << index << " in the channel's table";
+        return Record{};
+    }
+    return *channel->Program(index);
+}
 
 // The first box a step shows, empty when none.
 std::string FirstMessage(const PageStep& step) {
@@ -189,7 +202,7 @@ TEST(MuxChannelAnalyse, ReadsCaInfoThenEveryProgram) {
     EXPECT_EQ(ChildTexts(ch), (std::vector<std::string>{"CA Info", "1 One", "2 Two", "3 Three"}));
     EXPECT_TRUE(ch->expanded);
     EXPECT_EQ(logic.Channel(2)->CaSystemId(0), 0x4AE1);
-    EXPECT_EQ(logic.Channel(2)->Program(2)->InputName(), "Two");
+    EXPECT_EQ(ProgramOf(logic.Channel(2), 2).InputName(), "Two");
 }
 
 TEST(MuxChannelAnalyse, NoInputFinishesWithMessage) {
@@ -267,7 +280,7 @@ TEST(MuxChannelOutput, OutOfRangeRepliesDoNotStopTheChain) {
     in.resize(3 + 263, 0);
     step = Feed(input, kCmdReadInputProgram, in);
     EXPECT_TRUE(step.HasRequest() || step.wait == PageStep::Wait::kEnd);  // no dead end
-    EXPECT_TRUE(input.Channel(1)->Program(1)->InputName().empty());
+    EXPECT_TRUE(ProgramOf(input.Channel(1), 1).InputName().empty());
 }
 
 TEST(MuxChannelOutput, TwoOutputsReadTwoPasses) {
@@ -426,7 +439,7 @@ TEST(MuxChannelReplies, RecordCutShortIsNotStoredButTheChainGoesOn) {
         p.insert(p.end(), rec.begin(), rec.end() - cut);
         const PageStep s = Feed(logic, 0x22, p);
         EXPECT_EQ(s.payload, (Bytes{1, 2}));
-        EXPECT_EQ(logic.Channel(1)->Program(1)->InOutput(), 0);
+        EXPECT_EQ(ProgramOf(logic.Channel(1), 1).InOutput(), 0);
         EXPECT_TRUE(ChildTexts(logic.OutputTree().Node(0, 0)).empty());
     }
 }
@@ -467,8 +480,8 @@ TEST(MuxChannelReplies, EveryRecordNeedsTheWholeRecordInThePayload) {
             // The input read stored the record already before a select: there the new node tells.
             const bool stored = c.command == 0x25 ? !logic.OutputTree().Node(0, 0)->children.empty()
                                 : c.pageParam == 86
-                                    ? logic.TranscodeChannel(1)->Program(1)->InputName() == "R"
-                                    : logic.Channel(1)->Program(1)->InputName() == "R";
+                                    ? ProgramOf(logic.TranscodeChannel(1), 1).InputName() == "R"
+                                    : ProgramOf(logic.Channel(1), 1).InputName() == "R";
             EXPECT_EQ(stored, cut == 0);
         }
     }
@@ -538,7 +551,7 @@ TEST(MuxChannelReplies, ALateReplyGoesOnWithTheReadAndCopiesChangeNothing) {
     EXPECT_EQ(late.wait, PageStep::Wait::kBegin);
     EXPECT_TRUE(logic.Waiting());
     EXPECT_EQ(ChildTexts(logic.OutputTree().Node(0, 0)), (std::vector<std::string>{"1 A", "2 B"}));
-    EXPECT_EQ(logic.Channel(1)->Program(2)->InOutput(), 1);
+    EXPECT_EQ(ProgramOf(logic.Channel(1), 2).InOutput(), 1);
     // Its copy changes nothing; channel 2's answer ends the read as in time.
     EXPECT_TRUE(Feed(logic, 0x22, second).IsEmpty());
     const Driven rest = Drive(logic, mux, late);
@@ -626,7 +639,7 @@ TEST_F(Routed, SelectAddsTheProgramAndRefusesItTwice) {
     EXPECT_EQ(d.commands, (std::vector<int>{0x25}));
     EXPECT_EQ(d.last.wait, PageStep::Wait::kEnd);
     EXPECT_EQ(ChildTexts(logic->OutputTree().Node(0, 1)), (std::vector<std::string>{"2 P2"}));
-    EXPECT_EQ(logic->Channel(2)->Program(2)->InOutput(), 1);
+    EXPECT_EQ(ProgramOf(logic->Channel(2), 2).InOutput(), 1);
     const PageStep again = logic->Select(ProgramNode(logic->InputTree(), 0, 2, 2), 1);
     EXPECT_FALSE(again.HasRequest());
     EXPECT_EQ(FirstMessage(again), "The program has already been selected!");
@@ -655,7 +668,7 @@ TEST_F(Routed, RemoveClearsTheFlagAndTheNode) {
     const Driven d = Drive(*logic, mux, logic->Remove(ProgramNode(logic->OutputTree(), 0, 2, 1)));
     EXPECT_EQ(d.payloads[0], (Bytes{2, 1}));
     EXPECT_TRUE(ChildTexts(logic->OutputTree().Node(0, 1)).empty());
-    EXPECT_EQ(logic->Channel(2)->Program(1)->InOutput(), 0);
+    EXPECT_EQ(ProgramOf(logic->Channel(2), 1).InOutput(), 0);
     // Remove needs a program node.
     EXPECT_FALSE(logic->Remove(ChannelNode(logic->OutputTree(), 0, 2)).HasRequest());
 }
@@ -674,7 +687,7 @@ TEST_F(Routed, TranscoderSelectNeedsTheWholeRecord) {
     const Driven d = Drive(*logic, mux, logic->Select(ProgramNode(logic->InputTree(), 0, 2, 1), 1));
     EXPECT_TRUE(d.messages.empty());
     EXPECT_EQ(ChildTexts(logic->OutputTree().Node(0, 1)), (std::vector<std::string>{"1 P1"}));
-    EXPECT_EQ(logic->TranscodeChannel(2)->Program(1)->InOutput(), 1);
+    EXPECT_EQ(ProgramOf(logic->TranscodeChannel(2), 1).InOutput(), 1);
 }
 
 // ---- Edit ----
@@ -733,9 +746,9 @@ TEST_F(Routed, EditFillsTheDialogAndSendsTheRecord) {
     want.insert(want.end(), r.bytes.begin(), r.bytes.end());
     EXPECT_EQ(s.payload, want);
     // The table keeps the old record until the device confirms.
-    EXPECT_EQ(logic->Channel(2)->Program(1)->OutputServiceId(), 1);
+    EXPECT_EQ(ProgramOf(logic->Channel(2), 1).OutputServiceId(), 1);
     Feed(*logic, 0x23, {2, 1});
-    EXPECT_EQ(logic->Channel(2)->Program(1)->OutputServiceId(), 300);
+    EXPECT_EQ(ProgramOf(logic->Channel(2), 1).OutputServiceId(), 300);
     const auto* node = logic->OutputTree().Node(0, 1, 0);
     ASSERT_NE(node, nullptr);
     EXPECT_EQ(node->text, "1 New");
@@ -873,15 +886,15 @@ TEST_F(Routed, LateModifyReplyAppliesTheEditItAcknowledges) {
     const PageStep late = FeedIdle(*logic, 0x23, {2, 1});
     EXPECT_FALSE(late.HasRequest());
     EXPECT_EQ(late.wait, PageStep::Wait::kEnd);
-    EXPECT_EQ(logic->Channel(2)->Program(1)->OutputServiceId(), 999);
+    EXPECT_EQ(ProgramOf(logic->Channel(2), 1).OutputServiceId(), 999);
     EXPECT_EQ(logic->OutputTree().Node(0, 1, 0)->children[0].text, "Service ID:999");
     // A modify reply for another slot than the one edited is ignored.
     ASSERT_TRUE(logic->BeginEdit(ProgramNode(logic->OutputTree(), 0, 2, 1), &f));
     f.serviceId = "7";
     logic->CommitEdit(f);
     EXPECT_FALSE(Feed(*logic, 0x23, {2, 2}).HasRequest());
-    EXPECT_EQ(logic->Channel(2)->Program(2)->OutputServiceId(), 1);
-    EXPECT_EQ(logic->Channel(2)->Program(1)->OutputServiceId(), 999);
+    EXPECT_EQ(ProgramOf(logic->Channel(2), 2).OutputServiceId(), 1);
+    EXPECT_EQ(ProgramOf(logic->Channel(2), 1).OutputServiceId(), 999);
 }
 
 TEST_F(Routed, LateSelectAndRemoveRepliesShowWhatTheDeviceDid) {
@@ -908,7 +921,7 @@ TEST_F(Routed, LateSelectAndRemoveRepliesShowWhatTheDeviceDid) {
         EXPECT_FALSE(gone.HasRequest());
         EXPECT_EQ(gone.wait, PageStep::Wait::kEnd);
         EXPECT_TRUE(ChildTexts(logic->OutputTree().Node(0, 1)).empty());
-        EXPECT_EQ(logic->Channel(2)->Program(2)->InOutput(), 0);
+        EXPECT_EQ(ProgramOf(logic->Channel(2), 2).InOutput(), 0);
 
         // A newer request since: the late reply of the older one is not the page's any more; the refresh
         // reads what the device did.

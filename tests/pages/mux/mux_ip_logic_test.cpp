@@ -367,6 +367,24 @@ TEST(MuxIpLogic, RouteRemoveAndDuplicateCheck) {
     EXPECT_FALSE(logic.Route({2, 0, 1, 5}, 0).HasRequest());
 }
 
+// A route's acknowledgement names its channel and program ([channel, index, mask]): one of another
+// program on the same channel answers another request and does not end the route under way, which takes
+// its own.
+TEST(MuxIpLogic, AnAcknowledgementOfAnotherProgramOnTheChannelDoesNotEndTheRoute) {
+    FakeMuxIp mux;
+    mux.channels[1] = {FakeMuxIp::Program("One", 1), FakeMuxIp::Program("Two", 2)};
+    MuxIpLogic logic(18, 0x2101);
+    logic.Initialise();
+    Drive(logic, mux, logic.Refresh());
+    const PageStep route = logic.Route(ProgramPath(logic.InputTree(), 0, 1, 1), 2);
+    ASSERT_EQ(route.payload, (Bytes{1, 1, 4, 1}));
+    EXPECT_TRUE(Feed(logic, 0x22, {1, 0, 4}).IsEmpty());
+    EXPECT_TRUE(logic.Waiting());
+    EXPECT_TRUE(ChildTexts(logic.OutputTree().Node(2, 1)).empty());
+    EXPECT_EQ(Feed(logic, 0x22, {1, 1, 4}).wait, PageStep::Wait::kEnd);
+    EXPECT_EQ(ChildTexts(logic.OutputTree().Node(2, 1)), (std::vector<std::string>{"2 Two"}));
+}
+
 TEST(MuxIpLogic, RoutingFromAnAnalysedChannelReadsTheOutputsAgain) {
     FakeMuxIp mux;
     mux.channels[0] = {FakeMuxIp::Program("One", 1)};

@@ -357,18 +357,18 @@ TEST_F(MuxNitEditViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothin
     struct Case {
         const char* name;
         When when;
-        void (CMuxNitEditView::*button)();
+        const char* caption;  // of the button pressed
     } cases[] = {
-        {"Get while reading", When::kReading, &CMuxNitEditView::OnGet},
-        {"Set while reading", When::kReading, &CMuxNitEditView::OnSendA},
-        {"Read Local while reading", When::kReading, &CMuxNitEditView::OnReadLocal},
-        {"Save Local while reading", When::kReading, &CMuxNitEditView::OnSaveLocal},
-        {"Get while writing", When::kWriting, &CMuxNitEditView::OnGet},
-        {"Set while writing", When::kWriting, &CMuxNitEditView::OnSendA},
-        {"Read Local while writing", When::kWriting, &CMuxNitEditView::OnReadLocal},
-        {"Save Local while writing", When::kWriting, &CMuxNitEditView::OnSaveLocal},
-        {"Get offline", When::kOffline, &CMuxNitEditView::OnGet},
-        {"Set offline", When::kOffline, &CMuxNitEditView::OnSendA},
+        {"Get while reading", When::kReading, "Get"},
+        {"Set while reading", When::kReading, "Set"},
+        {"Read Local while reading", When::kReading, "Read Local"},
+        {"Save Local while reading", When::kReading, "Save Local"},
+        {"Get while writing", When::kWriting, "Get"},
+        {"Set while writing", When::kWriting, "Set"},
+        {"Read Local while writing", When::kWriting, "Read Local"},
+        {"Save Local while writing", When::kWriting, "Save Local"},
+        {"Get offline", When::kOffline, "Get"},
+        {"Set offline", When::kOffline, "Set"},
     };
     const std::string file = WriteFile("pressed.nit", kOneStream);
     const NitTable three = MakeTable(7);
@@ -378,7 +378,12 @@ TEST_F(MuxNitEditViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothin
         const size_t asked = fx.Prompt().fileRequests.size();
         fx.Prompt().shown.clear();
         fx.Prompt().fileAnswers = {file};
-        (page.*c.button)();
+        QPushButton* button = nullptr;
+        for (QPushButton* b : page.findChildren<QPushButton*>())
+            if (b->text() == c.caption)
+                button = b;
+        ASSERT_NE(button, nullptr) << c.caption;
+        button->click();
         fx.Prompt().fileAnswers.clear();
         EXPECT_FALSE(fx.TakeSentPacket().has_value());
         EXPECT_TRUE(fx.Prompt().shown.empty());

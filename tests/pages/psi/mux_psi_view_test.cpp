@@ -592,27 +592,27 @@ TEST_F(MuxPsiViewTest, AnOlderReadOfTheOtherSourceIsNotTakenByTheNextRead) {
 }
 
 // A button the page cannot carry out now (it waits for a read or a write, or the device is offline)
-// changes nothing: no request, no tree emptied, the operation under way goes on. Afterwards the untouched
-// Set writes exactly the tables the in-time read brought.
+// changes nothing when pressed: no request, no tree emptied, the operation under way goes on. Afterwards the
+// untouched Set writes exactly the tables the in-time read brought.
 TEST_F(MuxPsiViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothing) {
     enum class When { kReading, kWriting, kOffline };
     struct Case {
         const char* name;
         When when;
-        void (CMuxPsiView::*button)();
+        QPushButton* CMuxPsiView::*button;
     } cases[] = {
-        {"Get From Local while reading", When::kReading, &CMuxPsiView::OnGet},
-        {"Get From Input while reading", When::kReading, &CMuxPsiView::OnGetFromInput},
-        {"Parse while reading", When::kReading, &CMuxPsiView::OnParse},
-        {"Set while reading", When::kReading, &CMuxPsiView::OnSet},
-        {"Get From Local while writing", When::kWriting, &CMuxPsiView::OnGet},
-        {"Get From Input while writing", When::kWriting, &CMuxPsiView::OnGetFromInput},
-        {"Parse while writing", When::kWriting, &CMuxPsiView::OnParse},
-        {"Set while writing", When::kWriting, &CMuxPsiView::OnSet},
-        {"Get From Local offline", When::kOffline, &CMuxPsiView::OnGet},
-        {"Get From Input offline", When::kOffline, &CMuxPsiView::OnGetFromInput},
-        {"Parse offline", When::kOffline, &CMuxPsiView::OnParse},
-        {"Set offline", When::kOffline, &CMuxPsiView::OnSet},
+        {"Get From Local while reading", When::kReading, &CMuxPsiView::m_getButton},
+        {"Get From Input while reading", When::kReading, &CMuxPsiView::m_getFromInputButton},
+        {"Parse while reading", When::kReading, &CMuxPsiView::m_parseButton},
+        {"Set while reading", When::kReading, &CMuxPsiView::m_setButton},
+        {"Get From Local while writing", When::kWriting, &CMuxPsiView::m_getButton},
+        {"Get From Input while writing", When::kWriting, &CMuxPsiView::m_getFromInputButton},
+        {"Parse while writing", When::kWriting, &CMuxPsiView::m_parseButton},
+        {"Set while writing", When::kWriting, &CMuxPsiView::m_setButton},
+        {"Get From Local offline", When::kOffline, &CMuxPsiView::m_getButton},
+        {"Get From Input offline", When::kOffline, &CMuxPsiView::m_getFromInputButton},
+        {"Parse offline", When::kOffline, &CMuxPsiView::m_parseButton},
+        {"Set offline", When::kOffline, &CMuxPsiView::m_setButton},
     };
     const Source local = LocalSource();
     // Presses the button: nothing goes out, nothing is shown, the tree keeps what it had.
@@ -621,7 +621,7 @@ TEST_F(MuxPsiViewTest, AButtonPressedWhileThePageWaitsOrOfflineChangesNothing) {
         const bool busy = page.IsBusy();
         const QString root = page.m_tree->topLevelItem(0)->text(0);
         fx.Prompt().shown.clear();
-        (page.*c.button)();
+        (page.*c.button)->click();
         EXPECT_FALSE(fx.TakeSentPacket().has_value());
         EXPECT_TRUE(fx.Prompt().shown.empty());
         EXPECT_EQ(page.IsBusy(), busy);

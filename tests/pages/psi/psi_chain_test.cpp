@@ -87,7 +87,7 @@ TEST_F(PsiChainTest, MultiChannelReadWithTwoNitSegments) {
     EXPECT_EQ(chain.PmtSlot(1, 2), pmt2);
     EXPECT_EQ(model.SdtRoot()->children.size(), 15u);
     EXPECT_EQ(model.NitRoot()->children.size(), 18u);
-    EXPECT_FALSE(chain.IsRunning());
+    EXPECT_FALSE(chain.Waiting());
 }
 
 // The segments name themselves: a copy of segment 1 while segment 2 is awaited changes nothing, in time
@@ -175,7 +175,7 @@ TEST_F(PsiChainTest, BadNumbersEndTheChainAndRepliesNotAwaitedAreNotTaken) {
     Feed(39, Cat({2}, testing::MakePat(0, 1, false)));
     ExpectRequest(Feed(45, Cat({2}, cat)), {47, {2}, 1, 1});
     EXPECT_TRUE(Feed(47, Cat({2}, nit), 2, 2).IsEmpty());
-    EXPECT_TRUE(chain.IsRunning());
+    EXPECT_TRUE(chain.Waiting());
     ExpectRequest(Feed(47, Cat({2}, nit), 1, 1), {43, {2}, 1, 1});
     // A reply after the chain was stopped, or to another request, is not taken.
     chain.BeginRead(2, 0);
@@ -217,7 +217,7 @@ TEST_F(PsiChainTest, APmtReplyWithoutItsSlotGoesOnButLeavesTheReadIncomplete) {
         if (c.first == other) {
             // Not taken: the slot asked for is still awaited, and its own reply goes on.
             EXPECT_TRUE(Feed(41, c.first).IsEmpty());
-            EXPECT_TRUE(chain.IsRunning());
+            EXPECT_TRUE(chain.Waiting());
             ExpectRequest(Feed(41, multi ? Cat({2, 0, 0, 0, 0}, pmt1) : Cat({1, 1}, pmt1)),
                           {41, multi ? Bytes{2, 1} : Bytes{2, 2}});
         } else {
@@ -299,7 +299,7 @@ TEST_F(PsiChainTest, AnOlderReadsPmtReplyIsNotTakenByTheNextRead) {
         chain.BeginRead(ch, 0);
         const PageStep first = Feed(39, Cat(lead, pat));
         EXPECT_TRUE(Feed(41, stale).IsEmpty());
-        EXPECT_TRUE(chain.IsRunning());
+        EXPECT_TRUE(chain.Waiting());
         EXPECT_FALSE(chain.MayWrite());
         rest(first);
         EXPECT_EQ(write(), inTime);

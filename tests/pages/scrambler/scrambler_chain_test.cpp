@@ -189,7 +189,7 @@ TEST(ScramblerQamChainTest, RepliesThatDoNotFitTheStep) {
         logic.Refresh();
         EXPECT_TRUE(logic.HandleReply(Reply(0x21, {1, 3, 0, 0}).View()).IsEmpty());
         EXPECT_TRUE(logic.HandleReply(Reply(0x24, std::vector<uint8_t>(1249)).View()).IsEmpty());
-        EXPECT_TRUE(logic.Running());
+        EXPECT_TRUE(logic.Waiting());
         // A read cannot start while one runs.
         EXPECT_FALSE(logic.Refresh().HasRequest());
         EXPECT_FALSE(logic.Set(logic.SlotForm(), 1).HasRequest());
@@ -441,7 +441,7 @@ TEST(ScramblerChainTest, EveryReadReplyTwiceChangesNothing) {
                     EXPECT_TRUE(logic.HandleReply(r.View()).IsEmpty()) << std::hex << type;
                 }
             }
-            EXPECT_FALSE(logic.Running());
+            EXPECT_FALSE(logic.Waiting());
             return logic.Progress();
         };
         std::vector<int> once, twice;
@@ -456,7 +456,7 @@ TEST(ScramblerQamChainTest, ALateReplyLandsAndTheChainGoesOn) {
     logic.Refresh();
     logic.HandleReply(Reply(0x21, QamProgram(1, 3)).View());
     logic.WaitEnded();
-    EXPECT_FALSE(logic.Running());
+    EXPECT_FALSE(logic.Waiting());
     // Without TakeLate the reply is not the chain's any more.
     EXPECT_TRUE(logic.HandleReply(Reply(0x21, QamProgram(2, 3)).View()).IsEmpty());
     // Taken late, it is handled as in time: stored, and the next program is asked for under a wait.
@@ -494,7 +494,7 @@ TEST(ScrambleChainTest, ProgramCountsAndWritesFollowThePage) {
         const PageStep s = logic.HandleReply(Reply(0x21, {1, 1, 3, 0, 0}, 1, 3).View());
         EXPECT_EQ(s.payload, (std::vector<uint8_t>{1, 2}));
         EXPECT_EQ(logic.Describe(1).name, "");
-        EXPECT_TRUE(logic.Running());
+        EXPECT_TRUE(logic.Waiting());
     }
     {
         // No programs: the write sends [1, 0] with c = 0, then the AC pages (old codes below 0x0FFF).
@@ -804,7 +804,7 @@ TEST(ScramblerQamChainTest, AnOlderReadsLateProgramReplyInANewRead) {
         ASSERT_EQ(s.payload, (std::vector<uint8_t>{1, 1}));
         const ChainRun read = PlayQueued(logic, s, device(sim), QamProgramReply(c.late, 3), c.at);
         EXPECT_TRUE(read.ended);
-        EXPECT_FALSE(logic.Running());
+        EXPECT_FALSE(logic.Waiting());
         const PageStep set = logic.Set(Untouched(logic), 1);
         if (c.complete) {
             EXPECT_EQ(logic.Describe(1).name, "P1");
@@ -863,7 +863,7 @@ TEST(ScrambleChainTest, AnOlderReadsLateProgramReplyInANewRead) {
         ASSERT_EQ(s.payload, (std::vector<uint8_t>{1, 1}));
         const ChainRun read = PlayQueued(logic, s, device(sim), ScrambleProgramReply(c.late), c.at);
         EXPECT_TRUE(read.ended);
-        EXPECT_FALSE(logic.Running());
+        EXPECT_FALSE(logic.Waiting());
         const PageStep set = logic.Set(Untouched(logic), 1);
         if (c.complete) {
             EXPECT_EQ(logic.Describe(1).name, "S1");

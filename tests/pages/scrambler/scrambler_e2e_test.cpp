@@ -15,6 +15,7 @@
 
 #include "devices/device_record.h"
 #include "live_page_test.h"
+#include "pagebase/lamp.h"
 #include "pages/scrambler/ac_edit_dlg.h"
 #include "pages/scrambler/ac_list_dlg.h"
 #include "pages/scrambler/ac_table_dlg.h"
@@ -244,9 +245,9 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorPollsAfterTheAcTableWentOut) {
     EXPECT_EQ(halvesAtIdle, 2);
     // The next poll follows the wait and lights ECMG1 and EMMG1.
     ASSERT_TRUE(Received(0x26, polls + 1));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return p->m_links[0]->property("linkUp").toBool(); }, 10000));
-    EXPECT_TRUE(p->m_links[4]->property("linkUp").toBool());
-    EXPECT_FALSE(p->m_links[3]->property("linkUp").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsLampOn(p->m_linkLamps[0]); }, 10000));
+    EXPECT_TRUE(IsLampOn(p->m_linkLamps[4]));
+    EXPECT_FALSE(IsLampOn(p->m_linkLamps[3]));
     live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(0));
     Click(p->m_get);
     ASSERT_EQ(p->m_acIndex->count(), 3);

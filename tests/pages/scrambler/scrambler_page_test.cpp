@@ -620,6 +620,43 @@ TEST(ScrambleViewTest, ACatReplyLateTwiceOrMissing) {
     EXPECT_FALSE(p.page.IsBusy());
 }
 
+// Edit PMT of program 1 times out; Edit PMT of program 2; program 1's PMT comes then ([1, 1] before the
+// section): it is not program 2's and opens nothing. Program 2's own opens the dialog with its section.
+TEST(ScrambleViewTest, AnotherProgramsLatePmtIsNotTheEditedOnes) {
+    StandAlonePage p;
+    p.page.m_runMenu = [](const QPoint&, bool) { return int(CScrambleView::ID_EDIT_PMT); };
+    std::vector<std::vector<uint8_t>> opened;
+    p.page.m_runCaDialog = [&opened](CCaDescriptorDlg& d) {
+        opened.emplace_back(d.m_section, d.m_section + d.m_sectionLength);
+        return false;
+    };
+    QTreeWidgetItem* first = p.page.ProgramNode(1);
+    QTreeWidgetItem* second = p.page.ProgramNode(2);
+    ASSERT_TRUE(first && second);
+    p.page.m_tree->setCurrentItem(first);
+    p.page.OnContextMenu(p.page.m_tree->visualItemRect(first).center());
+    auto one = p.fx.TakeSentPacket();
+    ASSERT_TRUE(one.has_value());
+    EXPECT_EQ(one->payload, (std::vector<uint8_t>{0x01, 0x01}));
+    auto late = p.sim.Handle(one->command, one->b, one->c, one->payload);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_tree->setCurrentItem(second);
+    p.page.OnContextMenu(p.page.m_tree->visualItemRect(second).center());
+    auto two = p.fx.TakeSentPacket();
+    ASSERT_TRUE(two.has_value());
+    EXPECT_EQ(two->payload, (std::vector<uint8_t>{0x01, 0x02}));
+    p.fx.FeedReply(0x29, late->payload);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(p.page.IsBusy());
+    auto own = p.sim.Handle(two->command, two->b, two->c, two->payload);
+    ASSERT_TRUE(own.has_value());
+    p.fx.FeedReply(0x29, own->payload);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], own->payload);
+    EXPECT_FALSE(p.page.IsBusy());
+}
+
 TEST(ScrambleViewTest, CatAndProgramDialogs) {
     StandAlonePage p;
     // Edit CAT from the root's menu: the section goes to the dialog and comes back on OK.
@@ -801,10 +838,43 @@ TEST(Qam4SasPageTest, OutputVariantEditsItsRecordsAndTheProbeFindsVariant88) {
     }
 }
 
+// The output list's program replies do not say the output group their request named ([10]). A group
+// chosen after a program read's wait ran out starts a Get, whose first request (0x24) is of another
+// command: the old group's program reply that comes then is not taken, and the new group's read takes its
+// own replies only.
+TEST(Qam4SasPageTest, TheOldGroupsLateProgramReplyIsNotTakenIntoTheNewGroupsRead) {
+    SasPage p(0x4153, 102);
+    p.page.OnGet();
+    std::optional<test::SentPacket> sent;
+    while ((sent = p.fx.TakeSentPacket()) && sent->command != kCmdSasProgram) {
+        auto reply = p.sim.Handle(sent->command, sent->b, sent->c, sent->payload);
+        ASSERT_TRUE(reply.has_value());
+        p.fx.FeedReply(sent->command, reply->payload, reply->b, reply->c);
+    }
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}));  // group 01-04
+    auto late = p.sim.Handle(sent->command, sent->b, sent->c, sent->payload);
+    ASSERT_TRUE(late.has_value());
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_group->setCurrentIndex(1);
+    p.page.OnSelChangeGroup();
+    sent = p.fx.PeekSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->command, kCmdSasCas);
+    p.fx.FeedReply(kCmdSasProgram, late->payload, late->b, late->c);
+    EXPECT_EQ(p.fx.PeekSentPacket()->command, kCmdSasCas);
+    EXPECT_EQ(p.page.Logic().OutputProgramCount(), 0);
+    p.commands.clear();
+    p.Run();
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.Logic().OutputProgramCount(), 2);
+    EXPECT_EQ(p.page.m_tree->topLevelItem(0)->text(0), "Output Channel 5");
+}
+
 TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     SasPage p(0x4144, 0);
     // The AC table of CAS 2 gets an entry; OK sends both halves, under the page's wait.
-    p.page.OnSelChangeTab(1);
+    p.page.OnSelChangeCasTab(1);
     p.page.m_runAcTable = [](CAcTableDlg& d) {
         d.OnInitDialog();
         EXPECT_EQ(d.m_title->text(), "Channel: 2 AC Table");
@@ -867,9 +937,9 @@ TEST(Qam4SasPageTest, AcTableTransferRefusalsAndStatus) {
     ASSERT_TRUE(p.fx.FireTimer(&p.page, kSasStatusTimerId));
     EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasStatus);
     p.fx.FeedReply(kCmdSasStatus, {0x11});
-    EXPECT_TRUE(p.page.m_links[0]->property("linkUp").toBool());
-    EXPECT_FALSE(p.page.m_links[1]->property("linkUp").toBool());
-    EXPECT_TRUE(p.page.m_links[4]->property("linkUp").toBool());
+    EXPECT_TRUE(IsLampOn(p.page.m_linkLamps[0]));
+    EXPECT_FALSE(IsLampOn(p.page.m_linkLamps[1]));
+    EXPECT_TRUE(IsLampOn(p.page.m_linkLamps[4]));
 }
 
 // Every chain of every scrambler page, with the device's replies cut short, garbled, repeated or dropped at
@@ -962,7 +1032,7 @@ TEST(Qam4SasPageTest, TheAcTransferEndsOnTheSecondHalfsAcceptOrSaysItDidNotFinis
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.firstReply.size()) << " " << int(c.secondReply.size()));
         SasPage p(0x4144, 0);
-        p.page.OnSelChangeTab(1);  // CAS 2: table byte 1
+        p.page.OnSelChangeCasTab(1);  // CAS 2: table byte 1
         p.page.m_runAcTable = KeepAcTable;
         QTest::mouseClick(p.page.m_acTable, Qt::LeftButton);
         auto first = p.fx.TakeSentPacket();
@@ -993,7 +1063,7 @@ TEST(Qam4SasPageTest, TheAcTransferEndsOnTheSecondHalfsAcceptOrSaysItDidNotFinis
             EXPECT_EQ(p.fx.Events().Count("Operation timeout"), 1);
         }
         EXPECT_FALSE(p.page.IsBusy());
-        EXPECT_FALSE(p.page.Logic().Running());
+        EXPECT_FALSE(p.page.Logic().Waiting());
         EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
         if (c.message) {
             ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
@@ -1031,6 +1101,63 @@ TEST(Qam4SasPageTest, ARecordShowsUnderEveryChannelItsByteZeroNames) {
                                                 kCmdSasWriteProgram}));
     EXPECT_EQ(p.sim.Channels()[0][1][0], 0x05);
     EXPECT_EQ(p.sim.Channels()[0][1][90], 0);  // both streams code 0
+}
+
+// Variant 0's replies name their channel: the Parse reply at [0] (its count at [3], the lock bits at [4]),
+// the program write's acknowledgement channel and index at [0], [1] (its status at [2]). Channel A's Parse
+// reply that comes after the operator went on to parse channel B is not B's: B's read takes its own reply.
+// A copy of the acknowledgement of program (0, 0) is not that of program (0, 1).
+TEST(Qam4SasPageTest, Variant0RepliesNameTheirChannelAndProgram) {
+    SasPage p(0x4144, 0);
+    // Set: the acknowledgement of (0, 0) sends (0, 1); a copy of it then changes nothing.
+    QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+    EXPECT_TRUE(p.fx.TakeSentPacket().has_value());  // 0x25
+    p.fx.FeedReply(kCmdSasWriteCas, {0x00});
+    auto sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 2),
+              (std::vector<uint8_t>{0x00, 0x00}));
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x00, 0x00, 0x00});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 2),
+              (std::vector<uint8_t>{0x00, 0x01}));
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x00, 0x00, 0x00});
+    EXPECT_FALSE(p.fx.PeekSentPacket().has_value());
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x00, 0x01, 0x00});
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 2),
+              (std::vector<uint8_t>{0x01, 0x00}));
+    p.fx.FeedReply(kCmdSasWriteProgram, {0x01, 0x00, 0x00});
+    EXPECT_FALSE(p.fx.PeekSentPacket().has_value());
+    EXPECT_FALSE(p.page.IsBusy());
+
+    // Parse of channel A times out; Parse of channel B; A's reply comes late.
+    QTreeWidgetItem* a = p.page.m_tree->topLevelItem(0);
+    p.page.m_tree->setCurrentItem(a);
+    p.page.OnParse();
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0x00, 0x00, 0x00}));
+    EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    QTreeWidgetItem* b = p.page.m_tree->topLevelItem(1);
+    p.page.m_tree->setCurrentItem(b);
+    p.page.OnParse();
+    sent = p.fx.TakeSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0x01, 0x00, 0x00}));
+    p.fx.FeedReply(kCmdSasParse, {0x00, 0x00, 0x00, 0x02, 0x03});  // channel A: 2 programs, locked
+    EXPECT_FALSE(p.fx.PeekSentPacket().has_value());
+    EXPECT_TRUE(p.page.IsBusy());
+    p.fx.FeedReply(kCmdSasParse, {0x01, 0x00, 0x00, 0x01, 0x03});  // channel B: 1 program
+    sent = p.fx.PeekSentPacket();
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(sent->command, kCmdSasProgram);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0x01, 0x00, 0x01}));
+    p.Run();
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_tree->topLevelItem(1)->childCount(), 1);
 }
 
 TEST(Qam4SasPageTest, AGetReplyAfterItsTimeOutLandsAndTheReadGoesOn) {
@@ -1096,7 +1223,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsUnderThePagesWait) {
     for (uint16_t type : {uint16_t(0x4144), uint16_t(0x4154)}) {
         SCOPED_TRACE(type);
         SasPage p(type, type == 0x4144 ? 0 : 17);
-        p.page.OnSelChangeTab(2);  // CAS 3: table byte 2
+        p.page.OnSelChangeCasTab(2);  // CAS 3: table byte 2
         p.page.m_runAcTable = [](CAcTableDlg& d) {
             d.OnInitDialog();
             d.m_runEdit = TypeAcEntry("late", "0102");
@@ -1121,7 +1248,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsUnderThePagesWait) {
             ++opened;
             return true;
         };
-        p.page.OnSelChangeTab(0);  // (the tab bar's click is refused while busy; the handler still runs)
+        p.page.OnSelChangeCasTab(0);  // (the tab bar's click is refused while busy; the handler still runs)
         for (QPushButton* button : {p.page.m_get, p.page.m_set, p.page.m_parse, p.page.m_acTable})
             QTest::mouseClick(button, Qt::LeftButton);
         p.page.m_tree->setCurrentItem(p.page.m_tree->topLevelItem(0));
@@ -1162,7 +1289,7 @@ TEST(Qam4SasPageTest, TheAcTransferRunsUnderThePagesWait) {
         ASSERT_TRUE(p.fx.FireTimer(&p.page, kSasStatusTimerId));
         EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasStatus);
         p.fx.FeedReply(kCmdSasStatus, {0x01});
-        EXPECT_TRUE(p.page.m_links[0]->property("linkUp").toBool());
+        EXPECT_TRUE(IsLampOn(p.page.m_linkLamps[0]));
         QTest::mouseClick(p.page.m_get, Qt::LeftButton);
         EXPECT_EQ(p.fx.TakeSentPacket()->command, kCmdSasCas);
     }
@@ -1522,7 +1649,7 @@ TEST(Qam4SasPageTest, ACrossingAtEitherHalfOfTheAcTransferLeavesATableWholeOrThe
             play();
         if (page) {
             EXPECT_FALSE(page->IsBusy());
-            EXPECT_FALSE(page->Logic().Running());
+            EXPECT_FALSE(page->Logic().Waiting());
         }
 
         // What the device holds, and what the operator was told.
@@ -1719,8 +1846,8 @@ TEST(ScramblerPagesTest, LateMissingAndCopiedRepliesAtEveryChainStep) {
                         }
                         sas->OnSetProgram();
                         sas->OnSelChangeAcIndex();
-                        sas->OnSelChangeTab(1);
-                        sas->OnSelChangeTab(0);
+                        sas->OnSelChangeCasTab(1);
+                        sas->OnSelChangeCasTab(0);
                     }
                     // A complete read clears it.
                     d.ClickRead();
