@@ -22,6 +22,8 @@ public:
     void Clear();
 
     bool Waiting() const { return m_awaited >= 0; }
+    // Nothing awaited, but the reply of the request whose wait ran out is still taken.
+    bool HasLate() const { return m_awaited < 0 && m_late >= 0; }
     int Awaited() const { return m_awaited; }
     // The item the awaited request asks for (kNoName when it names none).
     int AwaitedName() const { return m_name; }

@@ -24,13 +24,50 @@ void AwaitedReplies::WaitEnded() {
 }
 
 void AwaitedReplies::Refused() {
-    m_await.Clear();
+    // What the refused request ended goes on as before it: the reply of a request whose wait ran out is
+    // still taken, and a write it replaced is still under way.
+    if (m_before.HasLate())
+        m_await = m_before;
+    else
+        m_await.Clear();
+    m_before.Clear();
+    if (m_replaced) {
+        m_write = std::move(m_replaced->requests);
+        m_writeAt = m_replaced->at;
+        m_replaced.reset();
+    } else if (!m_write.empty()) {
+        // The write's own request: a later one leaves the device with the requests acknowledged before.
+        m_stoppedWrite = m_stoppedWrite || m_writeAt > 0;
+        m_write.clear();
+        m_writeAt = 0;
+    }
     if (m_readRefusable)
         m_read.Refused();
     m_readRefusable = false;
     for (int part : m_partsBegun)
         m_partReads[part].Refused();
     m_partsBegun.clear();
+}
+
+bool AwaitedReplies::EndWrite() {
+    m_replaced.reset();
+    if (m_write.empty())
+        return false;
+    const bool partWay = m_write.size() > 1;
+    m_write.clear();
+    m_writeAt = 0;
+    m_await.Clear();
+    return partWay;
+}
+
+bool AwaitedReplies::TakeStoppedWrite() {
+    bool stopped = m_stoppedWrite;
+    if (m_replaced)
+        stopped = stopped || m_replaced->partWay;
+    m_replaced.reset();
+    m_before.Clear();
+    m_stoppedWrite = false;
+    return stopped;
 }
 
 void AwaitedReplies::Reset() {
@@ -73,6 +110,15 @@ PageStep AwaitedReplies::AsRead(PageStep step) {
 }
 
 void AwaitedReplies::Expect(int command, int name) {
+    if (!m_writeStep && !m_write.empty()) {
+        // Another request ends the write under way (its wait ran out): should it be refused, the write
+        // goes on as before.
+        const bool partWay = m_write.size() > 1;
+        m_replaced = ReplacedWrite{std::move(m_write), m_writeAt, partWay};
+        m_write.clear();
+        m_writeAt = 0;
+    }
+    m_before = m_await;
     m_await.Expect(command, name);
     m_readRefusable = false;
     if (name != kNoName && m_read.Reading())
@@ -85,6 +131,18 @@ void AwaitedReplies::BeginRead() {
     m_taken.clear();
     m_missed = false;
     m_readRefusable = true;
+}
+
+void AwaitedReplies::Unread() {
+    m_read.Begin();
+    m_asked.clear();
+    m_taken.clear();
+}
+
+void AwaitedReplies::Clear() {
+    m_await.Clear();
+    m_write.clear();
+    m_writeAt = 0;
 }
 
 bool AwaitedReplies::Awaits(const ReplyView& reply) const {
@@ -132,6 +190,10 @@ void AwaitedReplies::UndoRead() {
 }
 
 PageStep AwaitedReplies::BeginWrite(std::vector<WriteRequest> requests, PageStep::Wait wait) {
+    // A new write replaces one whose wait ran out (it writes what the page holds now), unless its first
+    // request is refused.
+    if (!m_write.empty())
+        m_replaced = ReplacedWrite{std::move(m_write), m_writeAt, false};
     m_write = std::move(requests);
     m_writeAt = 0;
     return WriteStep(wait);
@@ -165,7 +227,9 @@ PageStep AwaitedReplies::WriteStep(PageStep::Wait wait) {
         return PageStep::End(PageStep::kRefreshNone);
     }
     const WriteRequest& request = m_write[m_writeAt];
+    m_writeStep = true;
     PageStep step = Request(request.command, request.payload, wait, request.name);
+    m_writeStep = false;
     step.b = request.b;
     step.c = request.c;
     return step;

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -75,6 +76,10 @@ public:
     // The request was refused: nothing went out, nothing can come late, and a read that request began
     // changed nothing.
     void Refused() override;
+    bool EndWrite() override;
+    bool TakeStoppedWrite() override;
+    // A write of several requests is under way (sent, its last acknowledgement not taken).
+    bool Writing() const { return !m_write.empty(); }
 
     // A new device: nothing of it was read.
     void Reset();
@@ -115,8 +120,11 @@ protected:
     // What the page shows counts as read whole without a read of the device (a table loaded from a file,
     // a reply that comes without a wait): Set may write it.
     void MarkRead() { m_read.Complete(); }
-    // Nothing is awaited any more (the chain is over, or stops here).
-    void Clear() { m_await.Clear(); }
+    // What the page shows is no longer of the scope it reads (another source chosen without a read of
+    // it): Set asks for a read until one completes.
+    void Unread();
+    // Nothing is awaited any more (the chain is over, or stops here; a write under way ends with it).
+    void Clear();
 
     // The reply answers the request under way: its command, and the awaited item or none.
     bool Awaits(const ReplyView& reply) const;
@@ -180,9 +188,19 @@ private:
     std::vector<int> m_partsBegun;         // those begun for the request under way
     std::vector<WriteRequest> m_write;     // the write under way, as confirmed
     size_t m_writeAt = 0;                  // its request under way
-    std::set<int> m_asked;                 // the items the read under way asked for
-    std::set<int> m_taken;                 // the items it took
-    bool m_missed = false;                 // an awaited reply of the read came without its content
+    bool m_writeStep = false;              // the request being made is the write's own
+    // A write that the request under way replaced, kept until that request went out or was refused.
+    struct ReplacedWrite {
+        std::vector<WriteRequest> requests;
+        size_t at = 0;
+        bool partWay = false;  // the device may hold part of it
+    };
+    std::optional<ReplacedWrite> m_replaced;
+    bool m_stoppedWrite = false;  // a write's later request was refused
+    AwaitedCommand m_before;      // the holder's request state before the request under way
+    std::set<int> m_asked;        // the items the read under way asked for
+    std::set<int> m_taken;        // the items it took
+    bool m_missed = false;        // an awaited reply of the read came without its content
 };
 
 // What Set shows instead of writing after a read that stopped part-way; button: the caption of the page's

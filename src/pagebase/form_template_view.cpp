@@ -1,5 +1,6 @@
 #include "pagebase/form_template_view.h"
 
+#include <QApplication>
 #include <QPushButton>
 #include <QShowEvent>
 #include <algorithm>
@@ -50,6 +51,10 @@ CFormTemplateView::~CFormTemplateView() {
 }
 
 void CFormTemplateView::SetDevice(DeviceRecord* device) {
+    // Another device: the write under way on the one shown before ends there.
+    if (m_device && device != m_device)
+        if (IPageReplies* replies = PageReplies(); replies && replies->EndWrite())
+            TellWriteStopped();
     m_device = device;
     if (device) {
         SetReplyWindow(device, this);
@@ -139,8 +144,13 @@ int CFormTemplateView::Carry(const PageStep& step) {
     using Wait = PageStep::Wait;
     const bool ends = step.wait == Wait::kEnd || step.wait == Wait::kRestart ||
                       step.wait == Wait::kRestartLong || step.wait == Wait::kRestartShort;
-    if (ends)
-        EndWait(kWaitTimerId);
+    // A step that brings nothing to show (a write's acknowledgement) ends the wait with the controls as
+    // they are: what the operator typed since the write was confirmed stays.
+    if (ends) {
+        StopWaitState(kWaitTimerId);
+        if (step.refresh != PageStep::kRefreshNone)
+            UpdateData(false);
+    }
     if (step.refresh != PageStep::kRefreshNone)
         OnRefresh(step.refresh, ends);
     // A box is shown only after the wait ended, so the operator is never locked behind it.
@@ -161,7 +171,13 @@ int CFormTemplateView::Carry(const PageStep& step) {
             if (m_busy)
                 EndWait(kWaitTimerId);
             OnStepRefused(step);
+            // A page that tells a refusal of its own has said where its write stopped.
+            if (IPageReplies* replies = PageReplies())
+                replies->TakeStoppedWrite();
         } else {
+            // The request went out: a write it replaced after that write's wait ran out ends here.
+            if (IPageReplies* replies = PageReplies(); replies && replies->TakeStoppedWrite())
+                TellWriteStopped();
             switch (step.wait) {
                 case Wait::kBegin:
                 case Wait::kRestart:
@@ -193,8 +209,9 @@ void CFormTemplateView::OnDeviceReply(DeviceRecord* device, const ReplyView& rep
     const PageStep step = ReplyStep(
         *replies, reply, IsBusy(), [&] { return HandleDeviceReply(reply); }, &late);
     m_carryingLate = late;
+    m_carryingReply = true;
     Carry(step);
-    m_carryingLate = false;
+    m_carryingLate = m_carryingReply = false;
     AfterReply(reply, step);
 }
 
@@ -204,13 +221,29 @@ PageStep CFormTemplateView::HandleDeviceReply(const ReplyView& reply) {
 }
 
 void CFormTemplateView::OnStepRefused(const PageStep&) {
-    // Nothing went out, so nothing can come late.
-    if (IPageReplies* replies = PageReplies())
+    // Nothing went out, so nothing can come late; what the refused request would have ended goes on.
+    bool writeStopped = false;
+    if (IPageReplies* replies = PageReplies()) {
         replies->Refused();
-    // A late reply's chain goes on only to a device listed online: the rest of its read or write was not
-    // sent, and the operator is told so (a read that stopped part-way keeps Set from writing).
-    if (m_carryingLate && m_device && !DeviceOnline())
+        writeStopped = replies->TakeStoppedWrite();
+    }
+    // A chain that a reply carries on (a late reply's, or a step the device asked for) goes on only to a
+    // device listed online: the rest of its read or write was not sent, and the operator is told so,
+    // once (a read that stopped part-way keeps Set from writing).
+    if ((m_carryingLate || m_carryingReply || writeStopped) && m_device && !DeviceOnline())
         ShowMessageBox(kChainStoppedOffline);
+    else if (writeStopped)
+        ShowMessageBox(kWriteStoppedPartWay);
+}
+
+void CFormTemplateView::EndOperation() {
+    if (IPageReplies* replies = PageReplies(); replies && replies->StopOperation())
+        TellWriteStopped();
+}
+
+void CFormTemplateView::TellWriteStopped() {
+    QMetaObject::invokeMethod(
+        qApp, [] { ShowMessageBox(kWriteStoppedPartWay); }, Qt::QueuedConnection);
 }
 
 void CFormTemplateView::OnTimer(int id) {
@@ -263,6 +296,10 @@ void CFormTemplateView::hideEvent(QHideEvent* event) {
     QWidget::hideEvent(event);
     if (event->spontaneous())
         return;
+    // Another tab or device is shown: the device's replies go to another page, so the write under way
+    // ends here.
+    if (IPageReplies* replies = PageReplies(); replies && replies->EndWrite())
+        TellWriteStopped();
     OnShowWindow(false);
 }
 

@@ -34,6 +34,13 @@ constexpr const char* kChainStoppedOffline =
     "The device is offline: the operation stopped part-way and the rest of it was not sent. Press the "
     "button again once the device is online.";
 
+// Shown when a write of several requests stopped short of its end where the device may hold part of it:
+// the page showed another device or another tab, sent another request or loaded a file after the write's
+// wait ran out, or the write's next request could not be sent.
+constexpr const char* kWriteStoppedPartWay =
+    "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+    "Press the button again to write them whole.";
+
 class CFormTemplateView : public QWidget, public IReplyReceiver {
     Q_OBJECT
 public:
@@ -119,6 +126,10 @@ protected:
     // waited for here.
     virtual void OnStepRefused(const PageStep& step);
 
+    // Everything under way ends (a file loaded replaces what the page holds): its late replies change
+    // nothing, and a write that stopped where the device may hold part of it is told.
+    void EndOperation();
+
     // The page was shown (after the base made it the receiver of the device's replies) or hidden by the
     // program; spontaneous show events (a restored main window) do not come here.
     virtual void OnShowWindow(bool shown) {}
@@ -136,12 +147,16 @@ private:
     void StopWaitState(int timerId);
     // Holds the page's buttons while it waits (their presses do nothing), or lets them go.
     void HoldButtons(bool hold);
+    // Tells the operator that a write stopped part-way, once the event loop runs again (never inside a
+    // step being carried, a hide or a binding).
+    static void TellWriteStopped();
 
     std::vector<DeviceRecord*> m_boundDevices;
     struct BoundRef;
     std::vector<std::unique_ptr<BoundRef>> m_boundRefs;  // lets the destructor skip freed records
     WindowTimers m_timers;
     bool m_carryingLate = false;                       // the step being carried is a late reply's
+    bool m_carryingReply = false;                      // the step being carried is a reply's
     std::vector<QPointer<QPushButton>> m_heldButtons;  // held while the page waits
 };
 

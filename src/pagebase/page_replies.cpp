@@ -9,6 +9,13 @@ void IPageReplies::Refused() {
     LateHandled();
 }
 
+bool IPageReplies::StopOperation() {
+    const bool partWay = EndWrite();
+    WaitEnded();
+    LateHandled();
+    return partWay;
+}
+
 PageStep LateReplyStep(PageStep step) {
     if (step.HasRequest() && !step.poll) {
         if (step.wait == PageStep::Wait::kNone)

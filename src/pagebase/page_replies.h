@@ -27,6 +27,17 @@ public:
     // A request of the page's step could not be sent (no device, offline): nothing went out, so nothing
     // can come late for it.
     virtual void Refused();
+    // The write under way, if any, ends here short of its end (the page shows another device or is no
+    // longer shown), and its late acknowledgement changes nothing. True when the device may hold part of
+    // it: the page base then tells the operator, once.
+    virtual bool EndWrite() { return false; }
+    // Everything under way ends (a file loaded replaces what the page holds): nothing is awaited or late
+    // any more. True when a write stopped where the device may hold part of it.
+    virtual bool StopOperation();
+    // After a step was carried (its request queued or refused): true, once, when it stopped a write
+    // where the device may hold part of it (another request replaced it after its wait ran out, or the
+    // write's next request could not be sent).
+    virtual bool TakeStoppedWrite() { return false; }
 };
 
 // The step a late reply's handler made, as the page carries it: everything the handler asked for, and a

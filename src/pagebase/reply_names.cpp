@@ -6,32 +6,58 @@ NameField NameField::Payload(int offset, int min, int max, int size) {
     return Packet(kPacketHeaderSize + offset, min, max, size);
 }
 
-std::optional<int> NameField::Read(const ReplyView& reply) const {
+namespace {
+
+// The value of `size` bytes (1, or 2 big-endian) at a packet offset; nullopt when the reply is too short.
+std::optional<int> ReadAt(const ReplyView& reply, int packetOffset, int size) {
     if (!reply.IsValid() || packetOffset < 0 || (size != 1 && size != 2))
         return std::nullopt;
-    int value = 0;
     if (packetOffset + size <= kPacketHeaderSize) {
         const uint8_t* p = reply.Packet() + packetOffset;
-        value = size == 1 ? p[0] : p[0] << 8 | p[1];
-    } else {
-        const int at = packetOffset - kPacketHeaderSize;
-        if (at < 0)
-            return std::nullopt;  // a field across the header's end is no field
-        if (size == 1) {
-            uint8_t v = 0;
-            if (!reply.U8(at, &v))
-                return std::nullopt;
-            value = v;
-        } else {
-            uint16_t v = 0;
-            if (!reply.U16BE(at, &v))
-                return std::nullopt;
-            value = v;
+        return size == 1 ? p[0] : p[0] << 8 | p[1];
+    }
+    const int at = packetOffset - kPacketHeaderSize;
+    if (at < 0)
+        return std::nullopt;  // a field across the header's end is no field
+    if (size == 1) {
+        uint8_t v = 0;
+        if (!reply.U8(at, &v))
+            return std::nullopt;
+        return v;
+    }
+    uint16_t v = 0;
+    if (!reply.U16BE(at, &v))
+        return std::nullopt;
+    return v;
+}
+
+}  // namespace
+
+std::optional<int> NameField::Read(const ReplyView& reply) const {
+    const std::optional<int> value = ReadAt(reply, packetOffset, size);
+    if (!value || *value < min || *value > max)
+        return std::nullopt;
+    if (maxAt >= 0) {
+        const std::optional<int> bound = ReadAt(reply, maxAt, 1);
+        if (!bound || *value > *bound)
+            return std::nullopt;
+    }
+    return value;
+}
+
+bool NameGuard::Holds(const ReplyView& reply) const {
+    const std::optional<int> byte = ReadAt(reply, packetOffset, 1);
+    return byte && *byte >= value && *byte <= valueMax;
+}
+
+void ReplyNames::Add(const ReplyNaming& naming) {
+    for (ReplyNaming& n : m_namings) {
+        if (n.command == naming.command) {
+            n = naming;
+            return;
         }
     }
-    if (value < min || value > max)
-        return std::nullopt;
-    return value;
+    m_namings.push_back(naming);
 }
 
 const ReplyNaming* ReplyNames::Of(int command) const {
@@ -43,7 +69,7 @@ const ReplyNaming* ReplyNames::Of(int command) const {
 
 int ReplyNames::Name(const ReplyView& reply) const {
     const ReplyNaming* naming = reply.IsValid() ? Of(reply.Command()) : nullptr;
-    if (!naming)
+    if (!naming || (naming->unnamedWhen && naming->unnamedWhen->Holds(reply)))
         return kNoName;
     std::optional<int> scope;
     if (naming->scope) {

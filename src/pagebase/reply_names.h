@@ -10,6 +10,10 @@
 // - scope only: the reply names its scope but no item (cut before it, or a number no item has): it answers
 //   the request under way when that request is of the same scope, and is another scope's reply otherwise;
 // - item only, for a command whose replies carry no scope.
+// What a page still had to write by hand is declared too: a byte value that says the reply names nothing
+// (a status reply in place of the record), and an item number bounded by another byte of the same reply
+// (a segment number valid only up to the segment count the reply gives). A page whose range follows what
+// the device reports (a module count) declares again when that count comes.
 #pragma once
 
 #include <cstdint>
@@ -28,13 +32,40 @@ struct NameField {
     int size = 1;  // 1, or 2 (big-endian)
     int min = 0;   // a value outside [min, max] names nothing
     int max = 0xFFFE;
+    int maxAt = -1;  // >= 0: the packet offset of a byte of the same reply that bounds the value too
 
     static NameField Packet(int offset, int min = 0, int max = 0xFFFE, int size = 1) {
         return NameField{offset, size, min, max};
     }
     static NameField Payload(int offset, int min = 0, int max = 0xFFFE, int size = 1);
+    // The same field, valid only up to the value of the byte at packet offset `at` (a count the reply
+    // gives beside the number).
+    NameField UpTo(int at) const {
+        NameField f = *this;
+        f.maxAt = at;
+        return f;
+    }
     // The field's value in the reply; nullopt when the reply is too short or the value is out of range.
     std::optional<int> Read(const ReplyView& reply) const;
+};
+
+// Byte values that make a reply name nothing at all, whatever its other bytes: the device answers with a
+// status in place of what the request asked for, or gives a count no page holds.
+struct NameGuard {
+    int packetOffset = 0;
+    int value = 0;  // the values [value, valueMax]
+    int valueMax = 0;
+
+    static NameGuard Packet(int offset, int value) { return NameGuard{offset, value, value}; }
+    static NameGuard Payload(int offset, int value) {
+        return NameGuard{kPacketHeaderSize + offset, value, value};
+    }
+    // Any value above limit.
+    static NameGuard PayloadAbove(int offset, int limit) {
+        return NameGuard{kPacketHeaderSize + offset, limit + 1, 0xFF};
+    }
+    // Whether the reply holds one of the values at the offset (a reply too short for it does not).
+    bool Holds(const ReplyView& reply) const;
 };
 
 // What the replies of one command name.
@@ -43,6 +74,7 @@ struct ReplyNaming {
     std::optional<NameField> scope;
     std::optional<NameField> item;
     int minPayload = 0;  // a reply with a shorter payload names no item (its scope, where it has one)
+    std::optional<NameGuard> unnamedWhen = std::nullopt;  // a reply holding this byte names nothing
 };
 
 class ReplyNames {
@@ -51,7 +83,8 @@ public:
 
     ReplyNames() = default;
     ReplyNames(std::initializer_list<ReplyNaming> namings) : m_namings(namings) {}
-    void Add(const ReplyNaming& naming) { m_namings.push_back(naming); }
+    // Adds a command's declaration, or replaces the one the command had.
+    void Add(const ReplyNaming& naming);
 
     // What the reply names by the declaration of its command (kNoName for a command not declared).
     int Name(const ReplyView& reply) const;

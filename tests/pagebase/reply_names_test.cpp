@@ -83,6 +83,48 @@ TEST(ReplyNames, TheDeclarationNamesScopeAndItem) {
     }
 }
 
+// What a declaration says beside its fields: byte values that make a reply name nothing (a status in
+// place of the record, a count no page holds), a number valid only up to a count in the same reply, and a
+// command declared again (a range that follows what the device reported).
+TEST(ReplyNames, GuardsBoundsAndADeclarationMadeAgain) {
+    ReplyNames names = {
+        {0x71, std::nullopt, NameField::Payload(1, 0, 3), 0, NameGuard::Payload(0, 0x80)},
+        {0x47, NameField::Payload(0), NameField::Packet(2, 1, 4).UpTo(3)},
+        {0x62, NameField::Payload(2, 0, 3), NameField::Payload(3), 0, NameGuard::PayloadAbove(4, 100)},
+        {0x41, NameField::Payload(0, 0, 3), NameField::Payload(1)},
+    };
+    struct Case {
+        const char* what;
+        uint8_t command;
+        std::vector<uint8_t> payload;
+        uint8_t b, c;
+        int scope, item;  // -1: none
+    };
+    const std::vector<Case> cases = {
+        {"channel written", 0x71, {0x00, 2}, 1, 1, -1, 2},
+        {"the whole write taken: byte 1 means nothing", 0x71, {0x80, 2}, 1, 1, -1, -1},
+        {"0x80 alone", 0x71, {0x80}, 1, 1, -1, -1},
+        {"segment 2 of 3", 0x47, {5}, 2, 3, 5, 2},
+        {"segment 2 of 2", 0x47, {5}, 2, 2, 5, 2},
+        {"segment 3 of 2: the channel alone", 0x47, {5}, 3, 2, 5, -1},
+        {"count 100", 0x62, {0, 0, 1, 5, 100}, 1, 1, 1, 5},
+        {"count 101: nothing", 0x62, {0, 0, 1, 5, 101}, 1, 1, -1, -1},
+        {"no count byte", 0x62, {0, 0, 1, 5}, 1, 1, 1, 5},
+        {"channel 5 of four", 0x41, {5, 1}, 1, 1, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ReplyPacket packet(c.command, c.payload, c.b, c.c);
+        const int name = names.Name(packet.View());
+        EXPECT_EQ(ReplyNames::ScopeOf(name), c.scope);
+        EXPECT_EQ(ReplyNames::ItemOf(name), c.item);
+    }
+    // Eight channels now: the declaration of 0x41 is replaced, not added beside.
+    names.Add({0x41, NameField::Payload(0, 0, 7), NameField::Payload(1)});
+    const ReplyPacket five(0x41, {5, 1}, 1, 1);
+    EXPECT_EQ(names.Name(five.View()), ReplyNames::ScopeItem(5, 1));
+}
+
 // While program 2 of input 1 is awaited, what each reply is to the read.
 TEST(ReplyNames, AReplyOfAnotherScopeIsNeverTheAwaitedOne) {
     struct Case {

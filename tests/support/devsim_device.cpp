@@ -1,6 +1,7 @@
 #include "devsim_device.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,6 +19,7 @@
 #include "pages/psi/psi_chain.h"
 #include "param_store_sim.h"
 #include "psi_device_sim.h"
+#include "psi_sections.h"
 #include "receiver_device_sim.h"
 #include "scrambler_device_sim.h"
 
@@ -65,6 +67,21 @@ struct DevsimDevice {
     std::vector<std::vector<uint8_t>> nitLater;  // the NIT sections after the first, as written
     uint16_t type = 0;
     int psiVariant = -1;  // the PSI/SI editor's variant on a type without the input channel page
+    // A device that inserts tables into several channels (or sides) keeps one set per channel: the first
+    // channel's are `psi` and `nitLater`; every other channel's are made at its first request, told apart
+    // by the channel (transport stream 0x0001 + 0x100 x channel, network "Velmora Cable" and the
+    // channel's letter: "Velmora Cable B" on the second).
+    struct ChannelTables {
+        PsiSimTables psi;
+        std::vector<std::vector<uint8_t>> nitLater;
+    };
+    std::map<int, ChannelTables> channels;
+    struct TablesRef {
+        PsiSimTables* psi;
+        std::vector<std::vector<uint8_t>>* nitLater;
+    };
+    // The tables of a channel; first: the channel whose tables are psi and nitLater.
+    TablesRef Tables(int channel, int first);
 
     DevsimDevice(uint16_t type, const DevsimOptions& options);
     bool Empty() const {
@@ -125,6 +142,22 @@ DevsimDevice::DevsimDevice(uint16_t type, const DevsimOptions& options) {
     }
 }
 
+DevsimDevice::TablesRef DevsimDevice::Tables(int channel, int first) {
+    if (channel == first)
+        return {psi.get(), &nitLater};
+    auto it = channels.find(channel);
+    if (it == channels.end()) {
+        ChannelTables tables;
+        const int tsid = 0x0001 + 0x100 * channel;
+        tables.psi.pat = testing::MakePat(2, tsid);
+        tables.psi.nit =
+            testing::MakeNit("Velmora Cable " + std::string(1, char('A' + (channel - first) % 26)));
+        tables.psi.sdt = testing::MakeSdt(2, tsid);
+        it = channels.emplace(channel, std::move(tables)).first;
+    }
+    return {&it->second.psi, &it->second.nitLater};
+}
+
 std::optional<SimReply> DevsimDevice::HandlePsi(const SimPacket& p) {
     const int v = psiVariant;
     const bool prefixed = CMuxPsiChain::ReadsChannelByte(v);
@@ -132,6 +165,8 @@ std::optional<SimReply> DevsimDevice::HandlePsi(const SimPacket& p) {
     const bool multi = CMuxPsiChain::IsMultiChannel(v);
     const uint8_t channel =
         v == 102 ? (p.payload.size() > 8 ? p.payload[8] : 0) : (p.payload.empty() ? 0 : p.payload[0]);
+    // The multi-channel variants read and write the tables of the channel asked for.
+    PsiSimTables& tables = multi ? *Tables(channel, 0).psi : *psi;
     auto read = [&](const std::vector<uint8_t>& section) {
         std::vector<uint8_t> payload;
         if (prefixed)
@@ -156,13 +191,14 @@ std::optional<SimReply> DevsimDevice::HandlePsi(const SimPacket& p) {
         case 32:  // parse: the read that follows comes from the tables
             return SimReply{p.command, {0}, 1, 1};
         case 39:
-            if (v == 102) {  // eight bytes of head, the module count in the second
+            if (v == 102) {  // nine bytes of head: the channel asked for, the module count, seven more
                 std::vector<uint8_t> payload(9, 0);
+                payload[0] = channel;
                 payload[1] = 1;
-                payload.insert(payload.end(), psi->pat.begin(), psi->pat.end());
+                payload.insert(payload.end(), tables.pat.begin(), tables.pat.end());
                 return SimReply{p.command, payload, 1, 1};
             }
-            return read(psi->pat);
+            return read(tables.pat);
         case 41: {
             if (p.payload.size() < 2)
                 return std::nullopt;
@@ -170,31 +206,31 @@ std::optional<SimReply> DevsimDevice::HandlePsi(const SimPacket& p) {
             // The multi-channel variants, and 19 on the multiplexing scrambler, put the section at byte 5.
             if (multi || (v == 19 && type == 0x3104))
                 payload.insert(payload.end(), 3, 0);
-            auto it = psi->pmts.find(pmtKey(p.payload[1]));
-            if (it != psi->pmts.end())
+            auto it = tables.pmts.find(pmtKey(p.payload[1]));
+            if (it != tables.pmts.end())
                 payload.insert(payload.end(), it->second.begin(), it->second.end());
             return SimReply{p.command, payload, 1, 1};
         }
         case 45:
-            return read(psi->cat);
+            return read(tables.cat);
         case 47:
-            return read(psi->nit);
+            return read(tables.nit);
         case 43:
-            return read(psi->sdt);
+            return read(tables.sdt);
         case 40:
-            return store(&psi->pat);
+            return store(&tables.pat);
         case 42:  // the program's PMT behind the same two bytes as its read
             if (p.payload.size() < 2)
                 return std::nullopt;
-            psi->pmts[pmtKey(p.payload[1])].assign(p.payload.begin() + 2, p.payload.end());
+            tables.pmts[pmtKey(p.payload[1])].assign(p.payload.begin() + 2, p.payload.end());
             ++psi->writes;
             return SimReply{p.command, {0}, 1, 1};
         case 46:
-            return store(&psi->cat);
+            return store(&tables.cat);
         case 48:
-            return store(&psi->nit);
+            return store(&tables.nit);
         case 44:
-            return store(&psi->sdt);
+            return store(&tables.sdt);
         default:
             return std::nullopt;
     }
@@ -202,12 +238,18 @@ std::optional<SimReply> DevsimDevice::HandlePsi(const SimPacket& p) {
 
 std::optional<SimReply> DevsimDevice::HandleNit(const SimPacket& p) {
     const uint8_t channel = p.payload.empty() ? 0 : p.payload[0];
+    // The models whose requests name a channel (or side) both ways read and write that channel's table;
+    // the first channel they ask for is side A (1) on model 1. Model 4 reads its one table as channel 2.
+    const bool named = MuxNitLogic::ChannelInSend(nitModel);
+    const TablesRef tables = named ? Tables(channel, nitModel == 1 ? 1 : 0) : Tables(0, 0);
+    PsiSimTables& table = *tables.psi;
+    std::vector<std::vector<uint8_t>>& later = *tables.nitLater;
     if (p.command == 0x2F) {
         // The section asked for (b, from 1; the first when there is no such section) and the count kept,
         // behind the requested channel where the model reads one.
-        const int count = 1 + int(nitLater.size());
+        const int count = 1 + int(later.size());
         const int n = p.b >= 1 && p.b <= count ? p.b : 1;
-        const std::vector<uint8_t>& section = n == 1 ? psi->nit : nitLater[size_t(n - 2)];
+        const std::vector<uint8_t>& section = n == 1 ? table.nit : later[size_t(n - 2)];
         std::vector<uint8_t> payload;
         if (MuxNitLogic::ChannelInSectionReply(nitModel))
             payload.push_back(channel);
@@ -222,12 +264,12 @@ std::optional<SimReply> DevsimDevice::HandleNit(const SimPacket& p) {
     if (p.payload.size() > skip) {
         std::vector<uint8_t> section(p.payload.begin() + long(skip), p.payload.end());
         if (p.b == 1) {
-            psi->nit = std::move(section);
-            nitLater.clear();
+            table.nit = std::move(section);
+            later.clear();
         } else if (p.b >= 2 && p.b <= kNitSlotCount) {
-            if (nitLater.size() < size_t(p.b - 1))
-                nitLater.resize(size_t(p.b - 1));
-            nitLater[size_t(p.b - 2)] = std::move(section);
+            if (later.size() < size_t(p.b - 1))
+                later.resize(size_t(p.b - 1));
+            later[size_t(p.b - 2)] = std::move(section);
         }
     }
     ++psi->writes;

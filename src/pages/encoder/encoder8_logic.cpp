@@ -308,8 +308,13 @@ int Encoder8Logic::ReplyName(const ReplyView& reply) const {
 
 PageStep Encoder8Logic::HandleReply(const ReplyView& reply) {
     if (reply.Command() == kCmdEncoder8Done) {
-        Clear();
-        return PageStep::End();
+        // The device's 0x64 ends the wait, and only the wait: the request under way is late, so its own
+        // reply, should it still come, carries the read or write on (a write's next pair is the one the
+        // operator confirmed). With no wait running it changes nothing.
+        if (!Waiting())
+            return {};
+        WaitEnded();
+        return PageStep::End(PageStep::kRefreshNone);
     }
     // A reply naming another pair than the one asked for (a copy, or an earlier read's come late) changes
     // nothing: the chain waits for the one it asked for.

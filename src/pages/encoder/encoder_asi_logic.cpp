@@ -160,6 +160,9 @@ PageStep EncoderAsiLogic::Start(uint8_t command, std::vector<uint8_t> payload, i
     return Request(command, std::move(payload), PageStep::Wait::kBeginShort, name);
 }
 
+// The replies name the input id ([0]) besides the program: the page has one ASI input and asks with the
+// id the device itself gave in its analysis reply (or 1), so there is no other input the operator could
+// read meanwhile; the program index tells an older sequence's reply from the awaited one.
 EncoderAsiLogic::EncoderAsiLogic() {
     const NameField index = NameField::Payload(1);
     DeclareReplyNames({

@@ -128,13 +128,15 @@ PageStep EncoderSystemLogic::Set(const FormInputs& inputs, std::optional<int> ch
     const auto& bytes = m_block.Bytes();
     const int size = m_hd ? kHdSystemWireSize : kEncoderSystemWireSize;
     payload.insert(payload.end(), bytes.begin(), bytes.begin() + size);
+    std::vector<WriteRequest> write = {{kSet, std::move(payload)}};
     if (Identity()) {
-        // The device takes the three identity fields; the rest of its block goes as zeros. Taken now: the
+        // The device takes the three identity fields; the rest of its block goes as zeros. Made now: the
         // write sends what the operator confirmed, whatever the page holds when the first reply comes.
-        m_identityWrite.assign(kEncoderIdentitySize, 0);
-        std::copy_n(bytes.begin() + kEncoderIdentityAt, kEncoderIdentityFieldsSize, m_identityWrite.begin());
+        std::vector<uint8_t> identity(kEncoderIdentitySize, 0);
+        std::copy_n(bytes.begin() + kEncoderIdentityAt, kEncoderIdentityFieldsSize, identity.begin());
+        write.push_back({kIdentitySet, std::move(identity)});
     }
-    return Request(kSet, std::move(payload));
+    return BeginWrite(std::move(write), PageStep::Wait::kBegin);
 }
 
 PageStep EncoderSystemLogic::Poll() const {
@@ -184,17 +186,11 @@ PageStep EncoderSystemLogic::HandleReply(const ReplyView& reply) {
             m_block.Load(reply.Reader().Sub(0, kEncoderIdentitySize), kEncoderIdentityAt);
             break;
         case kSet:
-            if (Identity()) {
-                PageStep step = Request(kIdentitySet, m_identityWrite);
-                step.checkOnline = false;
-                return step;
-            }
-            [[fallthrough]];
         case kIdentitySet:
-            // The write's end leaves the form alone: what was typed after Set (while a late
-            // acknowledgement was awaited) stays for the next Set.
-            Clear();
-            return PageStep::End(PageStep::kRefreshNone);
+            // The identity block after the service block, as confirmed; the write's end leaves the form
+            // alone: what was typed after Set (while a late acknowledgement was awaited) stays for the
+            // next Set.
+            return NextWrite();
         default:
             break;
     }

@@ -76,8 +76,6 @@ private:
     bool m_hd;
     bool m_channels;
     ParamBlock m_block;
-    // The identity request of the write under way, as Set took it: what the write's second request sends.
-    std::vector<uint8_t> m_identityWrite;
     BitrateRange m_range;
     std::optional<int32_t> m_bitrate;
     std::optional<bool> m_alarm;

@@ -158,8 +158,9 @@ PageStep HdAvLogic::HandleReply(const ReplyView& reply) {
             step.messages.push_back("No this input!");
         return step;
     }
+    // The write's acknowledgement brings nothing to show: what was typed since Set stays.
     Clear();
-    return PageStep::End();
+    return PageStep::End(PageStep::kRefreshNone);
 }
 
 }  // namespace nms

@@ -17,6 +17,13 @@ std::string MagnumCmdLogic::TakeLog() {
     return out;
 }
 
+MagnumCmdLogic::MagnumCmdLogic(int pageParam) : m_logVariant(pageParam == kMagnumLogPageParam) {
+    DeclareReplyNames({
+        m_script.ReadNaming(),
+        {kCmdMagnumLog, std::nullopt, NameField::Payload(0)},
+    });
+}
+
 PageStep MagnumCmdLogic::Get(int pair, int pairs) {
     if (m_logVariant) {
         m_log.clear();
@@ -63,18 +70,6 @@ void MagnumCmdLogic::WaitEnded() {
     // The script exchange stays where it was: a late packet of it is still taken.
     if (Await().Awaited() != kCmdMagnumLog)
         AwaitedReplies::WaitEnded();
-}
-
-int MagnumCmdLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t segment = 0;
-    switch (reply.Command()) {
-        case kCmdScriptRead:
-            return m_script.ReadReplyName(reply);
-        case kCmdMagnumLog:
-            return reply.U8(0, &segment) ? segment : kNoName;
-        default:
-            return kNoName;
-    }
 }
 
 PageStep MagnumCmdLogic::HandleReply(const ReplyView& reply) {

@@ -27,7 +27,7 @@ public:
         kRefreshLog = PageStep::kRefreshPageBits << 1,  // TakeLog() goes at the end of the edit
     };
 
-    explicit MagnumCmdLogic(int pageParam) : m_logVariant(pageParam == kMagnumLogPageParam) {}
+    explicit MagnumCmdLogic(int pageParam);
 
     bool LogVariant() const { return m_logVariant; }
     std::string Text() const { return m_script.Text(); }
@@ -39,9 +39,9 @@ public:
     // text: the edit's text in the device's code page.
     PageStep Set(int pair, int pairs, const std::string& text);
     PageStep Reset(int pair, int pairs);
+    // A script packet is named by its pair and first line, a log segment by its number (declared when
+    // the logic is made).
     PageStep HandleReply(const ReplyView& reply) override;
-    // A script packet is named by its pair and first line, a log segment by its number.
-    int ReplyName(const ReplyView& reply) const override;
     // The log runs without a wait: the end of a wait does not touch it.
     void WaitEnded() override;
 

@@ -105,6 +105,14 @@ const FieldTable& MagnumTable() {
 MagnumLogic::MagnumLogic(int pageParam) : m_variant(MagnumVariantOf(pageParam)) {
     for (ParamBlock& r : m_records)
         r = ParamBlock(kMagnumRecordSize);
+    // A block read or written names its number (byte 2); a block no record holds names nothing the page
+    // reads or writes.
+    const NameField block = NameField::Payload(int(kBlockByte), 0, Blocks() - 1);
+    DeclareReplyNames({
+        {kCmdMagnumGet, std::nullopt, block},
+        {kCmdMagnumSet, std::nullopt, block},
+        m_script.ReadNaming(),
+    });
 }
 
 ParamBlock MagnumLogic::View() const {
@@ -256,20 +264,6 @@ PageStep MagnumLogic::WriteScript(const std::string& text) {
     if (!m_script.SetText(text, &message))
         return PageStep::Message(message);
     return Request(m_script.Write(m_script.Pair(), PageStep::Wait::kBeginShort));
-}
-
-int MagnumLogic::ReplyName(const ReplyView& reply) const {
-    uint8_t block = 0;
-    switch (reply.Command()) {
-        case kCmdMagnumGet:
-        case kCmdMagnumSet:
-            // A block no record holds names nothing the page reads or writes.
-            return reply.U8(kBlockByte, &block) && block < Blocks() ? block : kNoName;
-        case kCmdScriptRead:
-            return m_script.ReadReplyName(reply);
-        default:
-            return kNoName;
-    }
 }
 
 PageStep MagnumLogic::HandleReply(const ReplyView& reply) {

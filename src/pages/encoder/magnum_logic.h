@@ -80,9 +80,9 @@ public:
     PageStep ReadScript(int pair);
     // The dialog's text after OK: the lines are checked and written.
     PageStep WriteScript(const std::string& text);
+    // A block read or written is named by its block number, a script packet by its pair and first line
+    // (declared when the logic is made).
     PageStep HandleReply(const ReplyView& reply) override;
-    // A block read or written is named by its block number, a script packet by its pair and first line.
-    int ReplyName(const ReplyView& reply) const override;
     // Set and Reset write the blocks back: not after a read that stopped part-way.
     bool MayWrite() const { return Read().MayWrite(); }
 

@@ -37,12 +37,9 @@ PageStep ScriptExchange::Read(int pair, PageStep::Wait wait) {
     return PageStep::Request(kCmdScriptRead, {0, 0, uint8_t(pair), 0}, wait);
 }
 
-int ScriptExchange::ReadReplyName(const ReplyView& reply) const {
-    uint8_t pair = 0, first = 0, count = 0;
-    if (!reply.U8(kPairByte, &pair) || !reply.U8(kFirstByte, &first) || pair >= kMagnumPairs ||
-        (reply.U8(kCountByte, &count) && count > m_maxLines))
-        return -1;
-    return pair << 8 | first;
+ReplyNaming ScriptExchange::ReadNaming() const {
+    return {kCmdScriptRead, NameField::Payload(int(kPairByte), 0, kMagnumPairs - 1),
+            NameField::Payload(int(kFirstByte)), 0, NameGuard::PayloadAbove(int(kCountByte), m_maxLines)};
 }
 
 PageStep ScriptExchange::OnReadReply(const ReplyView& reply, bool* done) {

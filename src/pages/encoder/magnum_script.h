@@ -9,6 +9,7 @@
 
 #include "devices/reply_view.h"
 #include "pagebase/page_step.h"
+#include "pagebase/reply_names.h"
 
 namespace nms {
 
@@ -31,11 +32,11 @@ public:
 
     // The first read request of a pair's lines.
     PageStep Read(int pair, PageStep::Wait wait);
-    // What a 0x62 reply names: its pair and first line (pair << 8 | first line); -1 when it names none (too
-    // short to, or a pair or count no store holds).
-    int ReadReplyName(const ReplyView& reply) const;
+    // What a 0x62 reply names: its pair (byte 2) and first line (byte 3); nothing when it gives a pair or
+    // a line count (byte 4) no store holds.
+    ReplyNaming ReadNaming() const;
     // The packet the read asks for next, named as its reply names it.
-    int AskedName() const { return m_pair << 8 | m_next; }
+    int AskedName() const { return ReplyNames::ScopeItem(m_pair, m_next); }
     // A 0x62 reply naming the packet asked for (the caller took it: copies and strays never come here).
     // *done: the last line arrived (the caller shows the text and ends the wait).
     PageStep OnReadReply(const ReplyView& reply, bool* done);

@@ -119,8 +119,9 @@ PageStep SdBlockLogic::HandleReply(const ReplyView& reply) {
     if (Take(reply) != Answer::kAwaited)
         return {};
     if (reply.Command() != m_get) {
+        // The write's acknowledgement brings nothing to show: what was typed since Set stays.
         Clear();
-        return PageStep::End();
+        return PageStep::End(PageStep::kRefreshNone);
     }
     // The channel byte of the four-channel encoder comes first; a reply without a whole block is left
     // to time out.

@@ -46,7 +46,9 @@ const FieldTable& TranscoderTable() {
 }
 
 TranscoderLogic::TranscoderLogic() {
-    // A read reply names its channel once it is long enough for a record.
+    // A read reply names its channel once it is long enough for a record. The Set's acknowledgement ('a')
+    // names no channel on the wire; it carries nothing the page takes and only ends the Set's wait, and a
+    // read of another channel waits for its own 0x60 reply, which a late acknowledgement is not.
     DeclareReplyNames({{kCmdTranscoderGet, std::nullopt,
                         NameField::Payload(kChannelByte, 0, kTranscoderChannels - 1), kMinRecordReply}});
     for (ParamBlock& r : m_records) {

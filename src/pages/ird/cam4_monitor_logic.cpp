@@ -30,21 +30,15 @@ const FieldTable& CamOutputBitrateTable() {
 Cam4MonitorLogic::Cam4MonitorLogic()
     : m_records{ParamBlock(kCamInputSize), ParamBlock(kCamInputSize), ParamBlock(kCamInputSize),
                 ParamBlock(kCamInputSize)},
-      m_bitrates{ParamBlock(4), ParamBlock(4), ParamBlock(4), ParamBlock(4)} {}
-
-int Cam4MonitorLogic::ReplyName(const ReplyView& reply) const {
-    const ByteReader r = reply.Reader();
-    uint8_t first = 0, channel = 0;
-    switch (reply.Command()) {
-        case kCmdCamReadInput:
-            return r.U8(1, &channel) && r.Has(2, kCamInputSize) ? channel : kNoName;
-        case kCmdCamWriteInput:
-            if (!r.U8(0, &first) || first == 0x80 || !r.U8(1, &channel) || channel >= kCamChannels)
-                return kNoName;
-            return channel;
-        default:
-            return kNoName;
-    }
+      m_bitrates{ParamBlock(4), ParamBlock(4), ParamBlock(4), ParamBlock(4)} {
+    // An input reply that carries its record names its channel (byte 1; one the page does not have names
+    // that number, which no request asks for). A write reply names the channel just written (byte 1, 0-3),
+    // unless byte 0 is 0x80: the device took the whole request, and its byte 1 means nothing.
+    DeclareReplyNames({
+        {kCmdCamReadInput, std::nullopt, NameField::Payload(1), 2 + kCamInputSize},
+        {kCmdCamWriteInput, std::nullopt, NameField::Payload(1, 0, kCamChannels - 1), 0,
+         NameGuard::Payload(0, 0x80)},
+    });
 }
 
 PageStep Cam4MonitorLogic::Get() {

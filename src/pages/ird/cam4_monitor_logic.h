@@ -62,10 +62,6 @@ public:
     // The status, and the awaited reply in time or taken late by the page base: handled alike, so a late
     // input reply asks for the next channel as it would have.
     PageStep HandleReply(const ReplyView& reply) override;
-    // An input reply that carries its record names its channel (byte 1; one the page does not have names
-    // that number, which no request asks for); a write reply names the channel written (byte 1) unless the
-    // device took the whole request (0x80). A reply too short for that names none.
-    int ReplyName(const ReplyView& reply) const override;
 
 private:
     PageStep Finish();

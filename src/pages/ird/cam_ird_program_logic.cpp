@@ -140,6 +140,7 @@ PageStep CamIrdProgramLogic::Refresh(int source) {
 PageStep CamIrdProgramLogic::SelectSource(int source) {
     if (source < 0 || source >= kCamIrdSources)
         return {};
+    m_choosing = source;
     return Request(kCmdCamIrdSource, {uint8_t(source + 1), 1, 0}, PageStep::Wait::kBegin);
 }
 
@@ -234,8 +235,16 @@ PageStep CamIrdProgramLogic::HandleReply(const ReplyView& reply) {
             Clear();
             // An accepted source stays chosen in the list; only a refusal sets the list back to the source
             // the page reads.
-            if (result != 0)
-                return PageStep::End(PageStep::kRefreshNone);
+            if (result != 0) {
+                if (m_choosing == m_scope)
+                    return PageStep::End(PageStep::kRefreshNone);
+                // Another source: what the page held was the old source's. Its programs are not shown or
+                // written as the new one's, and Set asks for a read of the new source.
+                m_scope = m_choosing;
+                StartPrograms();
+                Unread();
+                return PageStep::End(kRefreshEmptied);
+            }
             PageStep step = PageStep::End(kRefreshSource);
             step.messages.push_back(m_scope < kCamIrdSources
                                         ? Printf("No this source:%s", CamIrdSourceName(m_scope).c_str())

@@ -56,6 +56,7 @@ public:
         kRefreshPrograms = PageStep::kRefreshPageBits,
         kRefreshCat = PageStep::kRefreshPageBits << 1,
         kRefreshSource = PageStep::kRefreshPageBits << 2,
+        kRefreshEmptied = PageStep::kRefreshPageBits << 3,  // the lists emptied (another source chosen)
     };
 
     CamIrdProgramLogic();
@@ -83,6 +84,7 @@ private:
     unsigned FinishRefresh() const override { return kRefreshPrograms | kRefreshSource; }
 
     int m_count = 0;
+    int m_choosing = 0;  // the source the select request under way asks the device for
     std::vector<CamIrdProgram> m_programs;
     std::vector<CaEntry> m_cat;
 };

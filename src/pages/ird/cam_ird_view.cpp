@@ -207,6 +207,8 @@ void CCAMIRDView::SetDevice(DeviceRecord* device) {
 }
 
 void CCAMIRDView::OnRefresh(unsigned what, bool refreshed) {
+    if (what & CamIrdProgramLogic::kRefreshEmptied)
+        ClearLists();
     if (what & CamIrdProgramLogic::kRefreshCat)
         FillCatList();
     if (what & CamIrdProgramLogic::kRefreshPrograms)

@@ -90,6 +90,8 @@ bool ReadDecoderReply(const ReplyView& reply, std::vector<uint8_t>* block, Decod
 
 DecoderLogic::DecoderLogic() : m_block(kDecoderBlockSize) {}
 
+// The read names its channel (always 0: the page has the one tab "Channel 1") and the reply names none:
+// there is no other channel whose reply could cross this one's.
 PageStep DecoderLogic::Get(std::optional<int> channel) {
     const int c = channel.value_or(0);
     return Request(kCmdDecoderRead, {uint8_t(c >= 0 && c <= 3 ? c : 0)}, PageStep::Wait::kBeginShort);

@@ -390,6 +390,9 @@ bool CStbKeyCtrl::ReadIrFile(const std::string& path) {
         ShowMessageBox("Cannot read " + path + ": it holds no key map.");
         return false;
     }
+    // The file replaces what the page holds: a read or commit whose wait ran out is over, and its late
+    // replies change nothing (a commit that stopped part-way is told).
+    EndOperation();
     m_form.keyMap.clear();
     m_form.stbCommands.clear();
     for (const IrKeyFile::KeyRow& row : file.keyMap)

@@ -262,8 +262,19 @@ PageStep StbKeyLogic::Commit(const StbKeyForm& form) {
     if (!AwaitedReplies::Read().MayWrite())
         return PageStep::Message(ReadFirstMessage("Read"));
     BuildDeviceRecords(form);
+    // The base configuration and both tables are made now, as the operator confirmed them: a table loaded
+    // or read since goes out with the next Commit only.
+    std::vector<WriteRequest> write = {{kCmdStbSetBase, std::vector<uint8_t>(m_base.begin(), m_base.end())}};
+    for (int table = 1; table <= 2; ++table) {
+        std::vector<uint8_t> payload;
+        payload.reserve(1 + kStbTableSize);
+        payload.push_back(uint8_t(table));
+        const auto* at = m_tables.data() + kStbTableSize * (table - 1);
+        payload.insert(payload.end(), at, at + kStbTableSize);
+        write.push_back({kCmdStbSetTable, std::move(payload)});
+    }
     m_step = 1;
-    return Ask(kCmdStbSetBase, std::vector<uint8_t>(m_base.begin(), m_base.end()), false);
+    return BeginWrite(std::move(write), PageStep::Wait::kBeginShort);
 }
 
 PageStep StbKeyLogic::Action(int stbIndex, StbAction action) {
@@ -283,15 +294,14 @@ PageStep StbKeyLogic::ReadNext() {
 }
 
 PageStep StbKeyLogic::CommitNext() {
-    if (m_step != 1 && m_step != 2)
-        return PageStep::End();
-    std::vector<uint8_t> payload;
-    payload.reserve(1 + kStbTableSize);
-    payload.push_back(uint8_t(m_step));
-    const auto* table = m_tables.data() + kStbTableSize * (m_step - 1);
-    payload.insert(payload.end(), table, table + kStbTableSize);
-    ++m_step;
-    return Ask(kCmdStbSetTable, std::move(payload), true);
+    // The next table as the commit made it, each under a wait of its own; the commit's end brings nothing
+    // to show, so what was typed since stays.
+    PageStep step = NextWrite();
+    if (step.HasRequest()) {
+        ++m_step;
+        step.wait = PageStep::Wait::kRestartShort;
+    }
+    return step;
 }
 
 PageStep StbKeyLogic::HandleReply(const ReplyView& reply) {

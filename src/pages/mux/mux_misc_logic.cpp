@@ -105,7 +105,8 @@ bool ParseAddressText(const std::string& text, uint8_t address[4]) {
 
 MuxMiscLogic::MuxMiscLogic(int pageParam) : m_pageParam(pageParam) {
     // The two-output multiplexer's Get reply names its output by its output byte (1 A, 2 B); a byte naming
-    // neither answers the output asked for.
+    // neither answers the output asked for. The Set's acknowledgement is not read (nothing on it is known
+    // to name the output): it only ends the Set's wait, and no Get waits for a 0x34.
     if (IsTwoOutput())
         DeclareReplyNames({{kCmdGetOutputParams, NameField::Payload(0, 1, 2), std::nullopt}});
 }

@@ -14,6 +14,9 @@ std::string CheckFilterPidText(const std::string& text) {
 MuxPidFilterLogic::MuxPidFilterLogic(int pageParam) : m_pageParam(pageParam) {
     // A Get reply names its table by its first byte: the selector echo of the two-output multiplexer (1 A,
     // 2 B; another value answers the table asked for), the channel echo of the 4-in-1 modulator (0..3).
+    // A Set's acknowledgement is not read (nothing on it is known to name the table or channel): both of
+    // the two-output multiplexer's tables are made when Set is pressed, so an acknowledgement taken for
+    // another can only move that confirmed write on, and no Get waits for a 0x38.
     if (IsTwoOutput())
         DeclareReplyNames({{kCmdGetPidFilter, NameField::Payload(0, 1, 2), std::nullopt}});
     else if (HasChannels())

@@ -80,7 +80,9 @@ std::string OutputLabels(unsigned mask, bool lastBare) {
 
 PidForwardLogic::PidForwardLogic(int pageParam) : m_pageParam(pageParam) {
     // The two-table variant's Get replies name their table by the echo (1 A, 2 B; another value answers
-    // the table asked for).
+    // the table asked for). A Set's acknowledgement is not read beyond its command byte: both tables are
+    // made when Set is pressed, so an acknowledgement taken for another can only move that confirmed write
+    // on, and no Get waits for a 0x36.
     if (IsTwoTable())
         DeclareReplyNames({{kCmdGetPidForward, NameField::Payload(0, 1, 2), std::nullopt}});
 }

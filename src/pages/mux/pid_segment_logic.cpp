@@ -51,10 +51,13 @@ uint32_t MaskFromBoxes(const bool boxes[16], int outputCount, uint32_t previous)
 
 PidSegmentLogic::PidSegmentLogic(int pageParam, uint16_t deviceType)
     : m_pageParam(pageParam), m_deviceType(deviceType), m_image(kPidImageCapacity, 0) {
-    // A Get reply names its segment by its offset (after the chassis' eight bytes); a Set reply names
-    // nothing (its progress is checked against the offset sent).
+    // Both replies name their segment by its offset (after the chassis' eight bytes): a Get reply the
+    // segment it carries, a Set reply the segment it accepted. An older transfer's late answer for another
+    // segment is then not this transfer's: a Set that timed out after its first segment must not have its
+    // second segment's late accept end the next Set after that Set's first segment.
+    const NameField segment = NameField::Payload(IsChassis() ? 8 : 0, 0, 0xFFFE, 2);
     DeclareReplyNames(
-        {{kCmdGetPidForward, std::nullopt, NameField::Payload(IsChassis() ? 8 : 0, 0, 0xFFFE, 2)}});
+        {{kCmdGetPidForward, std::nullopt, segment}, {kCmdSetPidForward, std::nullopt, segment}});
 }
 
 int PidSegmentLogic::InputCount() const {

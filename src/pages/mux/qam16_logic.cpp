@@ -72,7 +72,9 @@ int FirstQamOutput(uint32_t mask, int moduleCount) {
 
 Qam16Logic::Qam16Logic() {
     // An analysis reply names its channel (packet bytes 15-16, 0..63: no request asks for another); a
-    // program or route reply its channel and program (packet byte 17).
+    // program or route reply its channel and program (packet byte 17). The modify acknowledgement (0x23)
+    // is not read: nothing on it is known to name the channel or program, and it carries nothing the page
+    // takes; it only ends the modify's wait, and no read waits for a 0x23.
     const NameField channel = NameField::Payload(kReplyChannel, 0, 63, 2);
     const NameField program = NameField::Payload(kReplyProgram);
     DeclareReplyNames({

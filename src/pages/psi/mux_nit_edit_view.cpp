@@ -349,7 +349,7 @@ void CMuxNitEditView::OnReadLocal() {
     }
     // The file replaces what the page showed: a read or send whose wait ran out is over, and its late
     // replies change nothing.
-    m_logic->EndOperation();
+    EndOperation();
     NitTable& t = m_logic->Table();
     t.rows.clear();
     t.networkDescriptors.clear();

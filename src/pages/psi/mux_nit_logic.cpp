@@ -40,29 +40,39 @@ bool MuxNitLogic::HasChannelByteInSend() const {
 }
 
 PageStep MuxNitLogic::RequestSection(uint8_t channel, uint8_t b, uint8_t c) {
-    PageStep step = Request(kCmdGetNit, {channel}, PageStep::Wait::kBeginShort, ReplyNames::Item(b));
+    m_readChannel = channel;
+    const int name = ChannelInSectionReply(m_model) ? ReplyNames::ScopeItem(channel, b) : ReplyNames::Item(b);
+    PageStep step = Request(kCmdGetNit, {channel}, PageStep::Wait::kBeginShort, name);
     step.b = b;
     step.c = c;
     return step;
 }
 
 MuxNitLogic::MuxNitLogic(int model) : m_model(model) {
-    // A reply names the section (packet byte 2) it carries or the send took. An empty section reply, or
-    // one with a number no section can have (0, above 4), names nothing: the read ends there. The channel
-    // byte a reply carries is followed (it selects the channel, the next request asks it), so it is no
-    // part of the name.
-    DeclareReplyNames({
-        {kCmdGetNit, std::nullopt, NameField::Packet(2, 1, 4), 1},
-        {kCmdSetNit, std::nullopt, NameField::Packet(2, 0, 0xFF)},
-    });
+    DeclareNames();
 }
 
-int MuxNitLogic::ReplyName(const ReplyView& reply) const {
-    // A section number above the count the same reply gives (packet byte 3) names nothing either: that
-    // bound is another byte of the reply, which no declaration compares with.
-    if (reply.Command() == kCmdGetNit && reply.B() > reply.C())
-        return kNoName;
-    return AwaitedReplies::ReplyName(reply);
+void MuxNitLogic::DeclareNames() {
+    // A section reply names the section it carries (packet byte 2), valid only up to the section count
+    // the same reply gives (packet byte 3); an empty reply, or one with a number no section can have (0,
+    // above 4, above the count), names no section: the read ends there. The models whose replies carry
+    // the channel byte (packet byte 7) name the channel too, so that a section of another channel or side
+    // is never taken into this read, in time or late. A send's acknowledgement names the section the
+    // device took, and on model 1 the side.
+    const NameField section = NameField::Packet(2, 1, 4).UpTo(3);
+    const NameField channelByte = NameField::Packet(kPacketHeaderSize);
+    ReplyNaming read{kCmdGetNit, std::nullopt, section, 1};
+    if (ChannelInSectionReply(m_model))
+        read.scope = channelByte;
+    // The device of type 0x4208 may send the section without its channel byte (the table id 0x40 stands
+    // there): such a reply names nothing, it answers the read under way, which then takes the
+    // no-channel form.
+    if (m_model == 5)
+        read.unnamedWhen = NameGuard::Payload(0, 0x40);
+    ReplyNaming send{kCmdSetNit, std::nullopt, NameField::Packet(2, 0, 0xFF)};
+    if (m_model == 1)
+        send.scope = channelByte;
+    DeclareReplyNames({read, send});
 }
 
 void MuxNitLogic::Reset() {
@@ -141,7 +151,9 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     std::vector<uint8_t> first(head ? 1 : 0, channel);
     first.insert(first.end(), image.Slot(0), image.Slot(0) + std::min(m_table.imageLength, kNitSlotSize));
     // The first packet's count as the devices have always received it; later ones carry the real count.
-    sections.push_back({kCmdSetNit, std::move(first), ReplyNames::Item(1), 1,
+    // Model 1's acknowledgements name the side: one of the other side is no step of this send.
+    auto name = [&](int n) { return m_model == 1 ? ReplyNames::ScopeItem(channel, n) : ReplyNames::Item(n); };
+    sections.push_back({kCmdSetNit, std::move(first), name(1), 1,
                         uint8_t(count <= 1   ? 1
                                 : count >= 5 ? 4
                                              : 2)});
@@ -149,8 +161,7 @@ PageStep MuxNitLogic::Send(int side, int selectorIndex, bool deviceReady) {
     for (int n = 1; n < count && n <= 4 && image.HasSection(n); ++n) {
         std::vector<uint8_t> payload(head ? 1 : 0, channel);
         payload.insert(payload.end(), image.Slot(n), image.Slot(n) + kNitSlotSize);
-        sections.push_back(
-            {kCmdSetNit, std::move(payload), ReplyNames::Item(n + 1), uint8_t(n + 1), uint8_t(count)});
+        sections.push_back({kCmdSetNit, std::move(payload), name(n + 1), uint8_t(n + 1), uint8_t(count)});
     }
     return BeginWrite(std::move(sections), PageStep::Wait::kBeginShort);
 }
@@ -186,7 +197,7 @@ PageStep MuxNitLogic::OnReply(uint16_t deviceType, const ReplyView& reply) {
         return {};
     if (reply.Command() == kCmdGetNit)
         return OnNitSection(deviceType, reply);
-    return OnSendReply(reply);
+    return OnSendReply();
 }
 
 PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) {
@@ -195,6 +206,7 @@ PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) 
     if (deviceType == 0x4208 && reply.U8(0, &first) && first == 0x40 && m_model != 0) {
         // The device sent the section without a channel byte: so it will from now on.
         m_model = 0;
+        DeclareNames();
         switched = kRefreshNoChannelForm;
     }
     auto merge = [&](PageStep step) {
@@ -206,11 +218,12 @@ PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) 
     if (m_model == 102)
         return merge(OnNitSection102(reply));
 
+    // The reply names the channel its read asked for (or nothing): the read goes on with that channel, and
+    // the selector shows it. A section of another channel never reaches here.
     int offset = 0;
-    uint8_t channel = 1;
+    const uint8_t channel = m_readChannel;
     unsigned selection = 0;
     if (ChannelInSectionReply(m_model)) {
-        channel = reply.Payload()[0];
         offset = 1;
         if (SelectsChannel(m_model)) {
             m_replyChannel = channel;
@@ -242,7 +255,7 @@ PageStep MuxNitLogic::OnNitSection(uint16_t deviceType, const ReplyView& reply) 
 }
 
 PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
-    const uint8_t channel = reply.Payload()[0];
+    const uint8_t channel = m_readChannel;
     const int length = reply.PayloadLength() - 1;
     const int n = reply.B();
     m_replyChannel = channel;
@@ -272,15 +285,13 @@ PageStep MuxNitLogic::OnNitSection102(const ReplyView& reply) {
     return step;
 }
 
-PageStep MuxNitLogic::OnSendReply(const ReplyView& reply) {
+PageStep MuxNitLogic::OnSendReply() {
     // The send's next section, or its end after the last one.
     PageStep step = NextWrite();
     if (!step.HasRequest())
         return step;
-    // Model 1 sends each later section to the side the device's answer names (the side confirmed when it
-    // names none).
-    if (m_model == 1 && !step.payload.empty())
-        reply.U8(0, &step.payload[0]);
+    // Model 1 sends each later section to the side the device's answer names, which is the side
+    // confirmed: an answer naming the other side is not this send's.
     return step;
 }
 

@@ -1,10 +1,12 @@
 // The device side of the "Edit NIT" page: reading the NIT section by section (command 0x2F) and sending
 // it back (command 0x30), by page model. Every operator action and every reply returns a step for the
 // page to carry out (waits are the short 15-s kind); replies that were not asked for change nothing.
-// Both replies name a section (header b): a reply naming another section than the one awaited answers
-// another request and changes nothing. A read that did not reach its end keeps Send from writing. A send
-// owns what the operator confirmed: its later sections go out as built then. A Get or Set the page cannot
-// carry out (the device is offline, a read or send is under way) changes nothing at all.
+// Both replies name a section (header b), and where the model's replies carry the channel byte they name
+// the channel (or side) too: a reply naming another section or channel than the one awaited answers
+// another request and changes nothing, in time or late; the selector only ever shows the channel read. A read
+// that did not reach its end keeps Send from writing. A send owns what the operator confirmed: its later
+// sections go out as built then. A Get or Set the page cannot carry out (the device is offline, a read or
+// send is under way) changes nothing at all.
 #pragma once
 
 #include <cstdint>
@@ -41,7 +43,7 @@ public:
     NitTable& Table() { return m_table; }
     const NitTable& Table() const { return m_table; }
     int Model() const { return m_model; }
-    // The channel the last section reply named.
+    // The channel of the last section taken (the channel its read asked for).
     int ReplyChannel() const { return m_replyChannel; }
 
     // Whether the channel selector shows, and its entries.
@@ -66,9 +68,6 @@ public:
     PageStep HandleReply(const ReplyView& reply) override { return OnReply(0, reply); }
     // After a time-out what is in the image stays; nothing is retried. The reply the read or send waited
     // for, should it still come, is handled as in time (awaited_replies.h): the transfer goes on.
-    // What a reply names, as declared (the section it carries or the send took), but a section number
-    // above the reply's own count names nothing.
-    int ReplyName(const ReplyView& reply) const override;
     // The page starts over with a device: nothing awaited, nothing read.
     void Reset();
     // The table shown came whole from a file: Send may write it.
@@ -81,10 +80,12 @@ public:
 
 private:
     bool HasChannelByteInSend() const;
+    // What the replies of the model name (again when the model changes).
+    void DeclareNames();
     PageStep RequestSection(uint8_t channel, uint8_t b, uint8_t c);
     PageStep OnNitSection(uint16_t deviceType, const ReplyView& reply);
     PageStep OnNitSection102(const ReplyView& reply);
-    PageStep OnSendReply(const ReplyView& reply);
+    PageStep OnSendReply();
     PageStep Finish(bool parse);
     // A section that could not be taken: the read ends there, incomplete.
     PageStep Refuse(int section, const std::string& problem);
@@ -93,6 +94,7 @@ private:
     int m_model;
     std::string m_readButton = "Get";  // the caption of the button that started the read
     int m_replyChannel = 0;
+    uint8_t m_readChannel = 0;  // the channel byte of the read under way
 };
 
 }  // namespace nms

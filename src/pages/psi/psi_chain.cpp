@@ -33,7 +33,9 @@ int SectionBytes(const uint8_t* data, int length) {
 
 }  // namespace
 
-CMuxPsiChain::CMuxPsiChain(CMuxPsiModel& model) : m_model(model) {}
+CMuxPsiChain::CMuxPsiChain(CMuxPsiModel& model) : m_model(model) {
+    DeclareNames();
+}
 
 bool CMuxPsiChain::IsMultiChannel(int v) {
     return v == 17 || v == 38 || v == 39 || v == 102;
@@ -119,7 +121,7 @@ PageStep CMuxPsiChain::BeginRead(uint8_t channel, int sourceFlag) {
     PageStep request = PageStep::Request(kReadPat, {channel});
     if (m_pageParam == 102)
         request.payload = {0, 0, 0, 0, 0, 0, 0, 0, channel};
-    return AwaitedReplies::Request(std::move(request), SourceName());
+    return AwaitedReplies::Request(std::move(request), TableName());
 }
 
 PageStep CMuxPsiChain::BeginParse() {
@@ -128,10 +130,56 @@ PageStep CMuxPsiChain::BeginParse() {
     return AwaitedReplies::Request(kParse, {}, PageStep::Wait::kBeginLong);
 }
 
+void CMuxPsiChain::DeclareNames() {
+    // Variant 19 names no channel: its page has no selector and every read asks channel 0 and follows the
+    // channel the PAT reply gives, so no read of another scope exists whose reply could cross it. The
+    // other variants read one output.
+    ReplyNames names;
+    const bool multi = IsMultiChannel(m_pageParam);
+    if (multi || m_pageParam == 16) {
+        // The multi-channel variants echo the channel, variant 16 the source, in payload byte 0 of every
+        // table reply: a reply of another channel or source is never this read's.
+        const NameField scope = NameField::Payload(0);
+        for (uint8_t table : {kReadPat, kReadCat})
+            names.Add({table, scope, std::nullopt});
+        // The multi-channel variants read the NIT and SDT in two segments: a reply names its segment
+        // (packet byte 2), valid only up to the segment count it gives (packet byte 3).
+        const std::optional<NameField> segment =
+            multi ? std::optional<NameField>(NameField::Packet(2, 1, 2).UpTo(3)) : std::nullopt;
+        for (uint8_t table : {kReadNit, kReadSdt})
+            names.Add({table, scope, segment});
+    }
+    if (multi) {
+        // A PMT reply leads with five bytes (channel, slot, three more): a shorter one names its channel
+        // alone. A channel beyond the device's (four per module on 102), or a slot beyond the 128 buffers,
+        // names no PMT.
+        names.Add({kReadPmt, NameField::Payload(0, 0, ChannelCount() - 1), NameField::Payload(1, 0, 127), 5});
+    } else {
+        switch (m_pageParam) {
+            case 0:  // by channel 1..8 and program 1..128
+                names.Add({kReadPmt, NameField::Payload(0, 1, kPsiChannels), NameField::Payload(1, 1, 128)});
+                break;
+            case 16:  // by source and program 1..128
+                names.Add({kReadPmt, NameField::Payload(0), NameField::Payload(1, 1, 128)});
+                break;
+            case 19:
+            case 65:  // by slot 0..127
+                names.Add({kReadPmt, std::nullopt, NameField::Payload(1, 0, 127)});
+                break;
+            default:  // 64, 96: by program 1..128
+                names.Add({kReadPmt, std::nullopt, NameField::Payload(1, 1, 128)});
+                break;
+        }
+    }
+    DeclareReplyNames(std::move(names));
+}
+
 int CMuxPsiChain::PmtName(uint8_t channel, uint8_t slot) const {
     // Variant 0 asks by channel and program, the multi-channel variants by channel and slot, variant 16
     // by source and program; the others by slot alone.
-    return m_pageParam == 0 || m_pageParam == 16 || IsMultiChannel(m_pageParam) ? channel << 8 | slot : slot;
+    return m_pageParam == 0 || m_pageParam == 16 || IsMultiChannel(m_pageParam)
+               ? ReplyNames::ScopeItem(channel, slot)
+               : ReplyNames::Item(slot);
 }
 
 bool CMuxPsiChain::PmtInRange(uint8_t channel, uint8_t slot) const {
@@ -148,47 +196,15 @@ bool CMuxPsiChain::PmtInRange(uint8_t channel, uint8_t slot) const {
     }
 }
 
-int CMuxPsiChain::SourceName() const {
-    return m_pageParam == 16 ? (m_sourceFlag ? 1 : 2) : kNoName;
-}
-
-int CMuxPsiChain::ReplyName(const ReplyView& reply) const {
-    switch (reply.Command()) {
-        case kReadPat:
-        case kReadCat: {
-            // Variant 16 reads two sources of one output: every table reply names its source in byte 0,
-            // so that a late reply of one source is never taken by a read of the other.
-            uint8_t source = 0;
-            if (m_pageParam == 16 && reply.U8(0, &source))
-                return source;
-            return kNoName;
-        }
-        case kReadPmt: {
-            uint8_t channel = 0, slot = 0;
-            // The multi-channel variants' replies lead with five bytes: fewer name nothing. A channel or
-            // slot no buffer holds names nothing either: it ends the read.
-            if (!reply.U8(0, &channel) || !reply.U8(1, &slot) ||
-                (IsMultiChannel(m_pageParam) && reply.PayloadLength() < 5) || !PmtInRange(channel, slot)) {
-                return kNoName;
-            }
-            return PmtName(channel, slot);
-        }
-        case kReadNit:
-        case kReadSdt: {
-            uint8_t source = 0;
-            if (m_pageParam == 16 && reply.U8(0, &source))
-                return source;
-            // Segments on the multi-channel variants; an empty reply, or a segment number no segment slot
-            // has, names nothing (it ends the read).
-            if (IsMultiChannel(m_pageParam) && reply.PayloadLength() > 0 && reply.B() >= 1 &&
-                reply.B() <= 2 && reply.C() >= reply.B() && reply.C() <= 2) {
-                return reply.B();
-            }
-            return kNoName;
-        }
-        default:
-            return kNoName;
-    }
+int CMuxPsiChain::TableName(int segment) const {
+    int scope = -1;
+    if (IsMultiChannel(m_pageParam))
+        scope = m_channel;
+    else if (m_pageParam == 16)
+        scope = m_sourceFlag ? 1 : 2;
+    if (scope < 0)
+        return kNoName;
+    return segment > 0 ? ReplyNames::ScopeItem(scope, segment) : ReplyNames::ScopeOnly(scope);
 }
 
 PageStep CMuxPsiChain::Request(PageStep step, uint8_t command, std::vector<uint8_t> payload, uint8_t b,
@@ -262,9 +278,11 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
                     step.messages.push_back("Module Error");
                     return Finish(step);
                 }
-                if (modules != m_moduleCount)
+                // The channels in range follow the count the device reports.
+                if (modules != m_moduleCount) {
                     step.refresh |= kRefreshChannels;
-                m_moduleCount = modules;
+                    SetModuleCount(modules);
+                }
                 skip = 9;
             }
             m_model.Tree().DeleteChildren(m_model.PmtsRoot());
@@ -280,7 +298,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
                 return Request(step, kReadPmt, {ch, 0}, 1, 1, PmtName(ch, 0));
             }
             m_catLength = 0;
-            return Request(step, kReadCat, {ch});
+            return Request(step, kReadCat, {ch}, 1, 1, TableName());
         }
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
@@ -304,7 +322,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             }
             m_model.PmtsRoot()->expanded = true;
             m_catLength = 0;
-            return Request(step, kReadCat, {ch});
+            return Request(step, kReadCat, {ch}, 1, 1, TableName());
         }
         case kReadCat: {
             int length = std::max(0, n - 1);
@@ -314,7 +332,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             m_catLength = length;
             m_model.ParseCat(m_cat.data(), length);
             m_nitLength[0] = m_nitLength[1] = 0;
-            return Request(step, kReadNit, {ch}, 1, 1, 1);
+            return Request(step, kReadNit, {ch}, 1, 1, TableName(1));
         }
         case kReadNit:
         case kReadSdt: {
@@ -323,7 +341,7 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             int count = reply.C();
             int length = std::max(0, n - 1);
             // Two segment slots of 1024 bytes each: any other number ends the read.
-            if (segment != Await().AwaitedName() || count < segment || count > 2 ||
+            if (segment != ReplyNames::ItemOf(Await().AwaitedName()) || count < segment || count > 2 ||
                 length > kPsiSegmentSize) {
                 return Finish(step);
             }
@@ -337,12 +355,12 @@ PageStep CMuxPsiChain::ReplyMulti(const ReplyView& reply) {
             }
             if (segment < count) {
                 return Request(step, reply.Command(), {ch}, static_cast<uint8_t>(segment + 1),
-                               static_cast<uint8_t>(count), segment + 1);
+                               static_cast<uint8_t>(count), TableName(segment + 1));
             }
             if (nit) {
                 m_model.ParseNit(m_nit.data(), m_nitLength[0]);
                 m_sdtLength = m_sdtSegment[0] = m_sdtSegment[1] = 0;
-                return Request(step, kReadSdt, {ch}, 1, 1, 1);
+                return Request(step, kReadSdt, {ch}, 1, 1, TableName(1));
             }
             // The segments' lengths add up to one SDT over the whole buffer.
             m_model.ParseSdt(m_sdt.data(), m_sdtLength);
@@ -373,7 +391,7 @@ PageStep CMuxPsiChain::NextPmtOrCat(PageStep step) {
         return *next;
     m_model.PmtsRoot()->expanded = true;
     m_pmtIndex = m_pmtCount = 0;
-    return Request(step, kReadCat, TablePayload(), 1, 1, SourceName());
+    return Request(step, kReadCat, TablePayload(), 1, 1, TableName());
 }
 
 std::optional<PageStep> CMuxPsiChain::PmtRequestSingle(PageStep step) {
@@ -429,7 +447,7 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
             m_pmtIndex = 0;
             if (auto next = PmtRequestSingle(step))
                 return *next;
-            return Request(step, kReadCat, TablePayload(), 1, 1, SourceName());
+            return Request(step, kReadCat, TablePayload(), 1, 1, TableName());
         }
         case kReadPmt: {
             uint8_t channel = 0, slot = 0;
@@ -490,9 +508,9 @@ PageStep CMuxPsiChain::ReplySingle(const ReplyView& reply) {
                 }
             }
             if (command == kReadCat)
-                return Request(step, kReadNit, TablePayload(), 1, 1, SourceName());
+                return Request(step, kReadNit, TablePayload(), 1, 1, TableName());
             if (command == kReadNit)
-                return Request(step, kReadSdt, TablePayload(), 1, 1, SourceName());
+                return Request(step, kReadSdt, TablePayload(), 1, 1, TableName());
             if (m_pageParam == 16 && m_model.TopRoot()) {
                 m_model.TopRoot()->text = m_sourceFlag ? "PSI/SI(from TS)" : "PSI/SI(Local)";
                 m_model.Tree().Touch();

@@ -1,10 +1,11 @@
 // The read and write chains of the PSI/SI editor page as plain logic: each decoded reply yields the
 // next request (or the end of the wait), the tables are parsed into the model as they arrive, and before
-// writing every section is packed from the tree and checked. PMT replies name their program slot and the
-// segmented NIT and SDT replies their segment, a multi-channel variant's PMT reply its channel too, and
-// every table reply of variant 16 its source (local or input): a reply naming another slot, segment,
-// channel or source than the one awaited answers another request and changes nothing. A read that did
-// not reach its end keeps Set from writing. A write owns what the operator confirmed: its requests are
+// writing every section is packed from the tree and checked. Every table reply of a multi-channel variant
+// names the channel its request asked for (payload byte 0: the device echoes it), and every table reply
+// of variant 16 its source (local or input); PMT replies name their program slot too, and the segmented
+// NIT and SDT replies their segment: a reply naming another channel, source, slot or segment than the one
+// awaited answers another request and changes nothing, in time or late. A read that did not reach its end
+// keeps Set from writing. A write owns what the operator confirmed: its requests are
 // packed before the confirmation into tables of their own, become the write's when it goes out, and every
 // later step sends from them, whatever the tree holds by then; a Set that is not confirmed changes nothing.
 #pragma once
@@ -38,7 +39,10 @@ public:
 
     explicit CMuxPsiChain(CMuxPsiModel& model);
 
-    void SetPageParam(int pageParam) { m_pageParam = pageParam; }
+    void SetPageParam(int pageParam) {
+        m_pageParam = pageParam;
+        DeclareNames();
+    }
     int PageParam() const { return m_pageParam; }
     static bool IsMultiChannel(int pageParam);
     // Variants whose writes carry a channel byte before the section.
@@ -49,7 +53,10 @@ public:
     // Entries of the channel list: 4, 3 or 2 on the multi-channel variants, 4 per module on 102.
     int ChannelCount() const;
     int ModuleCount() const { return m_moduleCount; }
-    void SetModuleCount(int count) { m_moduleCount = count; }
+    void SetModuleCount(int count) {
+        m_moduleCount = count;
+        DeclareNames();
+    }
 
     // Buffers zeroed, PMT slots freed, lengths 0; the chain stops and nothing counts as read.
     void ClearTables();
@@ -72,10 +79,6 @@ public:
     void Abort() { Clear(); }
     // After a time-out the reply the wait was for, should it still come, is handled as in time and the
     // chain goes on from it (awaited_replies.h).
-    // What a reply names (kNoName for a reply that names nothing). Named here, not declared: the variant
-    // is set after the chain is made, the channels in range on variant 102 follow the module count the
-    // device reports, and a NIT or SDT segment number counts only up to the count in the same reply.
-    int ReplyName(const ReplyView& reply) const override;
     // Whether the tables shown came from a read that reached its end (or were never read): only then
     // may Set write them.
     bool MayWrite() const { return Read().MayWrite(); }
@@ -102,14 +105,20 @@ private:
     PageStep ReplyWrite(PageStep step);
     // The chain ends; complete: the read reached its last table.
     PageStep Finish(PageStep step, bool complete = false);
-    // name: what the reply to this request names (a PMT slot, a segment, a channel), kNoName when it
+    // What the replies of the variant name, declared for the variant and, on variant 102, for the module
+    // count the device reported (the channels in range follow it).
+    void DeclareNames();
+    // name: what the reply to this request names (a channel, a PMT slot, a segment), kNoName when it
     // names nothing.
     PageStep Request(PageStep step, uint8_t command, std::vector<uint8_t> payload, uint8_t b = 1,
                      uint8_t c = 1, int name = kNoName);
+    // What the reply of a PMT request names: the channel (variant 0 and the multi-channel variants) or
+    // source (16) it asked for, and the program or slot.
     int PmtName(uint8_t channel, uint8_t slot) const;
-    // What the table replies of the read under way name: its source on variant 16 (1 input, 2 local),
-    // nothing on the others.
-    int SourceName() const;
+    // What the reply of a table request of the read under way names: its channel on the multi-channel
+    // variants, its source on variant 16 (1 input, 2 local), nothing on the others; segment: the NIT or
+    // SDT segment asked for (0: none).
+    int TableName(int segment = 0) const;
     // Whether a PMT reply's channel and slot are ones this variant's buffers hold.
     bool PmtInRange(uint8_t channel, uint8_t slot) const;
     std::vector<uint8_t> TablePayload() const;  // 45/47/43 payload of the single-channel variants

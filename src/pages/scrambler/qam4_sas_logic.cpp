@@ -244,7 +244,12 @@ PageStep Qam4SasLogic::AcWriteReply(const ReplyView& reply) {
     // The device holds the table sent, and so does the page: it took the table when the first half went
     // out, and nothing writes it while the transfer can still end (a read that would ends the transfer).
     NextWrite();
-    return EndChain(PageStep::kRefreshNone);
+    PageStep step = EndChain(PageStep::kRefreshNone);
+    // Told at the time-out that the table may be half-written, the operator now learns it went out whole.
+    if (m_acTold)
+        step.WithMessage(kAcFinishedMessage);
+    m_acTold = false;
+    return step;
 }
 
 SasCasForm Qam4SasLogic::Form() const {
@@ -858,8 +863,9 @@ PageStep Qam4SasLogic::Step(const ReplyView& reply) {
                 if (status != 0)
                     return EndChain().WithMessage("Eorror:CA_RUN_QAM4");
             }
+            // The write's end brings nothing to show: what was typed since Set stays.
             PageStep step = NextWrite();
-            return step.HasRequest() ? step : EndChain();
+            return step.HasRequest() ? step : EndChain(PageStep::kRefreshNone);
         }
         case kAcWrite:
             return AcWriteReply(reply);

@@ -116,6 +116,9 @@ public:
     // message that says so, unless the operator was told already during this transfer. Should the accept
     // still come, it is taken late and the transfer goes on (to a device listed online).
     PageStep AcTransferTimedOut();
+    // The transfer ends where the page is left (another device or tab): the operator was told at its
+    // time-out already, in the transfer's own words.
+    bool EndWrite() override { return AwaitedReplies::EndWrite() && !m_acTold; }
     // A half could not be sent (the device is listed offline, or gone): the transfer ends. After the first
     // half went out the operator is told that the table did not go out whole; a first half refused changed
     // nothing on the device.
@@ -124,6 +127,9 @@ public:
     // accept, a half that could not be sent).
     static constexpr const char* kAcPartWayMessage =
         "The AC table transfer did not finish: the device may hold part of the new table.";
+    // Shown when that transfer, told not finished at its time-out, then finished with a late accept.
+    static constexpr const char* kAcFinishedMessage =
+        "The AC table transfer finished: the device holds the new table.";
     // The last read stopped part-way: Set asks for a Get.
     bool ReadIncomplete() const { return Read().Incomplete(); }
 

@@ -339,9 +339,10 @@ PageStep ScrambleLogic::Step(const ReplyView& reply) {
                 return step;
             m_events.push_back("Commit CA info succeed");
             m_events.push_back("Commit AC info succeed");
+            // The write's end brings nothing to show: what was typed since Set stays.
             if (!m_leftOut.empty())
-                return EndChain().WithMessage(m_leftOut);
-            return EndChain();
+                return EndChain(PageStep::kRefreshNone).WithMessage(m_leftOut);
+            return EndChain(PageStep::kRefreshNone);
         }
         case kSectionRead: {
             const int n = std::min(reply.PayloadLength(), kCaSectionBufferSize);

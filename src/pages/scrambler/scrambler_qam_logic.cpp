@@ -154,7 +154,8 @@ PageStep ScramblerQamLogic::Step(const ReplyView& reply) {
             if (step.HasRequest())
                 return step;
             m_events.push_back("Commit AC info succeed");
-            return EndChain();
+            // The write's end brings nothing to show: what was typed since Set stays.
+            return EndChain(PageStep::kRefreshNone);
         }
         default:
             return {};

@@ -251,6 +251,24 @@ TEST(Encoder8Test, WideReplyCountingEightChannelsMakesTheScramblingVariant) {
     EXPECT_FALSE(Edit(p.page, "ecm1")->isVisible());
 }
 
+// A 149-byte reply reaching a page that shows the 126-byte layout names its pair where its own layout puts
+// it (byte 8), not at the narrow layout's byte 2: the page's first read of pair 0 takes it (its count 8
+// makes the page the scrambling variant) although byte 2 holds 4.
+TEST(Encoder8Test, AWideReplyReachingTheNarrowLayoutNamesItsPairAtByteEight) {
+    Encoder8Page p(0x1808, 82);
+    const auto asked = p.fx.TakeSentPacket();
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(asked->payload, (std::vector<uint8_t>{0, 0, 0}));
+    std::vector<uint8_t> wide = {8, 0, 4, 0, 0, 0, 0, 0, 0};
+    wide.resize(9 + 2 * 149, 0);
+    p.fx.FeedReply(0x60, wide);
+    EXPECT_EQ(p.page.Logic().PageParam(), 88);
+    const auto next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->command, 0x60);
+    EXPECT_EQ(next->payload.size(), 9u);
+}
+
 TEST(Encoder8Test, WideAudioBitrateWithoutEntryShows192AndSetSendsIt) {
     Encoder8Page p(0x1303, 87);
     auto sent = p.fx.TakeSentPacket();

@@ -528,6 +528,49 @@ TEST(MagnumCmdTest, AReplyAfterTheTimeOutCarriesTheReadOnAndAStoppedReadKeepsSet
     EXPECT_EQ(page.m_text->toPlainText(), "typed");
 }
 
+// A script reply names its pair (byte 2) and its first line (byte 3): pair 0's first packet, late from a
+// read that ran out of time, is not the first packet of pair 1's read, though it carries the same first
+// line. Pair 1's own packets make the text shown.
+TEST(MagnumCmdTest, AScriptReplyOfAnotherPairWithTheSameFirstLineIsNotTaken) {
+    PageFixture fx(0x1302);
+    EncoderMultiSim sim(0x1302);
+    Cmagnum_cmd4 page;
+    fx.Bind(&page, 81);
+    QTest::mouseClick(page.m_get, Qt::LeftButton);
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0, 0, 0}));
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    page.m_pair->setCurrentIndex(1);
+    QTest::mouseClick(page.m_get, Qt::LeftButton);
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(sent->payload, (std::vector<uint8_t>{0, 0, 1, 0}));
+    // Pair 0's packet of lines 0-4 (two lines in all).
+    std::vector<uint8_t> stray = {0, 0, 0, 0, 2};
+    for (const std::string line : {"pair zero", "its second line", "", "", ""}) {
+        std::vector<uint8_t> slot(180, 0);
+        std::copy(line.begin(), line.end(), slot.begin());
+        stray.insert(stray.end(), slot.begin(), slot.end());
+    }
+    ASSERT_EQ(stray.size(), 905u);
+    fx.FeedReply(0x62, stray);
+    EXPECT_FALSE(fx.TakeSentPacket());
+    EXPECT_TRUE(page.IsBusy());
+    // Pair 1's own packet, as the device sends it.
+    test::SimPacket ask;
+    ask.type = 0x1302;
+    ask.command = 0x62;
+    ask.payload = sent->payload;
+    ask.crcOk = true;
+    const auto own = sim.Handle(ask);
+    ASSERT_TRUE(own);
+    fx.FeedReply(0x62, own->payload);
+    Pump(fx, sim);
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.m_text->toPlainText(), "# channel pair script 2\nrescaler on 2\n");
+}
+
 // Twelve lines as the operator types them: "line 1" to "line 12", each ending in a line feed.
 QString TwelveLineScript() {
     QString text;

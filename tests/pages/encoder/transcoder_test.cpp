@@ -100,5 +100,34 @@ TEST(TranscoderTest, ShortOrForeignRepliesOnlyEndTheWait) {
     }
 }
 
+// The Set's acknowledgement ('a') names no channel on the wire. After a Set of channel 1 timed out the
+// operator picks channel 4, whose read goes out; the Set's late acknowledgement then arrives: it is no reply
+// of that read (the read still waits and nothing is stored), and channel 4's own record is taken after it.
+TEST(TranscoderTest, ASetsLateAcknowledgementIsNoReplyOfTheChannelReadSince) {
+    PageFixture fx;
+    EncoderMultiSim sim(EncoderMultiSim::Kind::kTranscoder, 8, false);
+    Ctranscoder page;
+    fx.Bind(&page);
+    Pump(fx, sim);
+    QTest::mouseClick(page.m_set, Qt::LeftButton);
+    auto set = fx.TakeSentPacket();
+    ASSERT_TRUE(set);
+    ASSERT_EQ(set->command, 0x61);
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+
+    page.OnSelChangeTab(3);
+    auto get = fx.PeekSentPacket();
+    ASSERT_TRUE(get);
+    EXPECT_EQ(get->payload, (std::vector<uint8_t>{0, 0, 0, 0, 3}));
+    const std::vector<uint8_t> before = page.Logic().Record(3).Bytes();
+    fx.FeedReply(0x61, {'a'});
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_EQ(page.Logic().Record(3).Bytes(), before);
+    Pump(fx, sim);
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.Logic().Record(3).Bytes(), sim.ChannelRecord(3));
+    EXPECT_EQ(page.m_tabs->currentIndex(), 3);
+}
+
 }  // namespace transcoder_test
 }  // namespace nms

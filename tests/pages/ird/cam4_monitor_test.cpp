@@ -96,6 +96,36 @@ TEST(Cam4MonitorTest, ReadsTheChannelsOneByOneOrAllAtOnce) {
     EXPECT_FALSE(p.page.IsBusy());
 }
 
+// A write reply with 0x80 in byte 0 says the device took the whole write: it ends the write whatever
+// byte 1 holds, also a channel other than the one just sent alone, in time or after the wait ran out;
+// nothing of the write is late afterwards.
+TEST(Cam4MonitorTest, AWholeWriteAnswerEndsTheWriteWhateverChannelItCarries) {
+    for (bool late : {false, true}) {
+        SCOPED_TRACE(late ? "late" : "in time");
+        MonitorPage p;
+        p.fx.TakeSentPacket();
+        for (uint8_t k = 0; k < 4; ++k) {
+            p.fx.FeedReply(kCmdCamReadInput, InputReply(k, true));
+            p.fx.TakeSentPacket();
+        }
+        ASSERT_FALSE(p.page.IsBusy());
+        QTest::mouseClick(p.page.m_set, Qt::LeftButton);
+        ASSERT_EQ(p.fx.TakeSentPacket()->payload.size(), 198u);
+        p.fx.FeedReply(kCmdCamWriteInput, {0x00, 0x00});
+        auto sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->payload[1], 1);
+        if (late) {
+            ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+        }
+        p.fx.FeedReply(kCmdCamWriteInput, {0x80, 0x03});
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+        EXPECT_FALSE(p.page.IsBusy());
+        p.fx.FeedReply(kCmdCamWriteInput, {0x00, 0x01});
+        EXPECT_FALSE(p.fx.TakeSentPacket().has_value());
+    }
+}
+
 // The 22 kHz byte shows "Open" for any value but 0 and is written as the list's 0 or 1, in the whole
 // write and in the channel-by-channel one; a terrestrial row's bandwidth in the same byte stays as read.
 TEST(Cam4MonitorTest, TheToneByteIsWrittenAsZeroOrOne) {

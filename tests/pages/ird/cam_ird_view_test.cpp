@@ -284,5 +284,41 @@ TEST(CamIrdViewTest, LateRepliesCarryTheReadingChainOn) {
     EXPECT_EQ(p.fx.Prompt().shown.size(), shown + 1);
 }
 
+// Another source accepted by the device (0x35) ends what the page held of the old one: the lists no longer
+// show DVB-ASI's programs under "DVB-S", and Set sends nothing (no 0x22 01 03 with DVB-ASI's operations)
+// but asks for a read. Choosing the source the page read keeps its programs, and Set writes them.
+TEST(CamIrdViewTest, AnotherSourceChosenEndsTheReadAndSetAsksForOne) {
+    struct Case {
+        int source;
+        int rows;
+        bool sends;
+    };
+    for (const Case c : {Case{1, 0, false}, Case{0, 3, true}}) {
+        SCOPED_TRACE(c.source);
+        ProgramPage p;
+        p.ReadChain(3);
+        ASSERT_EQ(p.page.m_programs->topLevelItemCount(), 3);
+        p.page.m_source->setCurrentIndex(c.source);
+        p.page.OnSelChangeSource();
+        auto sent = p.fx.TakeSentPacket();
+        ASSERT_TRUE(sent);
+        EXPECT_EQ(sent->payload, (std::vector<uint8_t>{uint8_t(c.source + 1), 1, 0}));
+        p.fx.FeedReply(kCmdCamIrdSource, {uint8_t(c.source + 1), 1});
+        EXPECT_EQ(p.page.m_source->currentIndex(), c.source);
+        EXPECT_EQ(p.page.m_programs->topLevelItemCount(), c.rows);
+        QTest::mouseClick(p.page.m_sendSelection, Qt::LeftButton);
+        sent = p.fx.TakeSentPacket();
+        EXPECT_EQ(sent.has_value(), c.sends);
+        if (sent) {
+            EXPECT_EQ(sent->command, kCmdCamIrdSelection);
+            EXPECT_EQ(std::vector<uint8_t>(sent->payload.begin(), sent->payload.begin() + 5),
+                      (std::vector<uint8_t>{0x01, 0x03, 0x00, 0x01, 0x01}));
+        } else {
+            EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
+                      "Please press 'Refresh' to read the device's settings before Set.");
+        }
+    }
+}
+
 }  // namespace cam_ird_view_test
 }  // namespace nms

@@ -301,5 +301,26 @@ TEST(CamMuxTest, ALateConfigurationAckWritesTheOperationsSetTook) {
     EXPECT_EQ(sent->payload, (std::vector<uint8_t>{1, 2, 1, 3}));
 }
 
+// The device asks for a record of the configuration write (0x63) while the program lists it offline:
+// nothing is sent, and the operator is told, once, that the write stopped part-way.
+TEST(CamMuxTest, ARecordAskedForWhileOfflineIsToldNotSent) {
+    MuxPage p;
+    p.Read(2, 1);
+    QTest::mouseClick(p.page.m_setConfig, Qt::LeftButton);
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, kCmdCamMuxWriteConfig);
+    p.fx.FeedReply(kCmdCamMuxWriteConfig, {});
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, kCmdCamIrdSelection);
+    p.fx.FeedReply(kCmdCamMuxNextRecord, {});
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, kCmdCamIrdProgram);
+    p.fx.Device()->status.store(0);
+    p.fx.FeedReply(kCmdCamMuxNextRecord, {});
+    EXPECT_FALSE(p.fx.TakeSentPacket());
+    const std::string offline =
+        "The device is offline: the operation stopped part-way and the rest of it was not sent. Press the "
+        "button again once the device is online.";
+    ASSERT_EQ(p.fx.Prompt().shown.size(), 1u);
+    EXPECT_EQ(test::LastBox(p.fx.Prompt()).text, offline);
+}
+
 }  // namespace cam_mux_test
 }  // namespace nms

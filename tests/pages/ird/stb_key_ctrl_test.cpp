@@ -4,10 +4,12 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -471,6 +473,85 @@ TEST(StbKeyCtrlTest, ATableReplyNamingNoTableLeavesCommitAskingForARead) {
             EXPECT_EQ(test::LastBox(p.fx.Prompt()).text,
                       "Please press 'Read' to read the device's settings before Set.");
         }
+    }
+}
+
+// The commit's three requests are made when the operator presses Commit. Table 1's acknowledgement comes
+// after the wait ran out:
+// - edits made meanwhile (STB 40's row deleted, the key delay typed as 700) do not reach table 2, which
+//   still carries STB 40's "5" (11 0c); the commit's end leaves the typed delay on the page, and the next
+//   Commit sends it;
+// - a key file read meanwhile ends the commit: the late acknowledgement sends nothing (no table 2 of the
+//   file's key map with STB 33-64 as 00 00), and the operator learns that the device may hold part of it.
+TEST(StbKeyCtrlTest, ACommitSendsWhatWasConfirmedAndAKeyFileReadEndsIt) {
+    const std::string partWay =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    const auto told = [&](StbPage& p) {
+        QCoreApplication::processEvents();  // the message is shown once the page's step is over
+        const std::vector<std::string> texts = p.Messages();
+        return std::count(texts.begin(), texts.end(), partWay);
+    };
+    const auto stb40 = [](const std::vector<uint8_t>& request) {
+        // [0x55, table 2, slots...]: STB 40 is slot 8 of table 2.
+        return std::vector<uint8_t>(request.begin() + 2 + 44 * 7, request.begin() + 2 + 44 * 7 + 2);
+    };
+    // Up to table 1 of the commit, its acknowledgement not come when the wait runs out.
+    const auto commitToTable1 = [](StbPage& p) {
+        Click(p.page.m_read);
+        IrPump(p, Fault::kNone, -1);
+        Click(p.page.m_commit);
+        auto base = p.fx.TakeSentPacket();
+        EXPECT_EQ(base->command, 0x34);
+        p.fx.FeedReply(0x34, {});
+        auto table1 = p.fx.TakeSentPacket();
+        EXPECT_EQ(table1->command, 0x55);
+        EXPECT_EQ(table1->payload[0], 1);
+        EXPECT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    };
+
+    {
+        StbPage p;
+        commitToTable1(p);
+        p.page.m_stbList->setCurrentItem(p.page.m_stbList->topLevelItem(1));  // STB 40
+        Click(p.page.m_delStb);
+        ASSERT_EQ(p.page.m_stbList->topLevelItemCount(), 1);
+        p.page.m_keyDelay->setText("700");
+        p.fx.FeedReply(0x55, {});  // table 1's late acknowledgement
+        auto table2 = p.fx.TakeSentPacket();
+        ASSERT_TRUE(table2);
+        EXPECT_EQ(table2->payload[0], 2);
+        std::vector<uint8_t> request = {table2->command};
+        request.insert(request.end(), table2->payload.begin(), table2->payload.end());
+        EXPECT_EQ(stb40(request), (std::vector<uint8_t>{0x11, 0x0c}));
+        p.fx.FeedReply(0x55, {});
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(p.page.m_keyDelay->text(), "700");  // typed after the time-out: kept
+        EXPECT_EQ(told(p), 0);                        // the device took the whole commit
+        Click(p.page.m_commit);
+        auto base = p.fx.TakeSentPacket();
+        ASSERT_TRUE(base);
+        EXPECT_EQ(base->payload[96], 0xbc);  // 700 ms
+        EXPECT_EQ(base->payload[97], 0x02);
+    }
+    {
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("stb_key_commit_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+        const std::string path = (dir / "keys.ir").string();
+        std::ofstream(path) << "[KeyMap]\nUp=654321\nPowerOnDelay=3\nKeyDelay=500\nNumDelay=1200\n"
+                               "[Public]\nCMD=Up\n[Separate]\nSTB2=Right\n";
+        StbPage p;
+        commitToTable1(p);
+        p.fx.Prompt().fileAnswers = {path};
+        Click(p.page.m_readLocal);
+        ASSERT_EQ(p.page.m_keyList->topLevelItem(0)->text(1), "654321");
+        EXPECT_EQ(told(p), 1);
+        p.fx.FeedReply(0x55, {});  // table 1's late acknowledgement: the commit is over
+        EXPECT_FALSE(p.fx.TakeSentPacket());
+        EXPECT_FALSE(p.page.IsBusy());
+        EXPECT_EQ(told(p), 1);  // told once
+        std::filesystem::remove_all(dir);
     }
 }
 

@@ -180,6 +180,55 @@ TEST(MuxPagesSim, DevsimKeepsEverySectionOfAWrittenNit) {
     EXPECT_EQ(r.payload, first);
 }
 
+// devsim's multi-channel devices keep one set of tables per channel and echo the channel asked for in
+// payload byte 0 of every table reply (the PAT of 0x4153 too, before its module count): a table written
+// to one channel is read back from that channel alone.
+TEST(MuxPagesSim, DevsimKeepsTheTablesOfEachChannelAndEchoesTheChannel) {
+    struct Case {
+        uint16_t type;
+        Bytes ask;  // the PAT request of channel 1
+    };
+    for (const Case& c : {Case{0x4125, {1}}, Case{0x4153, {0, 0, 0, 0, 0, 0, 0, 0, 1}}}) {
+        SCOPED_TRACE(c.type);
+        auto handler = test::MakeDevsimHandler(c.type);
+        test::SimPacket p;
+        p.type = c.type;
+        p.b = p.c = 1;
+        p.command = 39;
+        p.payload = c.ask;
+        const auto pat1 = handler(p);
+        ASSERT_TRUE(pat1);
+        ASSERT_GT(pat1->payload.size(), 9u);
+        EXPECT_EQ(pat1->payload[0], 1);
+        const size_t at = c.type == 0x4153 ? 9 : 1;  // the section, after the head
+        // transport_stream_id 0x0101 on channel 1, 0x0001 on channel 0
+        EXPECT_EQ(Bytes(pat1->payload.begin() + long(at) + 3, pat1->payload.begin() + long(at) + 5),
+                  (Bytes{0x01, 0x01}));
+        p.payload.back() = 0;
+        const auto pat0 = handler(p);
+        ASSERT_TRUE(pat0);
+        EXPECT_EQ(pat0->payload[0], 0);
+        EXPECT_EQ(Bytes(pat0->payload.begin() + long(at) + 3, pat0->payload.begin() + long(at) + 5),
+                  (Bytes{0x00, 0x01}));
+    }
+    // The NIT editor of 0x2143 (two channels): a section sent to channel B is read from B, not from A.
+    auto handler = test::MakeDevsimHandler(0x2143);
+    test::SimPacket p;
+    p.type = 0x2143;
+    p.b = p.c = 1;
+    p.command = 0x30;
+    p.payload = {1, 0x40, 0xF0, 0x03, 1, 2, 3};
+    ASSERT_TRUE(handler(p));
+    p.command = 0x2F;
+    p.payload = {1};
+    EXPECT_EQ(handler(p)->payload, (Bytes{1, 0x40, 0xF0, 0x03, 1, 2, 3}));
+    p.payload = {0};
+    const auto a = handler(p);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a->payload[0], 0);
+    EXPECT_NE(a->payload, (Bytes{0, 0x40, 0xF0, 0x03, 1, 2, 3}));
+}
+
 TEST(MuxPagesSim, DevsimTakesAWrittenNitBehindTheChannelByteOnlyWhereTheModelSendsOne) {
     // A type of each model with its own rule: model 4 reads the channel byte but sends none.
     struct Case {

@@ -121,6 +121,52 @@ TEST(PidForwardView1Test, ATableAfterTheTimeOutIsShown) {
     EXPECT_TRUE(page.IsBusy());
 }
 
+// A Set reply names the segment it accepted (its offset). A Set of 200 entries (1202 bytes: segments of
+// 1024 and 178) times out after its first segment; Set is pressed again; the first Set's accept of offset
+// 1024 then arrives: the page does not take it as the new Set's accept of offset 0 (which would end the new
+// Set with its second segment never sent). The new Set's own accepts carry it to its end.
+TEST(PidForwardView1Test, AnOlderSetsAcceptOfAnotherSegmentIsNotTheNewSetsAccept) {
+    PageFixture fx;
+    CMuxPidForwardView1 page;
+    fx.Bind(&page, 18);
+    ASSERT_TRUE(fx.TakeSentPacket());
+    Bytes image = {0, 200};
+    for (int i = 0; i < 200; ++i)
+        image.insert(image.end(), {0, 1, 0, 0x10, 0, 0x20});
+    Bytes first = {0, 0, 0x04, 0xB2, 0x04, 0x00};
+    first.insert(first.end(), image.begin(), image.begin() + 1024);
+    fx.FeedReply(kCmdGetPidForward, first);
+    ASSERT_TRUE(fx.TakeSentPacket());
+    Bytes second = {0x04, 0x00, 0x04, 0xB2, 0x00, 0xB2};
+    second.insert(second.end(), image.begin() + 1024, image.end());
+    fx.FeedReply(kCmdGetPidForward, second);
+    ASSERT_EQ(page.List()->topLevelItemCount(), 200);
+
+    page.SetButton()->click();
+    auto sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    fx.FeedReply(kCmdSetPidForward, {0x00, 0x00, 0x04, 0x00});
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(Bytes(sent->payload.begin(), sent->payload.begin() + 4), (Bytes{0x04, 0x00, 0x00, 0xB2}));
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+
+    page.SetButton()->click();
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    ASSERT_EQ(Bytes(sent->payload.begin(), sent->payload.begin() + 4), (Bytes{0x00, 0x00, 0x04, 0x00}));
+    fx.FeedReply(kCmdSetPidForward, {0x04, 0x00, 0x00, 0xB2});  // the first Set's, late
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_FALSE(fx.TakeSentPacket());
+    fx.FeedReply(kCmdSetPidForward, {0x00, 0x00, 0x04, 0x00});
+    sent = fx.TakeSentPacket();
+    ASSERT_TRUE(sent);
+    EXPECT_EQ(Bytes(sent->payload.begin(), sent->payload.begin() + 4), (Bytes{0x04, 0x00, 0x00, 0xB2}));
+    fx.FeedReply(kCmdSetPidForward, {0x04, 0x00, 0x00, 0xB2});
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_FALSE(fx.TakeSentPacket());
+}
+
 TEST(PidForwardView1Test, OneOutputHidesTheBoxesAndEditKeepsTheMask) {
     PageFixture fx;
     CMuxPidForwardView1 page;

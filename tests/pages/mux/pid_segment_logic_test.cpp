@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "pagebase/page_replies.h"
+
 namespace nms {
 namespace pid_segment_logic_test {
 
@@ -118,6 +120,59 @@ TEST(PidSegment, SetSendsSegmentsOf1024) {
         EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
         EXPECT_FALSE(step.HasRequest());
         EXPECT_FALSE(logic.Waiting());
+    }
+}
+
+// A Set reply names the segment it accepted ([7] offset, [15] on the chassis): the accept of an older
+// Set's second segment, late after its time-out, is not the accept of the new Set's first segment, whether it
+// comes while the new Set waits or after the new Set's wait ran out too. Taken as one, it would end the new
+// Set after one segment and leave the rest of the new table unwritten.
+TEST(PidSegment, SetTakesOnlyTheAcceptOfTheSegmentItSent) {
+    struct Case {
+        int pageParam;
+        Bytes oldAccept;  // offset 1024 and the last segment's length, as the device answers
+        int last;
+    };
+    const Case cases[] = {
+        {18, {0x04, 0x00, 0x00, 0xB2}, 178},
+        {102, {0, 0, 0, 0, 0, 0, 0, 0, 0x04, 0x00, 0x02, 0x42}, 578},
+    };
+    for (const Case& c : cases) {
+        for (const bool newSetTimedOut : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.pageParam) +
+                         (newSetTimedOut ? " after the new Set's time-out" : ""));
+            const bool chassis = c.pageParam == 102;
+            const int head = chassis ? 8 : 0;
+            PidSegmentLogic logic(c.pageParam, 0);
+            for (int i = 0; i < 200; ++i)
+                logic.Add(Fields(2, "100", "200", 0x1));
+            ASSERT_EQ(logic.Set().command, kCmdSetPidForward);
+            PageStep step = Feed(logic, kCmdSetPidForward, SetReply(0, 1024, chassis));
+            ASSERT_EQ(step.payload[head], 0x04);  // the second segment, offset 1024, went out
+            logic.WaitEnded();                    // and its accept did not come in time
+
+            logic.Edit(0, Fields(3, "300", "400", 0x1));
+            step = logic.Set();
+            ASSERT_EQ(step.command, kCmdSetPidForward);
+            ASSERT_EQ(step.payload[head], 0);  // the new Set begins at offset 0
+            if (newSetTimedOut)
+                logic.WaitEnded();
+            // The old Set's accept of offset 1024 arrives now: not this Set's, nothing moves.
+            const Reply old(kCmdSetPidForward, c.oldAccept);
+            step = ReplyStep(logic, old.View(), !newSetTimedOut);
+            EXPECT_FALSE(step.HasRequest());
+            EXPECT_EQ(step.wait, PageStep::Wait::kNone);
+            EXPECT_EQ(logic.Waiting(), !newSetTimedOut);
+            // The new Set's own accept of offset 0 sends its second segment, and that one's accept ends it.
+            const Reply own(kCmdSetPidForward, SetReply(0, 1024, chassis));
+            step = ReplyStep(logic, own.View(), !newSetTimedOut);
+            ASSERT_EQ(step.command, kCmdSetPidForward);
+            EXPECT_EQ(step.payload[head], 0x04);
+            EXPECT_EQ(step.payload.size(), size_t(head + 4 + c.last));
+            step = Feed(logic, kCmdSetPidForward, c.oldAccept);
+            EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+            EXPECT_FALSE(logic.Waiting());
+        }
     }
 }
 

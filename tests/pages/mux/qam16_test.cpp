@@ -766,6 +766,47 @@ TEST(Qam16Test, LateReplyNoLongerCountsOnceThePageAskedAgain) {
     EXPECT_TRUE(OnlyVersionSent(p.fx));
 }
 
+// The modify acknowledgement (0x23) names no channel or program on the wire: it carries nothing the page
+// takes. After a modify's time-out the operator refreshes; the modify's late acknowledgement then arrives
+// while the refresh waits, and again after that wait ran out: neither ends the read nor counts as its reply.
+TEST(Qam16Test, AModifysLateAcknowledgementIsNoReplyOfTheReadAskedSince) {
+    Qam16Page p;
+    p.Pump();
+    p.Select(p.page.m_inputTree, p.Item(p.page.m_inputTree, 0, 0, 1));
+    p.page.OnMultiplexTo(2);
+    p.Pump();
+    QTreeWidgetItem* routed = p.Item(p.page.m_outputTree, 2, 0, 0);
+    ASSERT_TRUE(routed);
+    p.Select(p.page.m_outputTree, routed);
+    ProgramInfoFields fields;
+    int language = 0;
+    Qam16Logic& logic = const_cast<Qam16Logic&>(p.page.Logic());
+    ASSERT_TRUE(logic.BeginEdit(ProgramTreeMirror::PathOf(routed), &fields, &language));
+    p.page.Carry(logic.CommitEdit(fields, language));
+    auto modify = p.fx.TakeSentPacket();
+    ASSERT_TRUE(modify);
+    ASSERT_EQ(modify->command, 0x23);
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+
+    p.page.OnRefreshClicked();
+    auto config = p.fx.TakeSentPacket();
+    ASSERT_TRUE(config);
+    ASSERT_EQ(config->command, 0x24);
+    p.fx.FeedReply(0x23, {}, 1, 1);
+    EXPECT_TRUE(p.page.IsBusy());
+    EXPECT_FALSE(p.fx.PeekSentPacket());
+    // The refresh's own reply is still taken: the read goes on with the first channel's first program.
+    auto reply = p.sim.Handle(config->command, config->payload);
+    ASSERT_TRUE(reply);
+    p.fx.FeedReply(config->command, reply->payload, reply->b, reply->c);
+    auto next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->command, 0x21);
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.fx.FeedReply(0x23, {}, 1, 1);
+    EXPECT_TRUE(OnlyVersionSent(p.fx));
+}
+
 // The rows hold the channels of the group last read. After a change of the input group whose read timed out
 // (its reply late or never), the channels of the new group show none of the old group's programs, and none of
 // them can be routed with another channel's mask.

@@ -346,7 +346,9 @@ Bytes PatSection() {
 std::optional<Packet> ChassisPsiDevice(const SimPacket& q) {
     if (q.command == 39) {
         const Bytes pat = PatSection();
+        // [7] the channel asked for (request byte 8), [8] the module count, the section from [16].
         Packet r(39, 16 + pat.size());
+        r[7] = q.payload.size() > 8 ? q.payload[8] : 0;
         r[8] = 2;
         std::copy(pat.begin(), pat.end(), r.p.begin() + 16);
         return r;
@@ -369,13 +371,14 @@ Bytes NitSection() {
                     0x07, 'N',  'e',  't',  ' ',  'T',  'w',  'o',  0xF0, 0x00});
 }
 
-// The NIT editor of the modular chassis: [7] the channel (2), the section from [8]; one section of one.
+// The NIT editor of the modular chassis: [7] the channel asked for, the section from [8]; one section of one.
 std::optional<Packet> ChassisNitDevice(const SimPacket& q) {
     if (q.command != 0x2F)
         return std::nullopt;
     const Bytes nit = NitSection();
+    // [7] the channel asked for, the section from [8].
     Packet r(0x2F, 8 + nit.size(), 1, 1);
-    r[7] = 2;
+    r[7] = q.payload.empty() ? 0 : q.payload[0];
     std::copy(nit.begin(), nit.end(), r.p.begin() + 8);
     return r;
 }
@@ -500,7 +503,7 @@ std::vector<Case> Cases() {
          "CMuxNitEditView",
          102,
          ChassisNitDevice,
-         {"4321", "Net Two", "current:Channel C"}},
+         {"4321", "Net Two", "current:Channel A"}},
         {"script page of the Magnum encoders",
          0x1808,
          "Cmagnum_cmd4",

@@ -5,12 +5,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -88,12 +90,15 @@ protected:
         return *sent;
     }
     // Binds and answers the read of the shown page with a one-section NIT (behind the channel byte where
-    // the model reads one).
+    // the model reads one: the device echoes the channel asked for).
     void Bind(int model) {
         fx.Bind(&page, model);
-        fx.TakeSentPacket();
+        const auto asked = fx.TakeSentPacket();
+        ASSERT_TRUE(asked.has_value());
+        ASSERT_EQ(asked->payload.size(), 1u);
         const Bytes section = Section(MakeTable(0), 0);
-        fx.FeedReply(0x2F, MuxNitLogic::ChannelInSectionReply(model) ? Cat({0}, section) : section);
+        fx.FeedReply(0x2F,
+                     MuxNitLogic::ChannelInSectionReply(model) ? Cat({asked->payload[0]}, section) : section);
         ASSERT_FALSE(page.IsBusy());
     }
     test::PageFixture fx;
@@ -685,10 +690,152 @@ TEST_F(MuxNitEditViewTest, ChannelSelectorOfModelFive) {
     page.OnSelChangeChannel();
     auto s = Sent(0x2F);
     EXPECT_EQ(s.payload, Bytes{2});
-    // The reply's channel byte selects its channel.
+    // The reply names its channel: another channel's section is not this read's, and moves nothing.
     fx.FeedReply(0x2F, Cat({1}, Section(MakeTable(1), 0)), 1, 1);
-    EXPECT_EQ(page.ChannelSelector()->currentIndex(), 1);
+    EXPECT_EQ(page.ChannelSelector()->currentIndex(), 2);
+    EXPECT_TRUE(page.IsBusy());
+    EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
+    fx.FeedReply(0x2F, Cat({2}, Section(MakeTable(1), 0)), 1, 1);
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.ChannelSelector()->currentIndex(), 2);
     EXPECT_EQ(page.TsList()->topLevelItemCount(), 1);
+}
+
+// Channel A's (or side A's) sections, crossing a read of channel B: late, after A's read ran out of time
+// and the operator chose B, or in time, while B's read waits for its second section. Each section names
+// its channel in packet byte 7: A's is never taken into B's read, the selector (shown or hidden) stays on
+// B, and the untouched Set writes to B what it writes after B's read alone.
+TEST(MuxNitEditViewChannels, AnotherChannelsSectionIsNeverTakenIntoTheRead) {
+    struct Case {
+        int model;
+        bool late;
+    };
+    const Case cases[] = {{1, true},   {1, false}, {5, true},   {5, false},  {39, true},
+                          {39, false}, {19, true}, {19, false}, {102, true}, {102, false}};
+    // Channel B's table: five transport streams in two sections (channel A's: kSection1, kSection2).
+    const NitTable tableB = MakeTable(5);
+    const Bytes b1 = Section(tableB, 0), b2 = Section(tableB, 1);
+    for (const Case& k : cases) {
+        SCOPED_TRACE("model " + std::to_string(k.model) + (k.late ? ", late" : ", in time"));
+        test::PageFixture fx;
+        CMuxNitEditView page;
+        const bool sides = k.model == 1;
+        const uint8_t a = sides ? 1 : 0, b = sides ? 2 : 1;
+        auto sent = [&](uint8_t command) {
+            auto packet = fx.TakeSentPacket();
+            EXPECT_TRUE(packet.has_value());
+            if (!packet)
+                return test::SentPacket{};
+            EXPECT_EQ(packet->command, command);
+            return *packet;
+        };
+        auto ask = [&](uint8_t channel, uint8_t section) {
+            const auto packet = sent(0x2F);
+            EXPECT_EQ(packet.payload, Bytes{channel});
+            EXPECT_EQ(packet.b, section);
+        };
+        auto readB = [&] {
+            if (sides) {
+                page.OnGetB();
+            } else {
+                page.ChannelSelector()->setCurrentIndex(1);
+                page.OnSelChangeChannel();
+            }
+            ask(b, 1);
+        };
+        // The untouched Set to channel B, answered to its end: what it wrote.
+        auto setB = [&] {
+            if (sides)
+                page.OnSendB();
+            else
+                page.OnSendA();
+            std::vector<Bytes> written;
+            for (auto packet = fx.TakeSentPacket(); packet; packet = fx.TakeSentPacket()) {
+                EXPECT_EQ(packet->command, 0x30);
+                written.push_back(packet->payload);
+                fx.FeedReply(0x30, {b}, packet->b, packet->c);
+            }
+            EXPECT_FALSE(page.IsBusy());
+            return written;
+        };
+        fx.Bind(&page, k.model);
+        ask(a, 1);
+        fx.FeedReply(0x2F, Cat({a}, kSection1), 1, 2);
+        ask(a, 2);
+        fx.FeedReply(0x2F, Cat({a}, kSection2), 2, 2);
+        ASSERT_EQ(page.TsList()->topLevelItemCount(), 2);
+        // The control: channel B read in time.
+        readB();
+        fx.FeedReply(0x2F, Cat({b}, b1), 1, 2);
+        ask(b, 2);
+        fx.FeedReply(0x2F, Cat({b}, b2), 2, 2);
+        ASSERT_EQ(page.TsList()->topLevelItemCount(), 5);
+        const std::vector<Bytes> control = setB();
+        ASSERT_FALSE(control.empty());
+        ASSERT_EQ(control[0][0], b);
+
+        if (sides) {
+            page.OnGet();
+        } else {
+            page.ChannelSelector()->setCurrentIndex(0);
+            page.OnSelChangeChannel();
+        }
+        ask(a, 1);
+        fx.FeedReply(0x2F, Cat({a}, kSection1), 1, 2);
+        ask(a, 2);
+        if (k.late) {
+            ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+            readB();
+            // A's section 2, and a copy of its section 1, which names the section B's read asks for.
+            fx.FeedReply(0x2F, Cat({a}, kSection2), 2, 2);
+            fx.FeedReply(0x2F, Cat({a}, kSection1), 1, 2);
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            EXPECT_EQ(page.TsList()->topLevelItemCount(), 0);
+            fx.FeedReply(0x2F, Cat({b}, b1), 1, 2);
+            ask(b, 2);
+        } else {
+            fx.FeedReply(0x2F, Cat({a}, kSection2), 2, 2);
+            ASSERT_FALSE(page.IsBusy());
+            readB();
+            fx.FeedReply(0x2F, Cat({b}, b1), 1, 2);
+            ask(b, 2);
+            fx.FeedReply(0x2F, Cat({a}, kSection2), 2, 2);
+            EXPECT_FALSE(fx.TakeSentPacket().has_value());
+            EXPECT_TRUE(page.IsBusy());
+        }
+        if (!sides) {
+            EXPECT_EQ(page.ChannelSelector()->currentIndex(), 1);
+        }
+        fx.FeedReply(0x2F, Cat({b}, b2), 2, 2);
+        EXPECT_FALSE(page.IsBusy());
+        EXPECT_EQ(page.TsList()->topLevelItemCount(), 5);
+        if (!sides) {
+            EXPECT_EQ(page.ChannelSelector()->currentIndex(), 1);
+        }
+        EXPECT_EQ(setB(), control);
+    }
+}
+
+// Model 1 sends the later sections of a send to the side the acknowledgement names, which is the side the
+// operator sent to: an acknowledgement naming the other side (a late one of an earlier send to A) sends
+// nothing, and the send to B goes on with its own.
+TEST_F(MuxNitEditViewTest, AModelOneAcknowledgementOfTheOtherSideIsNotThisSends) {
+    Bind(1);
+    page.Logic()->Table() = MakeTable(5);
+    page.UpdateData(false);
+    page.OnSendB();
+    auto s = Sent(0x30);
+    EXPECT_EQ(s.payload[0], 2);
+    EXPECT_EQ(s.b, 1);
+    fx.FeedReply(0x30, {1}, 1, 2);
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(0x30, {2}, 1, 2);
+    s = Sent(0x30);
+    EXPECT_EQ(s.b, 2);
+    EXPECT_EQ(s.payload[0], 2);
+    fx.FeedReply(0x30, {2}, 2, 2);
+    EXPECT_FALSE(page.IsBusy());
 }
 
 class MuxNitEditView4208Test : public MuxNitEditViewTest {
@@ -771,6 +918,50 @@ TEST_F(MuxNitEditViewTest, ALateAcknowledgementSendsTheConfirmedSections) {
     EXPECT_FALSE(fx.TakeSentPacket().has_value());
     EXPECT_FALSE(page.IsBusy());
     EXPECT_TRUE(fx.Prompt().shown.empty());
+}
+
+// Model 5 sends three sections; the first acknowledgement comes after the wait ran out.
+// - Staying on the page, the late acknowledgements send the rest: a network name typed after the time-out
+//   stays on the page when the send ends (an acknowledgement brings nothing to show), and nothing is said.
+// - A Get after the time-out ends the send: its late acknowledgement sends nothing, and the operator is
+//   told once that the device may hold part of the new table.
+TEST_F(MuxNitEditViewTest, AfterASendsTimeOutTypingStaysAndAGetTellsTheSendStoppedPartWay) {
+    const std::string partWay =
+        "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
+        "Press the button again to write them whole.";
+    const auto told = [&] {
+        QCoreApplication::processEvents();
+        return std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
+                             [&](const PromptRequest& r) { return r.text == partWay; });
+    };
+    Bind(5);
+    const auto sendTimedOut = [&] {
+        page.Logic()->Table() = MakeTable(7);  // three sections
+        page.UpdateData(false);
+        page.OnSendA();
+        EXPECT_EQ(Sent(0x30).b, 1);
+        ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    };
+    sendTimedOut();
+    page.NameEdit()->setText("Typed Net");
+    for (uint8_t n = 1; n <= 3; ++n) {
+        fx.FeedReply(0x30, {0}, n, 3);
+        if (n < 3) {
+            EXPECT_EQ(Sent(0x30).b, n + 1);
+        }
+    }
+    EXPECT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.NameEdit()->text(), "Typed Net");
+    EXPECT_EQ(told(), 0);
+
+    sendTimedOut();
+    page.OnGet();
+    EXPECT_EQ(Sent(0x2F).payload, Bytes{0});
+    EXPECT_EQ(told(), 1);
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    fx.FeedReply(0x30, {0}, 1, 3);  // the send's late acknowledgement
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_EQ(told(), 1);
 }
 
 TEST_F(MuxNitEditViewTest, SendChecksTheFieldsFirst) {

@@ -730,6 +730,41 @@ TEST_F(MuxPsiViewTest, AChannelChosenWhileThePageCannotReadIsNotSelected) {
     EXPECT_EQ(Sent(40).payload, Cat({0}, pat));
 }
 
+// Channel A's Get runs out of time at its PAT; the operator picks Channel B; A's PAT then arrives (payload
+// byte 0 is channel 0, transport_stream_id 0x0100). It is not B's: nothing goes out for it, B's own PAT
+// goes on with B's PMT, and the untouched Set writes B's PAT to channel B.
+TEST_F(MuxPsiViewTest, AnotherChannelsLatePatIsNotTakenAfterTheChannelChanged) {
+    const Bytes patA =
+        testing::Close(Cat(testing::Header(0x00, 0x0100, 3),
+                           {0x00, 0x00, 0xE0, 0x10, 0x00, 0x11, 0xE1, 0x11, 0x00, 0x12, 0xE1, 0x12}));
+    const Bytes lateA = Cat({0x00}, patA);
+    ASSERT_EQ(Bytes(lateA.begin(), lateA.begin() + 6), (Bytes{0x00, 0x00, 0xB0, 0x15, 0x01, 0x00}));
+    fx.Bind(&page, 17);
+    ReadAll(0, sdt);
+    page.OnGet();
+    EXPECT_EQ(Sent(39).payload, Bytes{0});
+    ASSERT_TRUE(fx.FireTimer(&page, kWaitTimerId));
+    page.m_channelCombo->setCurrentIndex(1);
+    page.OnChannelChange();
+    EXPECT_EQ(Sent(39).payload, Bytes{1});
+    fx.FeedReply(39, lateA);
+    EXPECT_FALSE(fx.TakeSentPacket().has_value());
+    EXPECT_TRUE(page.IsBusy());
+    fx.FeedReply(39, Cat({1}, pat));
+    EXPECT_EQ(Sent(41).payload, (Bytes{1, 0}));
+    fx.FeedReply(41, Cat({1, 0, 0, 0, 0}, pmt));
+    EXPECT_EQ(Sent(45).payload, Bytes{1});
+    fx.FeedReply(45, Cat({1}, cat));
+    Sent(47);
+    fx.FeedReply(47, Cat({1}, nit));
+    Sent(43);
+    fx.FeedReply(43, Cat({1}, sdt));
+    ASSERT_FALSE(page.IsBusy());
+    EXPECT_EQ(page.m_channelCombo->currentIndex(), 1);
+    page.OnSet();
+    EXPECT_EQ(Sent(40).payload, Cat({1}, pat));
+}
+
 // While a read runs, the tree control still shows the items of before: one the read deleted (variant 19
 // deletes the PMTs at its PAT) is not taken for a click, which changes nothing until the read ends.
 TEST_F(MuxPsiViewTest, AClickOnAnItemTheRunningReadReplacedChangesNothing) {

@@ -621,6 +621,108 @@ TEST_F(PsiChainTest, ALateAckWritesThePmtsAsConfirmedOnEveryVariant) {
     }
 }
 
+// Channel A's table replies crossing a read of channel B on every multi-channel variant, at every step of
+// the chain: late (A's read ran out of time at that step, the operator chose B, and B's read reached the
+// same step when A's reply came) or in time (just before B's own reply). Every reply echoes its channel in
+// payload byte 0: A's is never taken, B's read completes, and the untouched Set writes to B what it writes
+// after B's read alone.
+TEST_F(PsiChainTest, AnotherChannelsTableIsNeverTakenIntoTheRead) {
+    // Channel A's PAT as the device sends it: channel 0, then the section of transport stream 0x0100 with
+    // programs 17 and 18.
+    const Bytes patA =
+        testing::Close(Cat(testing::Header(0x00, 0x0100, 3),
+                           {0x00, 0x00, 0xE0, 0x10, 0x00, 0x11, 0xE1, 0x11, 0x00, 0x12, 0xE1, 0x12}));
+    ASSERT_EQ(Bytes(patA.begin(), patA.begin() + 5), (Bytes{0x00, 0xB0, 0x15, 0x01, 0x00}));
+    struct Table {
+        uint8_t command;
+        Bytes payload;
+    };
+    // The replies of a whole read of one channel, in the order the chain asks for them.
+    const auto replies = [&](int variant, uint8_t ch, bool channelA) {
+        const Bytes patHead = variant == 102 ? Bytes{ch, 1, 0, 0, 0, 0, 0, 0, 0} : Bytes{ch};
+        return std::vector<Table>{
+            {39, Cat(patHead, channelA ? patA : pat)},
+            {41, Cat({ch, 0, 0, 0, 0}, channelA ? testing::MakePmt(17) : pmt1)},
+            {41, Cat({ch, 1, 0, 0, 0}, channelA ? testing::MakePmt(18) : pmt2)},
+            {45, Cat({ch}, channelA ? testing::MakeCat(1) : cat)},
+            {47, Cat({ch}, channelA ? testing::MakeNit("Side A") : nit)},
+            {43, Cat({ch}, channelA ? testing::MakeSdt(2, 0x0100) : sdt)},
+        };
+    };
+    const auto feedAll = [&](const std::vector<Table>& tables, size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            const PageStep step = Feed(tables[i].command, tables[i].payload);
+            ASSERT_FALSE(step.IsEmpty()) << "step " << i;
+            if (i + 1 == tables.size()) {
+                EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+            } else {
+                ExpectRequest(step, {tables[i + 1].command, step.payload, step.b, step.c});
+                EXPECT_EQ(step.payload[0], tables[i + 1].payload[0]);
+            }
+        }
+    };
+    // Every request of the untouched Set to channel 1, each answered.
+    const auto write = [&] {
+        std::vector<std::pair<int, Bytes>> sent;
+        EXPECT_TRUE(chain.PackForWrite(nullptr));
+        PageStep step = chain.ConfirmWrite(1);
+        for (int i = 0; i < 16 && step.HasRequest(); ++i) {
+            sent.emplace_back(step.command, step.payload);
+            step = Feed(static_cast<uint8_t>(step.command), {1});
+        }
+        EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+        return sent;
+    };
+    for (int variant : {17, 38, 39, 102}) {
+        Use(variant);
+        const std::vector<Table> a = replies(variant, 0, true), b = replies(variant, 1, false);
+        chain.BeginRead(1, 0);
+        feedAll(b, 0, b.size());
+        ASSERT_TRUE(chain.MayWrite());
+        const auto control = write();
+        ASSERT_EQ(control.size(), 6u);
+        ASSERT_EQ(control[0], std::make_pair(40, Cat({1}, pat)));
+        for (size_t at = 0; at < a.size(); ++at) {
+            for (bool late : {true, false}) {
+                SCOPED_TRACE("variant " + std::to_string(variant) + ", command " +
+                             std::to_string(a[at].command) + (late ? ", late" : ", in time"));
+                if (late) {
+                    chain.BeginRead(0, 0);
+                    feedAll(a, 0, at);
+                    chain.WaitEnded();  // "Operation timeout"; then Channel B is chosen
+                }
+                chain.BeginRead(1, 0);
+                feedAll(b, 0, at);
+                EXPECT_TRUE(Feed(a[at].command, a[at].payload).IsEmpty());
+                EXPECT_TRUE(chain.Waiting());
+                feedAll(b, at, b.size());
+                EXPECT_TRUE(chain.MayWrite());
+                EXPECT_EQ(write(), control);
+            }
+        }
+    }
+}
+
+// A NIT or SDT segment number above the count the same reply gives names no segment: while segment 1 is
+// awaited, "segment 2 of 1" is not stored as any segment; the read stops there and Set asks for a read.
+TEST_F(PsiChainTest, ASegmentNumberAboveItsCountIsNotTaken) {
+    Use(17);
+    for (uint8_t table : {uint8_t(47), uint8_t(43)}) {
+        SCOPED_TRACE(int(table));
+        chain.BeginRead(2, 0);
+        Feed(39, Cat({2}, testing::MakePat(0, 1, false)));
+        PageStep step = Feed(45, Cat({2}, cat));
+        if (table == 43)
+            step = Feed(47, Cat({2}, nit));
+        ExpectRequest(step, {table, {2}, 1, 1});
+        step = Feed(table, Cat({2}, table == 47 ? nit : sdt), 2, 1);
+        EXPECT_EQ(step.wait, PageStep::Wait::kEnd);
+        EXPECT_FALSE(step.HasRequest());
+        EXPECT_EQ(table == 47 ? chain.NitLength() : chain.SdtLength(), 0);
+        EXPECT_FALSE(chain.MayWrite());
+    }
+}
+
 // The device keeps 128 PMT slots: a PAT of 200 programs asks for PMTs 1..128, then the CAT.
 TEST_F(PsiChainTest, PmtRequestsStopAtTheSlots) {
     Use(16);

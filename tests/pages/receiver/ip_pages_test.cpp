@@ -384,6 +384,25 @@ TEST(IpGatewayTest, RoundTripWithNewMacAndDottedTexts) {
     EXPECT_EQ(set->payload[27], 'x');
 }
 
+// A write's acknowledgement that comes after its wait ran out brings nothing to show: a port typed since
+// stays on the page, and the next Set sends it.
+TEST(IpGatewayTest, ALateWriteAckKeepsWhatWasTypedSince) {
+    GatewayPage p;
+    p.Reply(p.sim.Handle(0x58, {})->payload);
+    p.page.m_set->click();
+    const auto first = p.fx.TakeSentPacket();
+    ASSERT_TRUE(first && first->command == 0x59);
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_destinationPort->setText("4321");
+    p.fx.FeedReply(0x59, {});
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_destinationPort->text(), "4321");
+    p.page.m_set->click();
+    const auto next = p.fx.TakeSentPacket();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->payload, first->payload);
+}
+
 // In the page area (814 x 544) every rate of both directions shows whole beside the address fields.
 TEST(IpGatewayTest, RatesShowWholeInThePageArea) {
     GatewayPage p;

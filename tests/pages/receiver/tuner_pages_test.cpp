@@ -314,6 +314,28 @@ TEST(DvbsSystemViewTest, AReadOrWriteReplyAfterItsTimeOutIsShownOnceAndStartsNot
     p.Reply(reply);
 }
 
+// A write's acknowledgement that comes after its wait ran out brings nothing to show: a frequency typed
+// since stays on the page, and the next Set sends it.
+TEST(DvbsSystemViewTest, ALateWriteAckKeepsWhatWasTypedSince) {
+    DvbsPage p(35);
+    p.Reply(DvbsReply(8, false));
+    const auto first = p.Set();
+    ASSERT_TRUE(first && first->command == 0x71);
+    ASSERT_TRUE(p.fx.FireTimer(&p.page, kWaitTimerId));
+    p.page.m_grid->m_frequency[0]->setText("12345.000");
+    p.fx.FeedReply(0x71, {});
+    EXPECT_FALSE(p.page.IsBusy());
+    EXPECT_EQ(p.page.m_grid->m_frequency[0]->text(), "12345.000");
+    const auto next = p.Set();
+    ASSERT_TRUE(next);
+    EXPECT_NE(next->payload, first->payload);
+    p.fx.FeedReply(0x71, {});
+    p.page.OnGet();  // a read's end shows the device's values, as before
+    ASSERT_EQ(p.fx.TakeSentPacket()->command, 0x70);
+    p.Reply(DvbsReply(8, false));
+    EXPECT_NE(p.page.m_grid->m_frequency[0]->text(), "12345.000");
+}
+
 TEST(DvbsSystemViewTest, CableModeHidesColumnsButChecksThem) {
     DvbsPage p(35);
     Bytes reply = DvbsReply(8, false);

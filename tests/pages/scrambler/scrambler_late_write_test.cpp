@@ -342,5 +342,26 @@ TEST(ScramblerLateWriteTest, AStrayAcknowledgementLeavesTheConfirmedWriteWhole) 
     }
 }
 
+// The acknowledgement that ends a Set after its wait ran out brings nothing to show: an ECMG port typed
+// once the wait ended stays on the page, on every scrambler page.
+TEST(ScramblerLateWriteTest, TheLateEndOfASetKeepsWhatWasTypedSince) {
+    test::EnsureApplication();
+    const struct {
+        const char* page;
+        uint16_t type;
+        uint32_t version;
+    } cases[] = {{"Scrambler_qam", 0x3102, 0}, {"CScrambleView", 0x3101, 0x0010}, {"Cqam4_sas", 0x4144, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        Page p(c.page, c.type, 0, c.version);
+        auto* frame = dynamic_cast<CScramblerFrame*>(p.view.get());
+        ASSERT_TRUE(frame);
+        const auto type = [frame](Page&) { frame->m_ecmgPort->setText("6001"); };
+        EXPECT_FALSE(p.Write(0, type).empty());
+        EXPECT_FALSE(p.view->IsBusy());
+        EXPECT_EQ(frame->m_ecmgPort->text(), "6001");
+    }
+}
+
 }  // namespace scrambler_late_write_test
 }  // namespace nms

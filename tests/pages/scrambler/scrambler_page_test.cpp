@@ -1485,6 +1485,7 @@ TEST(Qam4SasPageTest, ACrossingAtEitherHalfOfTheAcTransferLeavesATableWholeOrThe
     std::copy(oldTable.begin() + 1024, oldTable.end(), mix.begin() + 1024);
     const std::string partWay =
         "The AC table transfer did not finish: the device may hold part of the new table.";
+    const std::string finishedText = "The AC table transfer finished: the device holds the new table.";
     enum Holds { kC1, kC2, kMix };
     const struct {
         AcCrossing crossing;
@@ -1656,9 +1657,14 @@ TEST(Qam4SasPageTest, ACrossingAtEitherHalfOfTheAcTransferLeavesATableWholeOrThe
         const SasAcTableImage& expected = c.holds == kC1 ? c1 : c.holds == kC2 ? c2 : mix;
         EXPECT_EQ(std::vector<uint8_t>(sim.AcTables()[0].begin(), sim.AcTables()[0].end()),
                   std::vector<uint8_t>(expected.begin(), expected.end()));
-        EXPECT_EQ(int(fx.Prompt().shown.size()), c.told);
-        for (const auto& box : fx.Prompt().shown)
-            EXPECT_EQ(box.text, partWay);
+        // Told at the time-out, the operator learns that the late accept finished the transfer (at the
+        // second half also while the device is listed offline: nothing more was to be sent).
+        const bool lateFinish =
+            c.crossing == AcCrossing::kTimeOut || (c.crossing == AcCrossing::kTimeOutOffline && c.half == 1);
+        const int finished = lateFinish ? 1 : 0;
+        EXPECT_EQ(int(fx.Prompt().shown.size()), c.told + finished);
+        for (size_t k = 0; k < fx.Prompt().shown.size(); ++k)
+            EXPECT_EQ(fx.Prompt().shown[k].text, int(k) < c.told ? partWay : finishedText);
         // On the wire each second half follows the first half of its own table.
         for (size_t k = 0; k < wire.size(); ++k) {
             const int table = AcHalfOf(wire[k], {c1, c2});
@@ -1679,7 +1685,7 @@ TEST(Qam4SasPageTest, ACrossingAtEitherHalfOfTheAcTransferLeavesATableWholeOrThe
         play();
         EXPECT_EQ(std::vector<uint8_t>(sim.AcTables()[0].begin(), sim.AcTables()[0].end()),
                   std::vector<uint8_t>(confirmed.begin(), confirmed.end()));
-        EXPECT_EQ(int(fx.Prompt().shown.size()), c.told);
+        EXPECT_EQ(int(fx.Prompt().shown.size()), c.told + finished);
         EXPECT_FALSE(page->IsBusy());
     }
 }
