@@ -6,6 +6,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -103,11 +104,11 @@ private:
     bool m_reaped = false;
 };
 
-// One request to a device at 127.0.9.1:port and the replies that come, each within waitMs of the last, up
-// to most.
-std::vector<std::vector<uint8_t>> Replies(uint16_t port, uint8_t command, uint8_t b, uint8_t c, uint16_t type,
-                                          int waitMs, size_t most) {
+// A socket of its own that sent one request to the device at 127.0.9.1:port (-1 when none could be made).
+int SendRequest(uint16_t port, uint8_t command, uint8_t b = 1, uint8_t c = 1, uint16_t type = 0x2101) {
     const int fd = socket(AF_INET, SOCK_DGRAM, 0);
+    if (fd < 0)
+        return -1;
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -116,9 +117,15 @@ std::vector<std::vector<uint8_t>> Replies(uint16_t port, uint8_t command, uint8_
     int length = 0;
     BuildPacket(type, command, b, c, packet, &length, nullptr, 0);
     sendto(fd, packet, size_t(length), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    return fd;
+}
+
+// The datagrams that come to fd, the first within firstWaitMs, each other within waitMs of the last, up to
+// most; the socket is closed.
+std::vector<std::vector<uint8_t>> Collect(int fd, int firstWaitMs, int waitMs, size_t most) {
     std::vector<std::vector<uint8_t>> replies;
     pollfd p{fd, POLLIN, 0};
-    while (replies.size() < most && poll(&p, 1, waitMs) == 1) {
+    while (fd >= 0 && replies.size() < most && poll(&p, 1, replies.empty() ? firstWaitMs : waitMs) == 1) {
         std::vector<uint8_t> reply(70000);
         const ssize_t n = recv(fd, reply.data(), reply.size(), 0);
         if (n <= 0)
@@ -126,8 +133,45 @@ std::vector<std::vector<uint8_t>> Replies(uint16_t port, uint8_t command, uint8_
         reply.resize(size_t(n));
         replies.push_back(std::move(reply));
     }
-    close(fd);
+    if (fd >= 0)
+        close(fd);
     return replies;
+}
+
+// One request to a device at 127.0.9.1:port and the replies that come, each within waitMs of the last, up
+// to most.
+std::vector<std::vector<uint8_t>> Replies(uint16_t port, uint8_t command, uint8_t b, uint8_t c, uint16_t type,
+                                          int waitMs, size_t most) {
+    return Collect(SendRequest(port, command, b, c, type), waitMs, waitMs, most);
+}
+
+// Milliseconds since a moment taken with Now().
+long Now() {
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return long(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+// True once devsim took every line typed before: the device hears from a socket of the test, then a line
+// asks the device to send it a datagram (command 99), which leaves only after the lines before it were done.
+bool Synced(Devsim& devsim, uint16_t port) {
+    const int fd = SendRequest(port, 1);
+    pollfd p{fd, POLLIN, 0};
+    bool got = false;
+    uint8_t buffer[2048];
+    if (fd >= 0 && poll(&p, 1, 10000) == 1 && recv(fd, buffer, sizeof buffer, 0) > 0) {
+        devsim.Type("send 0 99 01");
+        while (!got && poll(&p, 1, 10000) == 1) {
+            const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            const int length = CheckedPacketLength(buffer, int(n));
+            got = length > 0 && ReplyView(buffer, length).Command() == 99;
+        }
+    }
+    if (fd >= 0)
+        close(fd);
+    return got;
 }
 
 // One request and its reply; empty when none came.
@@ -188,6 +232,10 @@ TEST(DevsimCli, ServesTheDvbT2BlockOnRequest) {
 std::vector<std::vector<uint8_t>> VersionReplies(uint16_t port, int waitMs, size_t most = 8) {
     return Replies(port, 2, 1, 1, 0x2101, waitMs, most);
 }
+// The same, the first reply awaited for up to ten seconds (a guard against a hang, not a measurement).
+std::vector<std::vector<uint8_t>> VersionRepliesThen(uint16_t port, int waitMs, size_t most = 8) {
+    return Collect(SendRequest(port, 2), 10000, waitMs, most);
+}
 
 // A slow device that answers after the page gave up, and one that sends every reply twice: what the
 // pages' late and repeated replies are tried against.
@@ -199,8 +247,9 @@ TEST(DevsimCli, DelaysAndRepeatsTheRepliesOfACommandOnRequest) {
     ASSERT_TRUE(devsim.Listed(&port, &type));
 
     // Nothing before the delay (at least 400 ms), then three copies.
-    EXPECT_TRUE(VersionReplies(uint16_t(port), 150).empty());
+    const long asked = Now();
     const auto late = VersionReplies(uint16_t(port), 10000, 3);
+    EXPECT_GE(Now() - asked, 400);
     ASSERT_EQ(late.size(), 3u);
     for (const auto& reply : late) {
         const int length = CheckedPacketLength(reply.data(), int(reply.size()));
@@ -212,8 +261,8 @@ TEST(DevsimCli, DelaysAndRepeatsTheRepliesOfACommandOnRequest) {
     // Set back from standard input: one reply at once.
     devsim.Type("delay 0 2 0");
     devsim.Type("repeat all 0x02 1");
-    usleep(200000);
-    const auto prompt = VersionReplies(uint16_t(port), 300);
+    ASSERT_TRUE(Synced(devsim, uint16_t(port)));
+    const auto prompt = VersionRepliesThen(uint16_t(port), 300);
     EXPECT_EQ(prompt.size(), 1u);
     ASSERT_EQ(kill(devsim.Pid(), SIGTERM), 0);
     EXPECT_TRUE(devsim.Ended());
@@ -222,19 +271,28 @@ TEST(DevsimCli, DelaysAndRepeatsTheRepliesOfACommandOnRequest) {
 // One request's reply held back while the others go at once: an older read's reply that comes while a
 // newer read already waits. Counted from the start (the flag) or from the command typed.
 TEST(DevsimCli, HoldsBackTheReplyToOneRequestOnRequest) {
-    Devsim devsim({"--first-address", "127.0.9.1", "--port", "0", "--list", "--delay-nth", "0x02:2:400"});
+    Devsim devsim({"--first-address", "127.0.9.1", "--port", "0", "--list", "--delay-nth", "0x02:2:2000"});
     ASSERT_TRUE(devsim.Started());
     unsigned port = 0, type = 0;
     ASSERT_TRUE(devsim.Listed(&port, &type));
 
-    EXPECT_EQ(VersionReplies(uint16_t(port), 300, 1).size(), 1u);  // the first: at once
-    EXPECT_TRUE(VersionReplies(uint16_t(port), 150).empty());      // the second: held back
-    EXPECT_EQ(VersionReplies(uint16_t(port), 300, 1).size(), 1u);  // the third at once, the second after it
+    EXPECT_EQ(VersionRepliesThen(uint16_t(port), 300, 1).size(), 1u);  // the first
+    // The second is held back 2 s and the third is not: the third's reply comes while the second waits.
+    const long asked = Now();
+    const int second = SendRequest(uint16_t(port), 2);
+    const int third = SendRequest(uint16_t(port), 2);
+    EXPECT_EQ(Collect(third, 10000, 0, 1).size(), 1u);
+    pollfd held{second, POLLIN, 0};
+    EXPECT_EQ(poll(&held, 1, 0), 0) << "the held reply came with the next one";
+    EXPECT_EQ(Collect(second, 10000, 0, 1).size(), 1u);
+    EXPECT_GE(Now() - asked, 2000);
     // From standard input: the next request but one.
     devsim.Type("delaynth 0 2 2 400");
-    usleep(200000);
-    EXPECT_EQ(VersionReplies(uint16_t(port), 300, 1).size(), 1u);
-    EXPECT_TRUE(VersionReplies(uint16_t(port), 150).empty());
+    ASSERT_TRUE(Synced(devsim, uint16_t(port)));
+    EXPECT_EQ(VersionRepliesThen(uint16_t(port), 300, 1).size(), 1u);
+    const long askedAgain = Now();
+    EXPECT_EQ(VersionRepliesThen(uint16_t(port), 300, 1).size(), 1u);
+    EXPECT_GE(Now() - askedAgain, 400);
     ASSERT_EQ(kill(devsim.Pid(), SIGTERM), 0);
     EXPECT_TRUE(devsim.Ended());
 }
@@ -257,14 +315,14 @@ TEST(DevsimCli, CutsAndZeroesTheRepliesOfACommandOnRequest) {
     };
     EXPECT_EQ(payload(), (std::vector<uint8_t>{0x01, 0x02, 0x03}));
     devsim.Type("cut 0 2 0");
-    usleep(200000);
+    ASSERT_TRUE(Synced(devsim, uint16_t(port)));
     EXPECT_TRUE(payload().empty());
     devsim.Type("cut all 2 -1");
     devsim.Type("zero 0 0x02 1");
-    usleep(200000);
+    ASSERT_TRUE(Synced(devsim, uint16_t(port)));
     EXPECT_EQ(payload(), (std::vector<uint8_t>{0, 0, 0, 0}));
     devsim.Type("zero 0 2 0");
-    usleep(200000);
+    ASSERT_TRUE(Synced(devsim, uint16_t(port)));
     EXPECT_EQ(payload(), (std::vector<uint8_t>{0x01, 0x02, 0x03, 0x04}));
     ASSERT_EQ(kill(devsim.Pid(), SIGTERM), 0);
     EXPECT_TRUE(devsim.Ended());

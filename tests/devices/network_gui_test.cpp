@@ -185,9 +185,15 @@ TEST_F(NetworkGuiTest, AFloodOfSavedNoticesOpensOneBoxAtATime) {
         deepest = std::max(deepest, depth);
         // The box's own event loop: everything the network thread hands over meanwhile runs here.
         if (prompt.shown.size() == 1) {
+            // The flood arrives while the box is open: every datagram the network thread took (all 500,
+            // unless the system dropped some) is handed over and run here before the box closes.
+            const uint64_t before = net->Stats().processed.load();
             for (int i = 0; i < 500; ++i)
                 sim.SendPacket(m_index, 1, {0x01}, 0x81, 1);
-            PumpUntil([] { return false; }, 1500);  // the flood arrives while the box is open
+            PumpUntil([&] { return net->Stats().processed.load() >= before + 500; });
+            bool handedOver = false;
+            handoff.Post([&handedOver] { handedOver = true; });
+            PumpUntil([&] { return handedOver; });
         }
         --depth;
     };
@@ -218,7 +224,7 @@ TEST_F(NetworkGuiTest, HandOffRunsLongQueuesInSlicesInOrder) {
     QTimer::singleShot(0, [&] { ranBeforeTimer = int(ran.size()); });
     QElapsedTimer waited;
     waited.start();
-    while (ran.size() < 40 && waited.elapsed() < 5000)
+    while (ran.size() < 40 && waited.elapsed() < 30000)
         QApplication::processEvents();
     ASSERT_EQ(ran.size(), 40u);
     for (int i = 0; i < 40; ++i)
@@ -236,7 +242,7 @@ TEST_F(NetworkGuiTest, HandOffRunsLongQueuesInSlicesInOrder) {
     });
     handoff.Post([&] { ran.push_back(int(ran.size())); });
     waited.restart();
-    while (ran.size() < 2 && waited.elapsed() < 5000)
+    while (ran.size() < 2 && waited.elapsed() < 30000)
         QApplication::processEvents();
     EXPECT_EQ(ran, (std::vector<int>{0, 101}));
 }
@@ -274,7 +280,7 @@ TEST_F(NetworkGuiTest, HandOffSpreadsABatchOverSlices) {
     QTimer::singleShot(0, [&] { ranBeforeTimer = int(ran.size()); });
     QElapsedTimer waited;
     waited.start();
-    while (ran.size() < 42 && waited.elapsed() < 5000)
+    while (ran.size() < 42 && waited.elapsed() < 30000)
         QApplication::processEvents();
     ASSERT_EQ(ran.size(), 42u);
     for (int i = 0; i < 42; ++i)
@@ -291,13 +297,13 @@ TEST_F(NetworkGuiTest, HandOffSpreadsABatchOverSlices) {
         shortBatch.push_back([&order] { order.push_back("batch"); });
     handoff.PostBatch(std::move(shortBatch));
     waited.restart();
-    while (order.size() < 3 && waited.elapsed() < 5000)
+    while (order.size() < 3 && waited.elapsed() < 30000)
         QApplication::processEvents();
     QMetaObject::invokeMethod(
         qApp, [&order] { order.push_back("posted"); }, Qt::QueuedConnection);
     handoff.Post([&order] { order.push_back("handed over"); });
     waited.restart();
-    while (order.size() < 5 && waited.elapsed() < 5000)
+    while (order.size() < 5 && waited.elapsed() < 30000)
         QApplication::processEvents();
     EXPECT_EQ(order, (std::vector<std::string>{"batch", "batch", "batch", "posted", "handed over"}));
 }

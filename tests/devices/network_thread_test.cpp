@@ -395,7 +395,7 @@ TEST_F(NetworkThreadTest, QueuedPageRepliesFollowInOrderAndARequestLeavesBeforeT
         if (i <= 3) {
             requestOut.push_back(sim.RequestCount(index, 0x50) > 0);
         } else {
-            requestOut.push_back(sim.WaitForRequests(index, 0x50, 1, std::chrono::milliseconds(500)));
+            requestOut.push_back(sim.WaitForRequests(index, 0x50, 1));
         }
         if (i == 0) {
             for (int k = 1; k < kReplies; ++k)

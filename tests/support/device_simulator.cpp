@@ -33,6 +33,7 @@ struct DeviceSimulator::Device {
     std::vector<SimPacket> requests;
     std::map<int, int> counts;  // by command
     int total = 0;
+    int held = 0;  // delayed replies not sent yet
     sockaddr_in lastPeer{};
     bool hasPeer = false;
     std::map<uint8_t, std::chrono::milliseconds> delays;  // by command
@@ -352,7 +353,7 @@ void DeviceSimulator::HandleDatagram(int index, const uint8_t* data, int size, c
     }
     std::optional<SimReply> reply;
     uint16_t type = 0;
-    const Device* device = nullptr;
+    Device* device = nullptr;
     bool stamp = false;
     Handler handler;
     std::chrono::milliseconds delay{0};
@@ -381,6 +382,9 @@ void DeviceSimulator::HandleDatagram(int index, const uint8_t* data, int size, c
         }
         if (auto it = d.repeats.find(packet.command); it != d.repeats.end())
             repeat = it->second;
+        // Counted from the moment the request is: a test that saw the request sees the reply held.
+        if (delay.count() > 0)
+            d.held += repeat;
         if (auto it = d.cuts.find(packet.command); it != d.cuts.end())
             cut = it->second;
         zeroed = d.zeroed.count(packet.command) != 0;
@@ -405,8 +409,13 @@ void DeviceSimulator::HandleDatagram(int index, const uint8_t* data, int size, c
     m_received.notify_all();
     if (handler)
         reply = handler(packet);
-    if (!reply)
+    if (!reply) {
+        if (delay.count() > 0) {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            device->held -= repeat;
+        }
         return;
+    }
     if (stamp) {
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
@@ -457,7 +466,7 @@ void DeviceSimulator::SendDue() {
             later.push_back(std::move(d));
             continue;
         }
-        const Device* device;
+        Device* device;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             device = m_devices[size_t(d.device)].get();
@@ -465,6 +474,8 @@ void DeviceSimulator::SendDue() {
         sockaddr_in to{};
         std::memcpy(&to, d.to.data(), sizeof to);
         SendFrom(*device, d.datagram.data(), d.datagram.size(), &to);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        --device->held;
     }
     m_delayed = std::move(later);
 }
@@ -483,6 +494,11 @@ void DeviceSimulator::DelayNthReply(int device, uint8_t command, int nth, std::c
     Device& d = *m_devices.at(size_t(device));
     if (nth >= 1)
         d.nthDelays[command][d.counts[command] + nth] = delay;
+}
+
+int DeviceSimulator::HeldReplies(int device) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_devices.at(size_t(device))->held;
 }
 
 void DeviceSimulator::SetReplyRepeat(int device, uint8_t command, int times) {

@@ -104,6 +104,8 @@ public:
     // after delay, the others as set above. Several such holds may wait at once; a device answering an
     // older read after a newer one began is played this way.
     void DelayNthReply(int device, uint8_t command, int nth, std::chrono::milliseconds delay);
+    // Replies of the device held back by the two above that have not left yet.
+    int HeldReplies(int device) const;
     // Faults of a device whose replies carry less than they should: replies to this command keep only their
     // first bytes payload bytes (0: empty; negative: whole again), or carry zeros in place of their
     // payload's bytes (a record of program 0, every field 0).

@@ -360,7 +360,7 @@ NitFileRead ReadNitFile(const std::string& path, NitImage* image, int* length) {
     if (n > static_cast<size_t>(kNitImageSize))
         return NitFileRead::kTooLong;
     image->Clear();
-    std::memcpy(image->bytes.data(), data.data(), n);
+    std::copy(data.begin(), data.end(), image->bytes.begin());  // an empty file copies nothing
     *length = static_cast<int>(n);
     return NitFileRead::kOk;
 }

@@ -159,10 +159,12 @@ TEST(MuxPagesAgainstDevsim, EveryTypeReadsEveryServedPage) {
         ASSERT_TRUE(live.Start());
         std::unique_ptr<CFormTemplateView> page(CreatePage(c.pageClass, nullptr));
         ASSERT_TRUE(live.Show(page.get(), c.pageParam));
-        // The monitors poll on their timers; take one poll now (after the version request went out).
-        QTest::qWait(20);
-        if (c.pageClass == "CMuxMonitorView")
+        // The monitors poll on their timers; take one poll now (the monitor once its version reply came:
+        // what a status reply means depends on the version).
+        if (c.pageClass == "CMuxMonitorView") {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return live.Device()->version.load() != 0; }, 10000));
             page->OnTimer(kMonitorTimerId);
+        }
         if (c.pageClass == "CMuxMiscView" || c.pageClass == "Cmuxip")
             page->OnTimer(kOutputStatusTimerId);
         EXPECT_TRUE(QTest::qWaitFor([&] { return !ReadData(page.get()).isEmpty(); }, 5000));
@@ -681,7 +683,8 @@ TEST(MuxPagesAgainstDevsim, AsiMonitorShowsMovingBitratesAndLocks) {
         ASSERT_TRUE(live.Start());
         CMuxMonitorView page;
         ASSERT_TRUE(live.Show(&page, c.pageParam));
-        QTest::qWait(20);  // the version request goes out first
+        // The version reply comes first: what a status reply means depends on it.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return live.Device()->version.load() != 0; }, 10000));
         QString last;
         for (int poll = 0; poll < 3; ++poll) {
             page.OnTimer(kMonitorTimerId);

@@ -311,6 +311,13 @@ TEST(NitTable, FileLimits) {
     EXPECT_EQ(image.bytes[100], 0);
     EXPECT_FALSE(image.HasSection(3));
 
+    // An empty file is an empty image (nothing copied from the empty read).
+    std::fclose(std::fopen(path.c_str(), "wb"));
+    image.Slot(0)[0] = 0x40;
+    EXPECT_EQ(ReadNitFile(path, &image, &length), NitFileRead::kOk);
+    EXPECT_EQ(length, 0);
+    EXPECT_FALSE(image.HasSection(0));
+
     // A failed write leaves no temporary file and the old file as it was.
     EXPECT_FALSE(WriteNitFile((dir / "no_such_dir" / "x.nit").string(), image));
     std::filesystem::remove(path);

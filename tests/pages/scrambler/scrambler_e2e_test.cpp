@@ -144,31 +144,41 @@ TEST_F(ScramblerEndToEnd, ScramblingModulatorProgramReadStoppedOrLate) {
         const int writes = sim->Writes();
 
         // Channel A's second program is never answered: the wait runs out.
+        const int index = live->SimIndex();
+        const auto askedFor = [&](uint8_t channel, uint8_t program) {
+            int n = 0;
+            for (const test::SimPacket& sent : live->Sim().Requests(index))
+                n += sent.command == 0x21 && sent.payload.size() >= 2 && (sent.payload[0] & 3) == channel &&
+                     sent.payload[1] == program;
+            return n;
+        };
+        const int silentAsked = askedFor(0, 1);
         *quiet = true;
         p->m_get->click();
-        QTest::qWait(300);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return askedFor(0, 1) > silentAsked; }, 10000));
         EXPECT_TRUE(p->IsBusy());
         p->OnTimer(kWaitTimerId);
         EXPECT_FALSE(p->IsBusy());
         p->m_tree->setCurrentItem(p->m_tree->topLevelItem(0)->child(1));
         p->OnClickTree(p->m_tree->topLevelItem(0)->child(1));
         p->m_set->click();
-        QTest::qWait(100);
-        ASSERT_FALSE(live->Prompt().shown.empty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !live->Prompt().shown.empty(); }, 10000));
         EXPECT_EQ(test::LastBox(live->Prompt()).text,
                   "Please press 'Get' to read the device's settings before Set.");
         EXPECT_EQ(sim->Writes() + silentSim->Writes(), writes);
         Shot(("qam4_sas_" + std::to_string(c.pageParam) + "_stopped").c_str());
 
-        // Every program reply 0.4 s late, the first after its wait ran out: the read goes on and ends.
+        // Every program reply late, the first one (1.5 s) after its wait ran out: the read goes on and ends.
         *quiet = false;
-        live->Sim().SetReplyDelay(live->SimIndex(), 0x21, std::chrono::milliseconds(400));
+        const int programs = live->Sim().RequestCount(index, 0x21);
+        live->Sim().SetReplyDelay(index, 0x21, std::chrono::milliseconds(400));
+        live->Sim().DelayNthReply(index, 0x21, 1, std::chrono::milliseconds(1500));
         p->m_get->click();
-        QTest::qWait(150);
+        ASSERT_TRUE(Received(0x21, programs + 1));
         p->OnTimer(kWaitTimerId);
         EXPECT_FALSE(p->IsBusy());
-        QTest::qWait(500);  // the late reply arrives and the read goes on under a wait again
-        EXPECT_TRUE(p->IsBusy());
+        // The late reply arrives and the read goes on under a wait again.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return p->IsBusy(); }, 10000));
         WaitIdle();
         EXPECT_EQ(p->m_tree->topLevelItem(0)->childCount(), 2);
         live->Sim().SetReplyDelay(live->SimIndex(), 0x21, std::chrono::milliseconds(0));
@@ -210,18 +220,32 @@ TEST_F(ScramblerEndToEnd, IpQamModulatorPollsAfterTheAcTableWentOut) {
     live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(1500));
     p->m_runAcTable = AddToTable;
     p->m_acTable->click();
-    EXPECT_TRUE(p->IsBusy());
-    const int polls = live->Sim().RequestCount(live->SimIndex(), 0x26);
-    QTest::qWait(1300);
-    EXPECT_TRUE(p->IsBusy());
-    EXPECT_EQ(live->Sim().RequestCount(live->SimIndex(), 0x26), polls);
-    ASSERT_TRUE(Received(0x51, 2));  // the first half's accept sent the second half
-    EXPECT_TRUE(p->IsBusy());
-    WaitIdle();
-    EXPECT_EQ(live->Sim().RequestCount(live->SimIndex(), 0x26), polls);
+    ASSERT_TRUE(p->IsBusy());
+    test::DeviceSimulator& sim = live->Sim();
+    const int index = live->SimIndex();
+    const int polls = sim.RequestCount(index, 0x26);
+    // Until the wait ends, the device hears no poll. The count is read before the page's state: a poll
+    // the device already heard while the page still waits went out during the wait (the page is busy from
+    // the click on, without a break). The halves the device heard by the time the wait is over are kept.
+    int halvesAtIdle = -1;
+    const bool idle = QTest::qWaitFor(
+        [&] {
+            const int heard = sim.RequestCount(index, 0x26);
+            const int halves = sim.RequestCount(index, 0x51);
+            if (p->IsBusy()) {
+                EXPECT_EQ(heard, polls) << "a poll went out while the AC table's wait ran";
+                return false;
+            }
+            halvesAtIdle = halves;
+            return true;
+        },
+        20000);
+    ASSERT_TRUE(idle);
+    // The first half's accept sent the second half, and the wait ended only with the second's accept.
+    EXPECT_EQ(halvesAtIdle, 2);
+    // The next poll follows the wait and lights ECMG1 and EMMG1.
     ASSERT_TRUE(Received(0x26, polls + 1));
-    QTest::qWait(300);
-    EXPECT_TRUE(IsLampOn(p->m_linkLamps[0]));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return IsLampOn(p->m_linkLamps[0]); }, 10000));
     EXPECT_TRUE(IsLampOn(p->m_linkLamps[4]));
     EXPECT_FALSE(IsLampOn(p->m_linkLamps[3]));
     live->Sim().SetReplyDelay(live->SimIndex(), 0x51, std::chrono::milliseconds(0));
@@ -276,13 +300,16 @@ TEST_F(ScramblerEndToEnd, AnOlderReadsLateProgramReplyLeavesTheNewerReadIncomple
         ASSERT_EQ(sim.RequestCount(index, 0x21), programs + 2);
         p->OnTimer(kWaitTimerId);  // "Operation timeout"
         p->m_refresh->click();
-        QTest::qWait(3500);  // both held replies came
+        // Both held replies came (the newer read's first program request is the one held 3 s).
+        ASSERT_TRUE(Received(0x21, programs + 3));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return sim.HeldReplies(index) == 0; }, 20000));
         WaitIdle();
         // The older reply, program 2, moved the newer read on to program 3 (the last of the QAM scrambler's
         // three) or ended its program read (the stand-alone scrambler's two).
         EXPECT_EQ(sim.RequestCount(index, 0x21), programs + 3 + c.goesOn);
+        const size_t shown = live->Prompt().shown.size();
         p->m_set->click();
-        QTest::qWait(100);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return live->Prompt().shown.size() > shown; }, 10000));
         EXPECT_EQ(test::LastBox(live->Prompt()).text, c.message);
         EXPECT_EQ(scrambler->Writes(), writes);
         Shot(c.type == 0x3102 ? "scrambler_qam_older_late" : "scramble_view_older_late");
