@@ -116,6 +116,21 @@ std::string Snapshot(QWidget* page) {
     return out;
 }
 
+// What the device answers to a request the page sent (nothing where no device plays the type).
+std::optional<test::SimReply> Answer(const test::DeviceSimulator::Handler& device,
+                                     const test::SentPacket& sent) {
+    if (!device)
+        return std::nullopt;
+    test::SimPacket packet;
+    packet.type = sent.type;
+    packet.b = sent.b;
+    packet.c = sent.c;
+    packet.command = sent.command;
+    packet.payload = sent.payload;
+    packet.crcOk = true;
+    return device(packet);
+}
+
 std::string Describe(const test::SentPacket& p) {
     std::string s = std::to_string(p.command) + ":";
     for (uint8_t byte : p.payload)
@@ -191,16 +206,9 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
 
     Outcome run;
     const auto answer = [&](const test::SentPacket& sent) -> std::optional<test::SimReply> {
-        if (!device || sent.command == 2)
+        if (sent.command == 2)
             return std::nullopt;
-        test::SimPacket packet;
-        packet.type = sent.type;
-        packet.b = sent.b;
-        packet.c = sent.c;
-        packet.command = sent.command;
-        packet.payload = sent.payload;
-        packet.crcOk = true;
-        return device(packet);
+        return Answer(device, sent);
     };
     // Answers what the page queued until it queues nothing more; the fault hits exchange faultAt. As the
     // link does, a request the page queued while taking a reply leaves before the next reply is handed
@@ -606,20 +614,6 @@ public:
                 m_fx.FeedReplyOf(m_other, reply->command, reply->payload, reply->b, reply->c);
         }
         return sent;
-    }
-
-    static std::optional<test::SimReply> Answer(const test::DeviceSimulator::Handler& device,
-                                                const test::SentPacket& sent) {
-        if (!device)
-            return std::nullopt;
-        test::SimPacket packet;
-        packet.type = sent.type;
-        packet.b = sent.b;
-        packet.c = sent.c;
-        packet.command = sent.command;
-        packet.payload = sent.payload;
-        packet.crcOk = true;
-        return device(packet);
     }
 
 private:
