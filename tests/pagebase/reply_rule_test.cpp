@@ -342,7 +342,7 @@ Outcome Drive(const std::string& name, int pageParam, Fault fault, int at, bool 
 // The catalogue's page variants are cut into shards that ctest runs side by side: shard n takes every
 // kShards-th variant from the n-th on.
 class ReplyRuleTest : public ::testing::TestWithParam<int> {};
-constexpr int kShards = 8;
+constexpr int kShards = 16;
 
 std::time_t FixedClock() {
     return 1796000000;
