@@ -53,8 +53,7 @@ CFormTemplateView::~CFormTemplateView() {
 void CFormTemplateView::SetDevice(DeviceRecord* device) {
     // Another device: the write under way on the one shown before ends there.
     if (m_device && device != m_device)
-        if (IPageReplies* replies = PageReplies(); replies && replies->EndWrite())
-            TellWriteStopped();
+        EndWriteHere();
     m_device = device;
     if (device) {
         SetReplyWindow(device, this);
@@ -241,6 +240,11 @@ void CFormTemplateView::EndOperation() {
         TellWriteStopped();
 }
 
+void CFormTemplateView::EndWriteHere() {
+    if (IPageReplies* replies = PageReplies(); replies && replies->EndWrite())
+        TellWriteStopped();
+}
+
 void CFormTemplateView::TellWriteStopped() {
     QMetaObject::invokeMethod(
         qApp, [] { ShowMessageBox(kWriteStoppedPartWay); }, Qt::QueuedConnection);
@@ -298,8 +302,7 @@ void CFormTemplateView::hideEvent(QHideEvent* event) {
         return;
     // Another tab or device is shown: the device's replies go to another page, so the write under way
     // ends here.
-    if (IPageReplies* replies = PageReplies(); replies && replies->EndWrite())
-        TellWriteStopped();
+    EndWriteHere();
     OnShowWindow(false);
 }
 

@@ -150,6 +150,8 @@ private:
     // Tells the operator that a write stopped part-way, once the event loop runs again (never inside a
     // step being carried, a hide or a binding).
     static void TellWriteStopped();
+    // The write under way ends here (another device or tab is shown): told where it stopped part-way.
+    void EndWriteHere();
 
     std::vector<DeviceRecord*> m_boundDevices;
     struct BoundRef;

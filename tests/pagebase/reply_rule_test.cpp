@@ -728,8 +728,7 @@ size_t PartWayTold(test::PageFixture& fx) {
     const std::string text =
         "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
         "Press the button again to write them whole.";
-    return size_t(std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
-                                [&](const PromptRequest& box) { return box.text == text; }));
+    return size_t(test::TimesShown(fx.Prompt(), text));
 }
 
 // Where the rest of a write parts from the write in time, from its request `from` on.

@@ -63,8 +63,7 @@ std::string Offline() {
 
 long Told(test::PageFixture& fx, const std::string& text) {
     QCoreApplication::processEvents();  // a box the page base queues shows once the event loop runs
-    return std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
-                         [&](const PromptRequest& r) { return r.text == text; });
+    return test::TimesShown(fx.Prompt(), text);
 }
 
 enum class Then {

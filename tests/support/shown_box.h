@@ -1,4 +1,4 @@
-// The message box a test expects the code to have shown last.
+// The message boxes a test expects the code to have shown: the last one, or how often one was shown.
 //
 //   EXPECT_EQ(test::LastBox(fx.Prompt()).text, "No input!");
 //
@@ -8,6 +8,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
 
 #include "platform/prompt.h"
 
@@ -19,6 +22,12 @@ inline PromptRequest LastBox(const ScriptedPrompt& prompt) {
         return PromptRequest{};
     }
     return prompt.shown.back();
+}
+
+// How many times a box with exactly this text was shown.
+inline long TimesShown(const ScriptedPrompt& prompt, const std::string& text) {
+    return long(std::count_if(prompt.shown.begin(), prompt.shown.end(),
+                              [&](const PromptRequest& box) { return box.text == text; }));
 }
 
 }  // namespace nms::test

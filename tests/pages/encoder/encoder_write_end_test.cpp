@@ -41,8 +41,7 @@ std::string Offline() {
 // How often the box was shown; a box the page base queues shows once the event loop runs.
 long Told(PageFixture& fx, const std::string& text) {
     QCoreApplication::processEvents();
-    return std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
-                         [&](const PromptRequest& r) { return r.text == text; });
+    return test::TimesShown(fx.Prompt(), text);
 }
 
 // A page of the type, read whole from its simulated device.

@@ -283,9 +283,7 @@ TEST_F(PidFilterViewTest, AWriteStoppedAfterTableAIsTold) {
     const std::string told =
         "The write did not finish: the device may hold part of the new settings and the rest was not sent. "
         "Press the button again to write them whole.";
-    EXPECT_EQ(std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
-                            [&](const PromptRequest& box) { return box.text == told; }),
-              1);
+    EXPECT_EQ(test::TimesShown(fx.Prompt(), told), 1);
     while (fx.TakeSentPacketOf(other)) {
     }
     fx.FeedReply(kCmdSetPidFilter, {});

@@ -1064,8 +1064,7 @@ TEST_F(MuxNitEditViewTest, AfterASendsTimeOutTypingStaysAndAGetTellsTheSendStopp
         "Press the button again to write them whole.";
     const auto told = [&] {
         QCoreApplication::processEvents();
-        return std::count_if(fx.Prompt().shown.begin(), fx.Prompt().shown.end(),
-                             [&](const PromptRequest& r) { return r.text == partWay; });
+        return test::TimesShown(fx.Prompt(), partWay);
     };
     Bind(5);
     const auto sendTimedOut = [&] {
